@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The application folder: where the program keeps Scens, Main, PathHistory,
+// Notes, last_error.txt, sound/ and help/. Always ends in "/".
+QString AppFolder();
+
+// Sets the application folder for this process (a trailing "/" is added).
+void SetAppFolder(const QString& folder);
+
+// Chooses the application folder from the command line ("--home DIR" or
+// "--home=DIR"), else the VIDTROVE_HOME environment variable, else
+// $XDG_DATA_HOME/Vidtrove. Returns it with a trailing "/".
+QString ResolveAppFolder(const QStringList& arguments);
+
+// The settings file: inside the application folder when one was given
+// explicitly (--home, VIDTROVE_HOME), else $XDG_CONFIG_HOME/<MakerKey>/Vidtrove.reg.
+QString ResolveSettingsFile(const QStringList& arguments);
+
+// Ensures a folder path ends with "/" (the empty text stays empty).
+QString WithTrailingSlash(const QString& folder);

@@ -1,0 +1,241 @@
+#include "Helpers.h"
+
+#include "AppFolder.h"
+#include "SettingsStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+QString SizeAsText(double n)
+{
+    const QLocale locale;
+    if (n <= 999)
+        return locale.toString(n, 'f', 0) + QStringLiteral(" bytes");
+    static const char* const units[] = {" KB", " MB", " GB", " TB", " PB", " EB", " ZB", " YB"};
+    int k = 1;
+    double scale = 1024.0;
+    while (k < 8 && n > 999.0 * scale) {
+        ++k;
+        scale *= 1024.0;
+    }
+    const double v = n / scale;
+    QString value;
+    if (v >= 100)
+        value = locale.toString(std::nearbyint(v), 'f', 0);
+    else if (v >= 10)
+        value = locale.toString(v, 'f', 1);
+    else
+        value = locale.toString(v, 'f', 2);
+    value.remove(locale.groupSeparator());
+    return value + QLatin1String(units[k - 1]);
+}
+
+QString SecondsAsTimeString(qint32 n)
+{
+    const qint32 h = n / 3600;
+    const qint32 m = n / 60 - 60 * h;
+    const qint32 s = n % 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(h)
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+qint32 TimeStringAsSeconds(const QString& text)
+{
+    QString t = text.trimmed();
+    // A valid time of day is first brought to HH:mm:ss ("1:2" is 01:02:00).
+    for (const char* format : {"H:m:s", "H:m"}) {
+        const QTime time = QTime::fromString(t, QLatin1String(format));
+        if (time.isValid()) {
+            t = time.toString(QStringLiteral("HH:mm:ss"));
+            break;
+        }
+    }
+    const QStringList parts = t.split(QLatin1Char(':'));
+    if (parts.size() < 3)
+        return 0;
+    double total = 0;
+    const int weights[] = {3600, 60, 1};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const double v = parts.at(i).trimmed().toDouble(&ok);
+        if (!ok)
+            return 0;
+        total += v * weights[i];
+    }
+    if (total > INT32_MAX || total < INT32_MIN)
+        return 0;
+    return static_cast<qint32>(std::nearbyint(total));
+}
+
+QString GetFileName(const QString& path)
+{
+    const qsizetype i = path.lastIndexOf(QLatin1Char('/'));
+    return i < 0 ? path : path.mid(i + 1);
+}
+
+QString GetExtension(const QString& name)
+{
+    const qsizetype i = name.lastIndexOf(QLatin1Char('.'));
+    return i < 0 ? name : name.mid(i + 1);
+}
+
+QString GetBaseName(const QString& name)
+{
+    QStringList parts = name.split(QLatin1Char('.'));
+    parts.removeLast();
+    return parts.join(QString());
+}
+
+QString GetFolder(const QString& path)
+{
+    const qsizetype i = path.lastIndexOf(QLatin1Char('/'));
+    return i < 0 ? QString() : path.left(i + 1);
+}
+
+bool IsValidFolderName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("?*:><|\\\"/");
+    for (QChar c : name) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return true;
+}
+
+int MakeFolder(const QString& path)
+{
+    QString p = path;
+    if (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    const QStringList parts = p.split(QLatin1Char('/'));
+    QString growing;
+    for (const QString& part : parts) {
+        growing += part + QLatin1Char('/');
+        const std::filesystem::path level(growing.toStdString());
+        std::error_code ec;
+        if (std::filesystem::is_directory(level, ec))
+            continue;
+        std::filesystem::create_directory(level, ec);
+        if (ec)
+            return ec.value();
+        if (!std::filesystem::is_directory(level, ec))
+            return ENOTDIR;
+    }
+    return 0;
+}
+
+bool IsFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool FileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+QString ReadTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString raw = QString::fromUtf8(file.readAll());
+    QString text;
+    text.reserve(raw.size() + raw.size() / 32 + 2);
+    // Every line (ended by CR LF, CR or LF, or by the end of the file) is
+    // followed by CR LF.
+    qsizetype i = 0;
+    const qsizetype n = raw.size();
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && raw[j] != QLatin1Char('\r') && raw[j] != QLatin1Char('\n'))
+            ++j;
+        text += QStringView(raw).sliced(i, j - i);
+        text += QLatin1String("\r\n");
+        if (j < n && raw[j] == QLatin1Char('\r') && j + 1 < n && raw[j + 1] == QLatin1Char('\n'))
+            j += 2;
+        else if (j < n)
+            j += 1;
+        i = j;
+    }
+    if (text.size() >= 3)
+        text.chop(2);
+    return text;
+}
+
+bool WriteTextFile(const QString& text, const QString& path)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8() + "\r\n";
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+namespace {
+QString pathHistoryFile()
+{
+    return AppFolder() + QStringLiteral("PathHistory");
+}
+
+constexpr int kHistoryLines = 16;
+}  // namespace
+
+QStringList LoadPathHistory()
+{
+    const QString file = pathHistoryFile();
+    if (!QFileInfo::exists(file)) {
+        QFile create(file);
+        create.open(QIODevice::WriteOnly);
+        return {};
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    // One entry per line; a last line without its line break counts too.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = QString::fromUtf8(in.readAll()).split(lineEnd);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void SavePathHistory(const QString& current)
+{
+    QStringList lines = LoadPathHistory();
+    lines.removeAll(current);
+    lines.prepend(current);
+    while (lines.size() > kHistoryLines)
+        lines.removeLast();
+    WriteTextFile(lines.join(QStringLiteral("\r\n")), pathHistoryFile());
+}
+
+bool IsAviSynthInstalled()
+{
+    SettingsStore store;
+    store.hkey = SettingsStore::HKEY_LOCAL_MACHINE;
+    store.KeyRoot = QStringLiteral("SOFTWARE\\AviSynth");
+    store.Subkey = QString();
+    return !store.GetRegistryValue(QString()).toString().isEmpty();
+}
+
+QString GetWindowsFolder()
+{
+    return QStringLiteral("/usr/share/sounds");
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Small helpers shared by every window. None of them shows a message or throws:
+// each answers with a neutral result (the empty text, 0, false) on failure.
+
+// "999 bytes", "0.98 KB", "100 KB", "1.00 MB" ... up to " YB". The decimal
+// separator is the default locale's.
+QString SizeAsText(double bytes);
+
+// h:mm:ss with unpadded hours: 0 -> "0:00:00", 90061 -> "25:01:01".
+QString SecondsAsTimeString(qint32 seconds);
+
+// "00:01:23" -> 83; a text that is not a time of day is split as it stands
+// ("25:01:01" -> 90061); anything unreadable gives 0.
+qint32 TimeStringAsSeconds(const QString& time);
+
+// Path parts, computed on the text alone with "/" as the separator.
+QString GetFileName(const QString& path);   // after the last "/"
+QString GetExtension(const QString& name);  // after the last "."
+QString GetBaseName(const QString& name);   // dot-parts before the last, joined: my.clip.avi -> myclip
+QString GetFolder(const QString& path);     // "/a/b.avi" -> "/a/"; no "/" -> ""
+bool IsValidFolderName(const QString& name);
+
+// Creates every missing level of `path`. 0 on success, otherwise the system
+// error number that stopped the walk (levels made before it stay).
+int MakeFolder(const QString& path);
+bool IsFolder(const QString& path);
+bool FileExists(const QString& path);
+
+// The whole file with every line ended by CR LF and the last CR LF removed when
+// the text is at least 3 characters long; the empty text for a missing file.
+QString ReadTextFile(const QString& path);
+
+// Replaces the file with `text` followed by CR LF, atomically: a crash leaves
+// the old or the new content. Answers whether the file was written.
+bool WriteTextFile(const QString& text, const QString& path);
+
+// The destination history ("PathHistory" in the application folder), newest
+// first, at most 16 lines. Both create the file empty when it is missing.
+QStringList LoadPathHistory();
+void SavePathHistory(const QString& current);
+
+// True when the default value of HKEY_LOCAL_MACHINE\SOFTWARE\AviSynth is a
+// non-empty text.
+bool IsAviSynthInstalled();
+
+// The system's sound folder (the counterpart of the Windows folder for the
+// sound option).
+QString GetWindowsFolder();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+// The program-wide options record. Filled from the settings store by the
+// options dialog's reading step; read everywhere, written only by that dialog.
+struct OptionsRecord {
+    struct GeneralOptions {
+        bool chkCloseAddWindowAfterAddingFiles = false;
+        bool chkDisplaySplash = false;
+        qint32 VideoPlayerMode = 0;  // 1 = system media framework, 0 = FFmpeg
+        bool chkOpenAddMenu = false;
+        QString txtToPath;  // the items lists' main folder, ending in "/"
+    } General;
+    struct ViewOptions {
+        bool chkDisplayPlayer = false;
+        bool chkDisplayGridLine = false;
+        bool chkDisplayGridHotTrack = false;
+        bool chkDisplayTitle = false;
+        qint32 picColor = 0;      // 0x00BBGGRR
+        qint32 picTextColor = 0;  // 0x00BBGGRR
+        qint32 l_Width = 0;       // twips
+        qint32 l_Height = 0;      // twips
+    } View;
+    struct EventsOptions {
+        bool chkOpenDestFolder = false;
+        bool chkTurnOffComputer = false;
+        bool chkPlaySound = false;
+        QString SoundPath;
+        bool chkNoticeApp = false;
+        QString txtAppNotice;
+    } Events;
+    struct IDvTagsOptions {
+        QString txtIDvTitle;
+        QString txtIDvAuthor;
+        QString txtIDvComment;
+    } IDvTags;
+};
+
+extern OptionsRecord g_Options;
+
+// Reads every option from the settings store with the defaults for missing
+// values. The main folder and the sound default to the application folder's
+// "Main/" and "sound/notify.wav". Creates nothing.
+OptionsRecord ReadOptionsFromStore();
+
+// Writes the main window's last normal size (twips) as General\l_Width and
+// General\l_Height.
+void SaveWidthHeight(qint32 lWidth, qint32 lHeight);

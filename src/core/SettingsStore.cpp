@@ -1,0 +1,366 @@
+#include "SettingsStore.h"
+
+#include "ProductIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+QString g_defaultFile;
+
+constexpr int kLockTimeoutMs = 10000;
+
+QString hiveName(int hkey)
+{
+    switch (hkey) {
+    case SettingsStore::HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
+    case SettingsStore::HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
+    case SettingsStore::HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case SettingsStore::HKEY_USERS: return QStringLiteral("HKEY_USERS");
+    default: return QStringLiteral("HKEY_%1").arg(static_cast<quint32>(hkey), 8, 16, QLatin1Char('0'));
+    }
+}
+
+// Key paths compare without case, with doubled and trailing backslashes folded.
+QString normalisedKey(const QString& path)
+{
+    QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return parts.join(QLatin1Char('\\'));
+}
+
+QByteArray escape(const QString& text, bool isName)
+{
+    QByteArray out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\0': out += "\\0"; break;
+        case '=':
+            if (isName)
+                out += "\\=";
+            else
+                out += c;
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString unescape(QByteArrayView bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\\' && i + 1 < bytes.size()) {
+            char n = bytes[++i];
+            switch (n) {
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case '0': out += '\0'; break;
+            default: out += n;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+struct ValueLine {
+    QString name;
+    int type = 0;
+    QByteArray rawValue;  // still escaped
+};
+
+// A value line is  name=type:value  with "=" in the name escaped.
+std::optional<ValueLine> parseValueLine(QByteArrayView line)
+{
+    qsizetype eq = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '=') {
+            eq = i;
+            break;
+        }
+    }
+    if (eq < 0)
+        return std::nullopt;
+    const QByteArrayView rest = line.sliced(eq + 1);
+    const qsizetype colon = rest.indexOf(':');
+    if (colon <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const int type = rest.first(colon).toByteArray().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    ValueLine v;
+    v.name = unescape(line.first(eq));
+    v.type = type;
+    v.rawValue = rest.sliced(colon + 1).toByteArray();
+    return v;
+}
+
+bool isSectionLine(QByteArrayView line, QString* key)
+{
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+        return false;
+    if (key)
+        *key = normalisedKey(QString::fromUtf8(line.sliced(1, line.size() - 2)));
+    return true;
+}
+
+// The file split into lines (without "\n"; a trailing "\r" is kept in the raw
+// bytes and ignored when parsing).
+struct RegFile {
+    std::vector<QByteArray> lines;
+    bool exists = false;
+
+    static RegFile read(const QString& path)
+    {
+        RegFile f;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return f;
+        f.exists = true;
+        const QByteArray all = file.readAll();
+        qsizetype start = 0;
+        while (start < all.size()) {
+            qsizetype nl = all.indexOf('\n', start);
+            if (nl < 0) {
+                f.lines.push_back(all.mid(start));
+                break;
+            }
+            f.lines.push_back(all.mid(start, nl - start));
+            start = nl + 1;
+        }
+        return f;
+    }
+
+    static QByteArrayView content(const QByteArray& line)
+    {
+        QByteArrayView v(line);
+        if (v.endsWith('\r'))
+            v.chop(1);
+        return v;
+    }
+
+    // Index of the section line of `key`, or -1.
+    qsizetype findSection(const QString& key) const
+    {
+        QString k;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (isSectionLine(content(lines[i]), &k) && k.compare(key, Qt::CaseInsensitive) == 0)
+                return static_cast<qsizetype>(i);
+        }
+        return -1;
+    }
+
+    // One past the last line of the section that starts at `section`.
+    qsizetype sectionEnd(qsizetype section) const
+    {
+        qsizetype i = section + 1;
+        while (i < static_cast<qsizetype>(lines.size()) && !isSectionLine(content(lines[i]), nullptr))
+            ++i;
+        return i;
+    }
+
+    qsizetype findValue(qsizetype section, const QString& name, ValueLine* out) const
+    {
+        const qsizetype end = sectionEnd(section);
+        for (qsizetype i = section + 1; i < end; ++i) {
+            auto v = parseValueLine(content(lines[i]));
+            if (v && v->name.compare(name, Qt::CaseInsensitive) == 0) {
+                if (out)
+                    *out = *v;
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    QByteArray serialise() const
+    {
+        QByteArray out;
+        for (const QByteArray& l : lines) {
+            out += l;
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString expandEnvironment(const QString& text)
+{
+    static const QRegularExpression var(QStringLiteral("%([^%]+)%"));
+    QString out;
+    qsizetype last = 0;
+    auto it = var.globalMatch(text);
+    while (it.hasNext()) {
+        auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QByteArray name = m.captured(1).toLocal8Bit();
+        if (qEnvironmentVariableIsSet(name.constData()))
+            out += qEnvironmentVariable(name.constData());
+        else
+            out += m.captured(0);
+        last = m.capturedEnd();
+    }
+    out += text.mid(last);
+    return out;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() : m_file(g_defaultFile) {}
+
+SettingsStore::SettingsStore(const QString& file) : m_file(file) {}
+
+void SettingsStore::SetDefaultFile(const QString& file)
+{
+    g_defaultFile = file;
+}
+
+QString SettingsStore::DefaultFile()
+{
+    return g_defaultFile;
+}
+
+QString SettingsStore::ProgramKeyRoot()
+{
+    return QStringLiteral("SOFTWARE\\") + ProductIdentity.MakerKey + QLatin1Char('\\') +
+           ProductIdentity.ProductName;
+}
+
+QString SettingsStore::keyPath() const
+{
+    return normalisedKey(hiveName(hkey) + QLatin1Char('\\') + KeyRoot + QLatin1Char('\\') + Subkey);
+}
+
+bool SettingsStore::KeyExists() const
+{
+    return RegFile::read(m_file).findSection(keyPath()) >= 0;
+}
+
+QVariant SettingsStore::GetRegistryValue(const QString& name, const QVariant& defaultValue) const
+{
+    const RegFile f = RegFile::read(m_file);
+    const qsizetype section = f.findSection(keyPath());
+    if (section < 0)
+        return defaultValue;
+    ValueLine v;
+    if (f.findValue(section, name, &v) < 0)
+        return defaultValue;
+    switch (v.type) {
+    case REG_SZ: return unescape(v.rawValue);
+    case REG_EXPAND_SZ: return expandEnvironment(unescape(v.rawValue));
+    case REG_BINARY: return QByteArray::fromHex(v.rawValue);
+    case REG_DWORD: {
+        bool ok = false;
+        const qint64 n = v.rawValue.trimmed().toLongLong(&ok);
+        return ok ? QVariant(static_cast<qint32>(n)) : defaultValue;
+    }
+    case REG_MULTI_SZ: {
+        const QString block = unescape(v.rawValue);
+        if (block.isEmpty() || block.front() == QChar(0))
+            return defaultValue;
+        return block;
+    }
+    default: return unescape(v.rawValue);
+    }
+}
+
+bool SettingsStore::SetRegistryValue(const QString& name, const QVariant& value, int type)
+{
+    QByteArray encoded;
+    switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    case REG_MULTI_SZ: encoded = escape(value.toString(), false); break;
+    case REG_BINARY:
+        encoded = (value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                             : value.toString().toUtf8())
+                      .toHex();
+        break;
+    case REG_DWORD: {
+        bool ok = false;
+        const qint64 n = value.toLongLong(&ok);
+        if (!ok || n < INT32_MIN || n > UINT32_MAX)
+            return false;
+        encoded = QByteArray::number(static_cast<qint32>(static_cast<quint32>(n)));
+        break;
+    }
+    default: return true;
+    }
+    if (m_file.isEmpty())
+        return false;
+
+    QLockFile lock(m_file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(kLockTimeoutMs))
+        return false;
+
+    RegFile f = RegFile::read(m_file);
+    if (!f.exists)
+        return false;
+    const qsizetype section = f.findSection(keyPath());
+    if (section < 0)
+        return false;
+    QByteArray line = escape(name, true) + '=' + QByteArray::number(type) + ':' + encoded;
+    const qsizetype at = f.findValue(section, name, nullptr);
+    if (at >= 0) {
+        if (f.lines[at].endsWith('\r'))
+            line += '\r';
+        f.lines[at] = line;
+    } else {
+        f.lines.insert(f.lines.begin() + f.sectionEnd(section), line);
+    }
+    return writeAtomically(m_file, f.serialise());
+}
+
+bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& keys)
+{
+    if (QFileInfo::exists(file))
+        return false;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QLockFile lock(file + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockTimeoutMs))
+        return false;
+    if (QFileInfo::exists(file))
+        return false;
+    QByteArray text = "; " + ProductIdentity.ProductName.toUtf8() + " settings\n";
+    for (const QString& key : keys)
+        text += '[' + normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key).toUtf8() + "]\n";
+    return writeAtomically(file, text);
+}

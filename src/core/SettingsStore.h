@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Registry-like settings: keys addressed as "<hive>\<KeyRoot>\<Subkey>", each
+// holding named, typed values. Everything lives in one text file; there is no
+// cache, every read goes to the file, and every write is a read-modify-write
+// under a lock file, committed atomically (a crash leaves the old or the new
+// file). Keys are never created by reads or writes: only the installation step
+// (InstallSettingsFile) creates them.
+//
+// Lines of the file the store cannot parse are kept byte for byte when it is
+// rewritten, so a damaged file never loses what it held.
+class SettingsStore {
+public:
+    static constexpr int HKEY_CLASSES_ROOT = static_cast<int>(0x80000000u);
+    static constexpr int HKEY_CURRENT_USER = static_cast<int>(0x80000001u);
+    static constexpr int HKEY_LOCAL_MACHINE = static_cast<int>(0x80000002u);
+    static constexpr int HKEY_USERS = static_cast<int>(0x80000003u);
+
+    enum ValueType { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_MULTI_SZ = 7 };
+
+    // A store on the process-wide settings file (SetDefaultFile).
+    SettingsStore();
+    // A store on an explicit file (tests, tools).
+    explicit SettingsStore(const QString& file);
+
+    int hkey = HKEY_LOCAL_MACHINE;
+    QString KeyRoot;
+    QString Subkey;
+
+    // True when KeyRoot\Subkey exists.
+    bool KeyExists() const;
+
+    // The value `name` of KeyRoot\Subkey converted by its stored type, or
+    // `defaultValue` when the key or the value is missing (an invalid QVariant
+    // without a default, which reads as 0 or as the empty text).
+    QVariant GetRegistryValue(const QString& name, const QVariant& defaultValue = QVariant()) const;
+
+    // Writes `value` as `name` with the type code. False when the key does not
+    // exist or the file cannot be written; a type code other than 1, 2, 3, 4
+    // or 7 writes nothing and answers true.
+    bool SetRegistryValue(const QString& name, const QVariant& value, int type = REG_SZ);
+
+    const QString& file() const { return m_file; }
+
+    // The process-wide settings file used by default-constructed stores.
+    static void SetDefaultFile(const QString& file);
+    static QString DefaultFile();
+
+    // "SOFTWARE\<MakerKey>\<ProductName>": the program's settings root.
+    static QString ProgramKeyRoot();
+
+    // The installation step: when `file` does not exist at all, creates it with
+    // the given keys (full paths below HKEY_LOCAL_MACHINE). Answers true when
+    // it created the file.
+    static bool InstallSettingsFile(const QString& file, const QStringList& keys);
+
+private:
+    QString keyPath() const;
+
+    QString m_file;
+};

@@ -1,0 +1,144 @@
+#include "Startup.h"
+
+#include "AppFolder.h"
+#include "Helpers.h"
+#include "Messages.h"
+#include "Options.h"
+#include "ProductIdentity.h"
+#include "Services.h"
+#include "SettingsStore.h"
+#include "Splash.h"
+#include "frmMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+constexpr char kShippedRoot[] = ":/shipped";
+
+// Whether ffmpeg here reads AviSynth scripts (it needs the AviSynth library).
+bool engineReadsAviSynth()
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-formats")});
+    if (!ffmpeg.waitForFinished(5000))
+        return false;
+    return ffmpeg.readAllStandardOutput().contains(" avisynth ");
+}
+}  // namespace
+
+Startup::Startup(Services& services) : m_services(services) {}
+
+Startup::~Startup() = default;
+
+QString Startup::CommandLine(const QStringList& arguments)
+{
+    QStringList words;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--home")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--home=")))
+            continue;
+        words << a;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+void Startup::InstallShippedFiles()
+{
+    const QString root = QLatin1String(kShippedRoot);
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = AppFolder() + source.mid(root.size() + 1);
+        if (QFileInfo::exists(target))
+            continue;
+        MakeFolder(GetFolder(target));
+        if (QFile::copy(source, target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther);
+    }
+}
+
+void Startup::PrepareEnvironment(const QStringList& arguments)
+{
+    SetAppFolder(ResolveAppFolder(arguments));
+    MakeFolder(AppFolder());
+    const QString settingsFile = ResolveSettingsFile(arguments);
+    SettingsStore::SetDefaultFile(settingsFile);
+    if (!QFileInfo::exists(settingsFile)) {
+        const QString root = SettingsStore::ProgramKeyRoot();
+        QStringList keys = {root,
+                            root + QStringLiteral("\\General"),
+                            root + QStringLiteral("\\Events"),
+                            root + QStringLiteral("\\IDv Tags"),
+                            root + QStringLiteral("\\Display")};
+        const bool aviSynth = engineReadsAviSynth();
+        if (aviSynth)
+            keys << QStringLiteral("SOFTWARE\\AviSynth");
+        if (SettingsStore::InstallSettingsFile(settingsFile, keys) && aviSynth) {
+            SettingsStore avs;
+            avs.KeyRoot = QStringLiteral("SOFTWARE\\AviSynth");
+            avs.SetRegistryValue(QString(), QStringLiteral("ffmpeg"), SettingsStore::REG_SZ);
+        }
+    }
+    InstallShippedFiles();
+}
+
+frmMain* Startup::Run(const QStringList& arguments)
+{
+    // 1. Identity and format table.
+    FillProductIdentity();
+    PrepareEnvironment(arguments);
+
+    // 2. The settings root must be there.
+    SettingsStore store;
+    store.hkey = SettingsStore::HKEY_LOCAL_MACHINE;
+    store.KeyRoot = SettingsStore::ProgramKeyRoot();
+    store.Subkey = QStringLiteral("General");
+    if (!store.KeyExists()) {
+        m_services.messages->Information(
+            QStringLiteral("The main reistry key doesn't existed.\n\nThis program cannot run, "
+                           "please reinstall the software or connect to the sofrware aurhor."),
+            ProductIdentity.ProductName);
+        m_exitCode = 1;
+        return nullptr;
+    }
+
+    // 4-5. The splash, faded in.
+    Splash::s_displaySplash = true;
+    auto splash = std::make_unique<Splash>();
+    splash->setWindowTitle(AppTitle());
+    splash->show();
+    splash->repaint();
+    splash->FadeIn();
+
+    // 6. Options.
+    splash->SetStatus(QStringLiteral("Loading options..."));
+    g_Options = ReadOptionsFromStore();
+    Splash::s_displaySplash = g_Options.General.chkDisplaySplash;
+
+    // 7-8. The main window.
+    splash->SetStatus(QStringLiteral("Loading audio properties..."));
+    splash->SetStatus(QStringLiteral("Loading GUI..."));
+    m_main = std::make_unique<frmMain>(m_services);
+    m_main->Load(splash.get());
+
+    // 9. The splash goes once the main window has loaded.
+    splash->hide();
+    splash.reset();
+
+    // 10. Shown, or loaded and hidden with "-st".
+    m_main->show();
+    if (CommandLine(arguments) == QLatin1String("-st")) {
+        m_main->setWindowState(Qt::WindowMinimized);
+        m_main->hide();
+    }
+    return m_main.get();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class frmMain;
+struct Services;
+
+// The program entry's start-up sequence.
+class Startup {
+public:
+    explicit Startup(Services& services);
+    ~Startup();
+
+    // Runs the sequence for the command line `arguments` (program name first).
+    // Answers the main window, or null when the program must end (the
+    // settings root is missing; exitCode() is then non-zero).
+    frmMain* Run(const QStringList& arguments);
+
+    int exitCode() const { return m_exitCode; }
+    frmMain* mainWindow() const { return m_main.get(); }
+
+    // The program's own command line without the options that only choose
+    // folders ("--home DIR"), joined by blanks as the system passes it.
+    static QString CommandLine(const QStringList& arguments);
+
+    // Points the application folder and the settings file at their places and
+    // performs the installation step on a first start (no settings file):
+    // the settings keys and the shipped files (scenarios, help, sound) copied
+    // into the application folder where missing.
+    static void PrepareEnvironment(const QStringList& arguments);
+
+    // Copies the shipped read-only files into the application folder where a
+    // file of that name is missing; a user's file is never replaced.
+    static void InstallShippedFiles();
+
+private:
+    Services& m_services;
+    std::unique_ptr<frmMain> m_main;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What the open and save dialogs answer. Names are numbered from 1 in the
+// original API; here they are a plain list (Names[0] is the first file).
+struct FileSelection {
+    int Count = 0;
+    QStringList Names;  // file names without folder
+    QString Folder;     // the folder they were chosen in, without a trailing "/"
+    bool Cancelled = true;
+};
+
+// The common dialogs. Filters are given as pairs of description and pattern
+// texts, each followed by a NUL character ("AVI files (*.avi)\0*.avi\0").
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The chosen folder, or the empty text when cancelled.
+    virtual QString BrowseForFolder(const QString& title, const QString& startFolder,
+                                    QWidget* owner) = 0;
+    // Several files may be chosen. Starts in the remembered folder and
+    // remembers the chosen one.
+    virtual FileSelection OpenFilesDialog(QWidget* owner, const QString& title,
+                                          const QString& filter, bool centre = true) = 0;
+    // One full path in Names[0] (and Folder), asking before overwriting.
+    virtual FileSelection SaveFileDialog(QWidget* owner, const QString& title,
+                                         const QString& filter, const QString& defaultExtension,
+                                         const QString& proposedName, bool centre = true) = 0;
+    // 0x00BBGGRR, or -1 when cancelled.
+    virtual qint32 ChooseColour(QWidget* owner, bool centre = false) = 0;
+};
+
+// Splits a NUL-separated filter into Qt name filters ("AVI files (*.avi)").
+QStringList FilterToNameFilters(const QString& filter);
+
+// The custom colours every colour dialog of a program run starts with.
+QList<quint32> DefaultCustomColours();
+
+// The real dialogs (Qt's own widgets, so they look alike on every desktop).
+class QtDialogs : public Dialogs {
+public:
+    QtDialogs();
+    QString BrowseForFolder(const QString& title, const QString& startFolder,
+                            QWidget* owner) override;
+    FileSelection OpenFilesDialog(QWidget* owner, const QString& title, const QString& filter,
+                                  bool centre) override;
+    FileSelection SaveFileDialog(QWidget* owner, const QString& title, const QString& filter,
+                                 const QString& defaultExtension, const QString& proposedName,
+                                 bool centre) override;
+    qint32 ChooseColour(QWidget* owner, bool centre) override;
+};

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The video conversion and inspection component: opens one source at a time,
+// reports what it holds, and converts it with the current settings. Every
+// window that converts or inspects files owns an instance of its own.
+//
+// Settings are plain values written before Start(). The choices take the list
+// position of the scenario editor's like-named list plus 1 (1 = "As Default");
+// AudioChannels takes the position itself (0 As Default, 1 Mono, 2 Stereo).
+// Writing VideoRate, AudioRate or AudioSample makes the engine fill in its own
+// numbers for that choice (VideoBitrate ... VideoQMax, AudioBitrate,
+// AudioSampleRate; -1 where the choice sets none).
+//
+// Events are Qt signals delivered on the thread that owns the engine (the
+// user-interface thread): ConvertProgress while converting, ConvertError on a
+// failure, and ConvertDone after every item that Start() began, errors and
+// aborts included.
+class VideoEngine : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~VideoEngine() override = default;
+
+    // --- choices -------------------------------------------------------
+    int ConvertTo() const { return m_convertTo; }
+    void setConvertTo(int v) { m_convertTo = v; }
+    int VideoCodec() const { return m_videoCodec; }
+    void setVideoCodec(int v) { m_videoCodec = v; }
+    int VideoResolution() const { return m_videoResolution; }
+    void setVideoResolution(int v) { m_videoResolution = v; }
+    int VideoRate() const { return m_videoRate; }
+    virtual void setVideoRate(int v) { m_videoRate = v; }
+    int VideoAspect() const { return m_videoAspect; }
+    void setVideoAspect(int v) { m_videoAspect = v; }
+    int VideoFPS() const { return m_videoFPS; }
+    void setVideoFPS(int v) { m_videoFPS = v; }
+    int AudioCodec() const { return m_audioCodec; }
+    void setAudioCodec(int v) { m_audioCodec = v; }
+    int AudioRate() const { return m_audioRate; }
+    virtual void setAudioRate(int v) { m_audioRate = v; }
+    int AudioSample() const { return m_audioSample; }
+    virtual void setAudioSample(int v) { m_audioSample = v; }
+    int AudioChannels() const { return m_audioChannels; }
+    void setAudioChannels(int v) { m_audioChannels = v; }
+
+    // --- numbers (-1 = not set) ------------------------------------------
+    int VideoBitrate() const { return m_videoBitrate; }
+    void setVideoBitrate(int v) { m_videoBitrate = v; }
+    int VideoMinRate() const { return m_videoMinRate; }
+    void setVideoMinRate(int v) { m_videoMinRate = v; }
+    int VideoMaxRate() const { return m_videoMaxRate; }
+    void setVideoMaxRate(int v) { m_videoMaxRate = v; }
+    int VideoBufferSize() const { return m_videoBufferSize; }
+    void setVideoBufferSize(int v) { m_videoBufferSize = v; }
+    int VideoQMin() const { return m_videoQMin; }
+    void setVideoQMin(int v) { m_videoQMin = v; }
+    int VideoQMax() const { return m_videoQMax; }
+    void setVideoQMax(int v) { m_videoQMax = v; }
+    double VideoFPSx() const { return m_videoFPSx; }
+    void setVideoFPSx(double v) { m_videoFPSx = v; }
+    int AudioBitrate() const { return m_audioBitrate; }
+    void setAudioBitrate(int v) { m_audioBitrate = v; }
+    int AudioSampleRate() const { return m_audioSampleRate; }
+    void setAudioSampleRate(int v) { m_audioSampleRate = v; }
+
+    // --- per item --------------------------------------------------------
+    QString SourceFile() const { return m_sourceFile; }
+    void setSourceFile(const QString& v) { m_sourceFile = v; }
+    // Reads back empty after an item that produced no output.
+    QString DestinationFile() const { return m_destinationFile; }
+    void setDestinationFile(const QString& v) { m_destinationFile = v; }
+    double ConvertStart() const { return m_convertStart; }
+    void setConvertStart(double seconds) { m_convertStart = seconds; }
+    double ConvertLength() const { return m_convertLength; }
+    void setConvertLength(double seconds) { m_convertLength = seconds; }
+    qint64 SizeLimitMB() const { return m_sizeLimitMB; }
+    void setSizeLimitMB(qint64 v) { m_sizeLimitMB = v; }
+    QString TagTitle() const { return m_tagTitle; }
+    void setTagTitle(const QString& v) { m_tagTitle = v; }
+    QString TagAuthor() const { return m_tagAuthor; }
+    void setTagAuthor(const QString& v) { m_tagAuthor = v; }
+    QString TagComment() const { return m_tagComment; }
+    void setTagComment(const QString& v) { m_tagComment = v; }
+    bool WriteTags() const { return m_writeTags; }
+    void setWriteTags(bool v) { m_writeTags = v; }
+
+    // --- the opened source -------------------------------------------------
+    // Opens and inspects `path`; 0 when it opened. Resets the range, the size
+    // limit and the tags so that nothing carries over from an earlier item.
+    virtual int OpenSource(const QString& path) = 0;
+    QString TotalLength() const { return m_totalLength; }
+    QString FileInfoText() const { return m_fileInfoText; }
+    QString SourceVideoCodec() const { return m_sourceVideoCodec; }
+    QString SourceVideoResolution() const { return m_sourceVideoResolution; }
+    QString SourceVideoFPS() const { return m_sourceVideoFPS; }
+    QString SourceVideoBitrate() const { return m_sourceVideoBitrate; }
+    QString SourceAudioCodec() const { return m_sourceAudioCodec; }
+    QString SourceAudioSample() const { return m_sourceAudioSample; }
+    QString SourceAudioBitrate() const { return m_sourceAudioBitrate; }
+    int SourceAudioChannels() const { return m_sourceAudioChannels; }
+
+    // --- converting --------------------------------------------------------
+    virtual void Prepare() = 0;
+    // Returns at once; the events follow.
+    virtual void Start() = 0;
+    // Stops the conversion under way; ConvertDone follows.
+    virtual void Abort() = 0;
+    // Ends any work; called once, when the owning window closes for good.
+    virtual void Shutdown() = 0;
+
+signals:
+    void ConvertProgress(double percent, double position, double fps);
+    void ConvertError(int code, const QString& message);
+    void ConvertDone();
+
+protected:
+    int m_convertTo = 1, m_videoCodec = 1, m_videoResolution = 1, m_videoRate = 1;
+    int m_videoAspect = 1, m_videoFPS = 1, m_audioCodec = 1, m_audioRate = 1, m_audioSample = 1;
+    int m_audioChannels = 0;
+    int m_videoBitrate = -1, m_videoMinRate = -1, m_videoMaxRate = -1, m_videoBufferSize = -1;
+    int m_videoQMin = -1, m_videoQMax = -1, m_audioBitrate = -1, m_audioSampleRate = -1;
+    double m_videoFPSx = -1;
+
+    QString m_sourceFile, m_destinationFile;
+    double m_convertStart = 0, m_convertLength = 0;
+    qint64 m_sizeLimitMB = 0;
+    QString m_tagTitle, m_tagAuthor, m_tagComment;
+    bool m_writeTags = false;
+
+    QString m_totalLength, m_fileInfoText;
+    QString m_sourceVideoCodec, m_sourceVideoResolution, m_sourceVideoFPS, m_sourceVideoBitrate;
+    QString m_sourceAudioCodec, m_sourceAudioSample, m_sourceAudioBitrate;
+    int m_sourceAudioChannels = 0;
+};

@@ -1,0 +1,65 @@
+#include "WidgetHelpers.h"
+
+#include "Helpers.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolTip>
+
+void RangeComboLast(QComboBox* combo)
+{
+    if (combo)
+        SavePathHistory(combo->currentText());
+}
+
+void FillCombInLast(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    const QStringList lines = LoadPathHistory();
+    combo->clear();
+    combo->addItems(lines);
+    if (combo->count() > 0) {
+        combo->setCurrentIndex(0);
+        if (combo->isEditable())
+            combo->setEditText(combo->itemText(0));
+    }
+}
+
+void NumbersOnlyKeyFilter(QLineEdit* box, int& key)
+{
+    if ((key >= '0' && key <= '9') || key == 8 || key == 45)
+        return;
+    key = 0;
+    if (box)
+        QToolTip::showText(box->mapToGlobal(QPoint(box->width() / 2, box->height())),
+                           QStringLiteral("Numbers only."), box);
+}
+
+NumbersOnlyFilter::NumbersOnlyFilter(QLineEdit* box) : QObject(box), m_box(box)
+{
+    box->installEventFilter(this);
+}
+
+void NumbersOnlyFilter::Install(QLineEdit* box)
+{
+    new NumbersOnlyFilter(box);
+}
+
+bool NumbersOnlyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_box || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Only typed characters go through the filter; navigation and editing
+    // keys (arrows, Delete, shortcuts) carry no text and pass.
+    if (key->key() == Qt::Key_Backspace)
+        return false;
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & Qt::ControlModifier))
+        return false;
+    int code = text.at(0).unicode();
+    NumbersOnlyKeyFilter(m_box, code);
+    return code == 0;
+}

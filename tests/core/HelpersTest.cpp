@@ -1,0 +1,186 @@
+#include "AppFolder.h"
+#include "Helpers.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(SizeAsText, FormatsEachRangeOfUnits)
+{
+    TestEnvironment env;
+    const struct {
+        double bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 bytes"},
+        {999, "999 bytes"},
+        {1000, "0.98 KB"},
+        {1023, "1.00 KB"},
+        {102400, "100 KB"},
+        {1022976, "999 KB"},
+        {1022977, "0.98 MB"},
+        {1048576, "1.00 MB"},
+        {10.5 * 1024 * 1024, "10.5 MB"},
+        {2.5 * 1024 * 1024 * 1024, "2.50 GB"},
+        // Halves go to the even neighbour above 100.
+        {100.5 * 1024, "100 KB"},
+        {101.5 * 1024, "102 KB"},
+        {1e27, "827 YB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SizeAsText(c.bytes).toStdString(), c.text) << c.bytes;
+}
+
+TEST(TimeTexts, SecondsAndTimeStringsConvertBothWays)
+{
+    EXPECT_EQ(SecondsAsTimeString(0), "0:00:00");
+    EXPECT_EQ(SecondsAsTimeString(3725), "1:02:05");
+    EXPECT_EQ(SecondsAsTimeString(90061), "25:01:01");
+    EXPECT_EQ(SecondsAsTimeString(360000), "100:00:00");
+
+    const struct {
+        const char* text;
+        int seconds;
+    } cases[] = {
+        {"00:01:23", 83}, {"0:00:00", 0},      {"1:02:05", 3725}, {"25:01:01", 90061},
+        {"1:2", 3720},    {"100:00:00", 360000}, {"", 0},         {"abc", 0},
+        {"12:xx:01", 0},  {"83", 0},           {"0:00:01.6", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeStringAsSeconds(QString::fromLatin1(c.text)), c.seconds) << c.text;
+}
+
+TEST(PathParts, SplitOnTextAlone)
+{
+    EXPECT_EQ(GetFileName("/a/b/clip.avi"), "clip.avi");
+    EXPECT_EQ(GetFileName("clip.avi"), "clip.avi");
+    EXPECT_EQ(GetExtension("my.clip.avi"), "avi");
+    EXPECT_EQ(GetExtension("clip"), "clip");
+    EXPECT_EQ(GetBaseName("my.clip.avi"), "myclip");
+    EXPECT_EQ(GetBaseName("a.b.c.avi"), "abc");
+    EXPECT_EQ(GetBaseName("clip.avi"), "clip");
+    EXPECT_EQ(GetBaseName(".avi"), "");
+    EXPECT_EQ(GetBaseName("clip"), "");
+    EXPECT_EQ(GetFolder("/a/b.avi"), "/a/");
+    EXPECT_EQ(GetFolder("b.avi"), "");
+    EXPECT_TRUE(IsValidFolderName(""));
+    EXPECT_TRUE(IsValidFolderName("My Lists 2"));
+    for (const char* bad : {"a?", "a*", "a:b", "a>", "a<", "a|b", "a\\b", "a\"b", "a/b"})
+        EXPECT_FALSE(IsValidFolderName(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(MakeFolder, CreatesEveryLevelAndIsIdempotent)
+{
+    TestEnvironment env;
+    const QString target = env.path("x/y/");
+    EXPECT_EQ(MakeFolder(target), 0);
+    EXPECT_TRUE(IsFolder(env.path("x")));
+    EXPECT_TRUE(IsFolder(env.path("x/y")));
+    EXPECT_EQ(MakeFolder(target), 0);
+    EXPECT_EQ(MakeFolder(env.path("x/y")), 0);
+
+    // A level that is a file stops the walk with an error number.
+    writeBytes(env.path("file"), "x");
+    EXPECT_NE(MakeFolder(env.path("file/sub/")), 0);
+    EXPECT_FALSE(IsFolder(env.path("file/sub")));
+    EXPECT_FALSE(IsFolder(env.path("missing")));
+    EXPECT_FALSE(FileExists(env.path("missing")));
+    EXPECT_TRUE(FileExists(env.path("file")));
+}
+
+TEST(TextFiles, ReadJoinsLinesWithCrLfAndWriteAddsOne)
+{
+    TestEnvironment env;
+    const QString p = env.path("t.txt");
+    EXPECT_EQ(ReadTextFile(p), "");  // missing
+
+    const struct {
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"\r\n", "\r\n"},  // one empty line
+        {"abc", "abc"},
+        {"abc\r\n", "abc"},
+        {"a\r\nb\r\n", "a\r\nb"},
+        {"a\nb", "a\r\nb"},
+        {"a\r\n\r\nb\r\n", "a\r\n\r\nb"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(p, c.bytes);
+        EXPECT_EQ(ReadTextFile(p).toStdString(), c.text) << c.bytes.toStdString();
+    }
+
+    ASSERT_TRUE(WriteTextFile(QStringLiteral("héllo\r\nworld"), p));
+    EXPECT_EQ(readBytes(p), QByteArray("h\xc3\xa9llo\r\nworld\r\n"));
+    EXPECT_EQ(ReadTextFile(p), QStringLiteral("héllo\r\nworld"));
+    EXPECT_FALSE(WriteTextFile("x", env.path("no/such/folder/t.txt")));
+}
+
+TEST(TextFiles, WriterKilledMidWayLeavesOldOrNewText)
+{
+    TestEnvironment env;
+    const QString p = env.path("atomic.txt");
+    const QByteArray a = QByteArray(200000, 'a') + "\r\n";
+    const QByteArray b = QByteArray(300000, 'b') + "\r\n";
+    for (int round = 0; round < 12; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(CORE_CHILD), {QStringLiteral("text"), p});
+        ASSERT_TRUE(child.waitForStarted());
+        QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+        child.kill();
+        child.waitForFinished();
+        if (!QFileInfo::exists(p))
+            continue;  // killed before the first commit
+        const QByteArray content = readBytes(p);
+        EXPECT_TRUE(content == a || content == b) << "round " << round << " size " << content.size();
+    }
+}
+
+TEST(PathHistory, NewestFirstWithoutDuplicatesAtMostSixteen)
+{
+    TestEnvironment env;
+    EXPECT_TRUE(LoadPathHistory().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(env.path("PathHistory")));  // created empty
+
+    SavePathHistory("/a/");
+    SavePathHistory("/b/");
+    SavePathHistory("/c/");
+    EXPECT_EQ(LoadPathHistory(), QStringList({"/c/", "/b/", "/a/"}));
+    SavePathHistory("/a/");  // moves to the top, no duplicate
+    EXPECT_EQ(LoadPathHistory(), QStringList({"/a/", "/c/", "/b/"}));
+    SavePathHistory("/A/");  // case matters
+    EXPECT_EQ(LoadPathHistory().size(), 4);
+
+    for (int i = 0; i < 16; ++i)
+        SavePathHistory(QStringLiteral("/f%1/").arg(i));
+    const QStringList lines = LoadPathHistory();
+    EXPECT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines.first(), "/f15/");
+    EXPECT_EQ(lines.last(), "/f0/");  // the older ones were pushed out
+    EXPECT_FALSE(lines.contains("/a/"));
+}
+
+}  // namespace

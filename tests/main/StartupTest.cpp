@@ -1,0 +1,152 @@
+#include "AppFolder.h"
+#include "ItemsGrid.h"
+#include "Options.h"
+#include "ProductIdentity.h"
+#include "SettingsStore.h"
+#include "Startup.h"
+#include "TestEnvironment.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList argsFor(const TestEnvironment& env, QStringList extra = {})
+{
+    return QStringList{QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()} + extra;
+}
+
+TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow)
+{
+    TestEnvironment env(false);
+    ASSERT_FALSE(QFileInfo::exists(env.settingsFile()));
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(env.settingsFile()));
+    for (const char* key : {"General", "Events", "IDv Tags", "Display"}) {
+        SettingsStore s;
+        s.KeyRoot = SettingsStore::ProgramKeyRoot();
+        s.Subkey = QLatin1String(key);
+        EXPECT_TRUE(s.KeyExists()) << key;
+    }
+    EXPECT_TRUE(QFileInfo(env.path("Scens")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(env.path("credits.txt")));  // shipped files copied in
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), "Vidtrove 1.0");
+    EXPECT_EQ(main->statusPanel(1)->text(), "0 Items.");
+    EXPECT_EQ(main->statusPanel(2)->text(), "Total Time Length: 00:00:00");
+    EXPECT_EQ(main->statusPanel(3)->text(), "Ready.");
+    EXPECT_EQ(main->cGrid1()->Cols(), 25);
+    EXPECT_EQ(env.messages.count(), 0);
+    main->hide();
+}
+
+TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn)
+{
+    TestEnvironment env;
+    {
+        QFile f(env.path("credits.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    Startup::InstallShippedFiles();
+    QFile f(env.path("credits.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "mine");
+}
+
+TEST(Startup, MissingGeneralKeyRefusesToRun)
+{
+    TestEnvironment env(false);
+    {
+        // A settings file that exists but lacks the General key.
+        const QString root = SettingsStore::ProgramKeyRoot();
+        SettingsStore::InstallSettingsFile(env.settingsFile(), {root, root + "\\Events"});
+    }
+    Startup startup(env.services);
+    EXPECT_EQ(startup.Run(argsFor(env)), nullptr);
+    EXPECT_NE(startup.exitCode(), 0);
+    ASSERT_EQ(env.messages.count(), 1);
+    EXPECT_EQ(env.messages.shown[0].text,
+              "The main reistry key doesn't existed.\n\nThis program cannot run, please reinstall "
+              "the software or connect to the sofrware aurhor.");
+    EXPECT_EQ(env.messages.shown[0].title, "Vidtrove");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+}
+
+TEST(Startup, DashStHidesTheMainWindowOnlyWhenExact)
+{
+    const struct {
+        QStringList extra;
+        bool visible;
+    } cases[] = {
+        {{"-st"}, false},
+        {{"-ST"}, true},
+        {{"-st "}, true},
+        {{}, true},
+    };
+    for (const auto& c : cases) {
+        TestEnvironment env;
+        Startup startup(env.services);
+        frmMain* main = startup.Run(argsFor(env, c.extra));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->isVisible(), c.visible) << c.extra.join(' ').toStdString();
+        main->hide();
+    }
+    EXPECT_EQ(Startup::CommandLine({"vidtrove", "--home", "/x", "-st"}), "-st");
+    EXPECT_EQ(Startup::CommandLine({"vidtrove", "--home=/x", "-st"}), "-st");
+}
+
+TEST(Startup, ExitQuestionDeclinedKeepsTheWindow)
+{
+    TestEnvironment env;
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    main->mainScenarioCombo()->addItem("My Scenario");
+    main->mainScenarioCombo()->setCurrentText("My Scenario");
+
+    env.messages.script.enqueue(Messages::No);
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(Quitting);
+    ASSERT_EQ(env.messages.count(), 1);
+    EXPECT_EQ(env.messages.shown[0].text, "Are you sure you want to exit 'Vidtrove 1.0' ?");
+    EXPECT_EQ(env.messages.shown[0].kind, ScriptedMessages::YesNoBox);
+
+    env.messages.script.enqueue(Messages::Yes);
+    main->resize(800, 500);
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(Quitting);
+    SettingsStore s;
+    s.KeyRoot = SettingsStore::ProgramKeyRoot();
+    s.Subkey = "General";
+    EXPECT_EQ(s.GetRegistryValue("MainScen").toString(), "My Scenario");
+    EXPECT_EQ(s.GetRegistryValue("l_Width").toInt(), 800 * 15);
+    EXPECT_EQ(s.GetRegistryValue("l_Height").toInt(), 500 * 15);
+}
+
+TEST(Startup, MaximisedWindowDoesNotStoreItsSize)
+{
+    TestEnvironment env;
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    main->setWindowState(Qt::WindowMaximized);
+    env.messages.script.enqueue(Messages::Yes);
+    EXPECT_TRUE(main->close());
+    SettingsStore s;
+    s.KeyRoot = SettingsStore::ProgramKeyRoot();
+    s.Subkey = "General";
+    EXPECT_FALSE(s.GetRegistryValue("l_Width").isValid());
+}
+
+}  // namespace
