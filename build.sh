@@ -16,6 +16,7 @@ packages=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libgtest-dev libgmock-dev
+    libpugixml-dev
     xvfb xauth imagemagick fonts-dejavu-core dbus
 )
 
