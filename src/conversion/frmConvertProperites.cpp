@@ -38,6 +38,12 @@ QFont boldFont(QFont font) {
     return font;
 }
 
+QFont normalFont(QFont font)
+{
+    font.setBold(false);
+    return font;
+}
+
 // The editor's controls for the 24 fields, found by their control names.
 QWidget* fieldControl(const QWidget* editor, int index) {
     return editor->findChild<QWidget*>(QLatin1String(ScenarioFields()[index].control));
@@ -167,7 +173,7 @@ void frmConvertProperites::buildControls() {
     video->setObjectName(QStringLiteral("fraVideo"));
     video->setFont(boldFont(video->font()));
     auto* videoInner = new QWidget(video);
-    videoInner->setFont(QApplication::font());
+    videoInner->setFont(normalFont(video->font()));
     auto* videoBox = new QVBoxLayout(video);
     videoBox->setContentsMargins(6, 4, 6, 6);
     videoBox->addWidget(videoInner);
@@ -268,7 +274,7 @@ void frmConvertProperites::buildControls() {
     audio->setObjectName(QStringLiteral("fraAudio"));
     audio->setFont(boldFont(audio->font()));
     auto* audioInner = new QWidget(audio);
-    audioInner->setFont(QApplication::font());
+    audioInner->setFont(normalFont(audio->font()));
     auto* audioBox = new QVBoxLayout(audio);
     audioBox->setContentsMargins(6, 4, 6, 6);
     audioBox->addWidget(audioInner);
