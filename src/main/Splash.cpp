@@ -51,7 +51,8 @@ void Splash::FadeIn() {
         step.start();
         while (step.elapsed() <= 5) QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    setWindowOpacity(1.0);
+    if (fades)
+        setWindowOpacity(1.0);
 }
 
 void Splash::SetStatus(const QString& text) {
