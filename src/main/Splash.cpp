@@ -45,8 +45,12 @@ Splash::Splash(QWidget* parent)
 }
 
 void Splash::FadeIn() {
+    // Platforms without window opacity (offscreen, minimal) just wait.
+    const QString platform = QGuiApplication::platformName();
+    const bool fades = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     for (int alpha = 0; alpha < 256; alpha += 10) {
-        setWindowOpacity(alpha / 255.0);
+        if (fades)
+            setWindowOpacity(alpha / 255.0);
         QElapsedTimer step;
         step.start();
         while (step.elapsed() <= 5) QApplication::processEvents(QEventLoop::AllEvents, 5);
