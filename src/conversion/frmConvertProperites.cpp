@@ -1,6 +1,7 @@
 #include "frmConvertProperites.h"
 
 #include "GradientFill.h"
+#include "ImageLists.h"
 #include "MainWindowHost.h"
 #include "Options.h"
 #include "ProductIdentity.h"
@@ -9,6 +10,7 @@
 #include "Services.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
+#include "WindowHelpers.h"
 #include "frmNewScenario.h"
 #include "mdlScens.h"
 
@@ -38,8 +40,7 @@ QFont boldFont(QFont font) {
     return font;
 }
 
-QFont normalFont(QFont font)
-{
+QFont normalFont(QFont font) {
     font.setBold(false);
     return font;
 }
@@ -342,7 +343,7 @@ void frmConvertProperites::buildControls() {
 }
 
 void frmConvertProperites::Form_Load() {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
+    setWindowIcon(ImageLists::AppIcon(QStringLiteral("AAA")));
     gl_bLoad = true;
 
     connect(m_cboScens, &QComboBox::currentIndexChanged, this,
@@ -408,7 +409,7 @@ void frmConvertProperites::Form_Load() {
     for (QComboBox* combo :
          {m_cboConvertTo, m_cboScens, m_cboVideoCodec, m_cboVideoAspect, m_cboVideoFPS,
           m_cboVideoRate, m_cboVideoResolution, m_cboAudioCodec, m_cboAudioRate, m_cboAudioSample})
-        combo->setMaxVisibleItems(kListRows);
+        SetComboListHeight(this, combo, kListRows);
 
     gl_bLoad = false;
 }
