@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "Helpers.h"
+#include "ImageLists.h"
 #include "ItemsGrid.h"
 #include "Messages.h"
 #include "Options.h"
@@ -52,7 +53,7 @@ void frmMain::Load(Splash* splash)
 
     // 2. The options are read by start-up before the main window loads.
     // 3. Icon and view.
-    setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
+    SetFormIcon(this, QStringLiteral("AAA"), true);
 
     // 4. Caption.
     setWindowTitle(AppTitle());
@@ -72,6 +73,7 @@ void frmMain::Load(Splash* splash)
     status("Loading GUI...");
     m_grid = new ItemsGrid(this);
     m_grid->setObjectName(QStringLiteral("cGrid1"));
+    m_grid->gridModel()->setImageList(imgGridList());
     m_grid->AddItemColumns();
     buildStatusBar();
 
