@@ -178,9 +178,6 @@ def program_svg(small):
 
 # ---------------------------------------------------------------- sources
 
-SIZE_DIRS = {}
-
-
 def breeze_file(spec, size):
     """spec "actions/16/go-up" names one file; "actions/go-up" lets the design size follow the target."""
     parts = spec.split("/")
@@ -235,7 +232,6 @@ def recoloured(svg_path, colour, everything=False, source=TEXT):
 
 def render(entry, size, scale, out):
     """Writes the image that entry describes, size*scale pixels square, to out."""
-    px = size * scale
     if isinstance(entry, str):
         path, design = breeze_file(entry, size)
         rasterise(path, size, out, design, scale)
@@ -256,7 +252,7 @@ def render(entry, size, scale, out):
         gpath, _ = breeze_file(glyph, 16 if size <= 16 else 22)
         white = recoloured(gpath, "#ffffff", everything=True)
         g = tmpfile("png")
-        gsize = max(8, int(round(px * 0.62)))
+        gsize = max(8, int(round(size * scale * 0.62)))
         run(["rsvg-convert", "-w", str(gsize), "-h", str(gsize), white, "-o", g])
         run([CONVERT, back, g, "-gravity", "center", "-composite", out])
     elif kind == "badge":  # base icon with a small emblem at its lower right
@@ -270,7 +266,6 @@ def render(entry, size, scale, out):
         run([CONVERT, b, e, "-gravity", "SouthEast", "-composite", out])
     else:
         sys.exit("unknown entry kind " + kind)
-    _ = px
 
 
 def finish(path):
