@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 
+using namespace ImageLists;
+
 namespace {
 
 enum ListId { MenuList, EffectsMenuList, ControlList, PlayerList, GridList, ScensList, ListCount };
@@ -135,6 +137,8 @@ QIcon at(ListId id, int index) {
 
 }  // namespace
 
+namespace ImageLists {
+
 QIcon imgMenu(int index) {
     return at(MenuList, index);
 }
@@ -195,10 +199,12 @@ QIcon AppIcon(const QString& name) {
     return icon;
 }
 
+}  // namespace ImageLists
+
 void SetFormIcon(QWidget* window, const QString& resourceName, bool owner) {
     if (!window)
         return;
-    const QIcon icon = AppIcon(resourceName);
+    const QIcon icon = ImageLists::AppIcon(resourceName);
     if (icon.isNull())
         return;
     window->window()->setWindowIcon(icon);

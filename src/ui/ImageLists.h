@@ -11,6 +11,7 @@ class QWidget;
 // high-density screens; the plain dark-grey images are shown in the desktop's
 // text colour when the desktop is dark. An index outside a list gives a null
 // icon. For use on the user-interface thread.
+namespace ImageLists {
 
 // The main window's menu list: menus, the items-list and lists toolbars, the
 // lists tree, the item properties and about tabs, the options tree.
@@ -56,6 +57,8 @@ QList<QIcon> imgScensList();
 // "gears" the options) with every size it ships in, from 16 to 256 pixels; a
 // null icon for any other name.
 QIcon AppIcon(const QString& name);
+
+}  // namespace ImageLists
 
 // Gives `window` (or the window that holds it) the named icon resource, large
 // and small sizes alike. With `owner` set, the icon also goes to the window's

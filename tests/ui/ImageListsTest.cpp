@@ -13,6 +13,8 @@
 #include <functional>
 #include <set>
 
+using namespace ImageLists;
+
 namespace {
 
 struct ListCase {
