@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -343,7 +342,7 @@ void frmConvertProperites::buildControls() {
 }
 
 void frmConvertProperites::Form_Load() {
-    setWindowIcon(ImageLists::AppIcon(QStringLiteral("AAA")));
+    SetFormIcon(this, QStringLiteral("AAA"), true);
     gl_bLoad = true;
 
     connect(m_cboScens, &QComboBox::currentIndexChanged, this,
@@ -382,17 +381,16 @@ void frmConvertProperites::Form_Load() {
     chkManualRes_Click();
 
     // Toolbar: Save, separator, New, separator, Erase.
-    QStyle* st = style();
-    m_buttons[0] = m_tlbrConvertButtons->addAction(st->standardIcon(QStyle::SP_DialogSaveButton),
-                                                   QStringLiteral("Save Scenario"));
+    m_buttons[0] =
+        m_tlbrConvertButtons->addAction(ImageLists::imgScens(0), QStringLiteral("Save Scenario"));
     m_buttons[0]->setToolTip(QStringLiteral("Save current values to current scenario"));
     m_buttons[1] = m_tlbrConvertButtons->addSeparator();
-    m_buttons[2] = m_tlbrConvertButtons->addAction(st->standardIcon(QStyle::SP_FileIcon),
-                                                   QStringLiteral("New Scenario"));
+    m_buttons[2] =
+        m_tlbrConvertButtons->addAction(ImageLists::imgScens(1), QStringLiteral("New Scenario"));
     m_buttons[2]->setToolTip(QStringLiteral("Save current values to a new scenario"));
     m_buttons[3] = m_tlbrConvertButtons->addSeparator();
-    m_buttons[4] = m_tlbrConvertButtons->addAction(st->standardIcon(QStyle::SP_TrashIcon),
-                                                   QStringLiteral("Erase Scenario"));
+    m_buttons[4] =
+        m_tlbrConvertButtons->addAction(ImageLists::imgScens(2), QStringLiteral("Erase Scenario"));
     m_buttons[4]->setToolTip(QStringLiteral("Erase current scenario"));
     const char* buttonNames[5] = {"Save Scenario", nullptr, "New Scenario", nullptr,
                                   "Erase Scenario"};
