@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "Messages.h"
+#include "PowerOff.h"
 #include "Services.h"
 #include "Shell.h"
 #include "Sound.h"
@@ -8,8 +9,7 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vidtrove"));
     QApplication::setOrganizationName(QStringLiteral("Vidtrove"));
@@ -18,11 +18,13 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     DesktopShell shell;
     QtSound sound;
+    LogindPowerOff powerOff;
     Services services;
     services.messages = &messages;
     services.dialogs = &dialogs;
     services.shell = &shell;
     services.sound = &sound;
+    services.powerOff = &powerOff;
 
     Startup startup(services);
     if (!startup.Run(QApplication::arguments()))
