@@ -9,7 +9,8 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vidtrove"));
     QApplication::setOrganizationName(QStringLiteral("Vidtrove"));
