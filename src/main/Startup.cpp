@@ -83,7 +83,10 @@ void Startup::PrepareEnvironment(const QStringList& arguments)
         const bool aviSynth = engineReadsAviSynth();
         if (aviSynth)
             keys << QStringLiteral("SOFTWARE\\AviSynth");
-        if (SettingsStore::InstallSettingsFile(settingsFile, keys) && aviSynth) {
+        const bool installed = SettingsStore::InstallSettingsFile(settingsFile, keys);
+        if (installed)
+            WriteInstallationOptions();
+        if (installed && aviSynth) {
             SettingsStore avs;
             avs.KeyRoot = QStringLiteral("SOFTWARE\\AviSynth");
             avs.SetRegistryValue(QString(), QStringLiteral("ffmpeg"), SettingsStore::REG_SZ);

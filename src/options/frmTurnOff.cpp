@@ -26,6 +26,7 @@ frmTurnOff::frmTurnOff(Services& services, MainWindowHost* host, QWidget* parent
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setTimerType(Qt::PreciseTimer);
     m_timer1->setInterval(tickMs);
     connect(m_timer1, &QTimer::timeout, this, &frmTurnOff::Timer1_Timer);
 
@@ -52,6 +53,7 @@ frmTurnOff::frmTurnOff(Services& services, MainWindowHost* host, QWidget* parent
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cmdCancel->setDefault(true);
+    m_cmdCancel->setFocus();  // a stray key press must not power off
     connect(m_cmdTurnOffNow, &QPushButton::clicked, this, &frmTurnOff::cmdTurnOffNow_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmTurnOff::cmdCancel_Click);
 

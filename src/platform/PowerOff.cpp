@@ -85,9 +85,8 @@ PowerOff::Result LogindPowerOff::RequestPowerOff() {
     const QString answer = logindCanPowerOff(&error);
     if (answer.isEmpty())
         return {false, kRefused +
-                           QStringLiteral("the login manager (systemd-logind) did not "
-                                          "answer: ") +
-                           error};
+                           QStringLiteral("the login manager (systemd-logind) did not answer") +
+                           (error.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + error)};
     if (answer != QLatin1String("yes"))
         return {false, kRefused +
                            QStringLiteral("this user is not allowed to (the login manager "
