@@ -503,6 +503,12 @@ void frmMain::ApplyOptionsView() {
     m_grid->viewport()->update();
 }
 
+void frmMain::SetTitleTextColour(qint32 colour) {
+    QPalette p = m_lblTitle->palette();
+    p.setColor(QPalette::WindowText, ColourFromNumber(colour));
+    m_lblTitle->setPalette(p);
+}
+
 void frmMain::RebuildListsTree() {}
 
 void frmMain::AddFilesToList(const QStringList&) {}

@@ -46,6 +46,7 @@ public:
     QComboBox* mainScenarioCombo() override { return m_cboScens; }
     QComboBox* mainDestinationCombo() override { return m_txtToPath; }
     void ApplyOptionsView() override;
+    void SetTitleTextColour(qint32 colour) override;
     void Form_Resize() override;
     void SetAppView() override;
     void RebuildListsTree() override;

@@ -18,6 +18,7 @@
 #include "frmAbout2.h"
 #include "frmItemProperties.h"
 #include "frmNotes.h"
+#include "frmOptions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,6 +111,9 @@ void frmMain::RunCommand(const QString& key) {
             m_frmNotes = new frmNotes(this);
         m_frmNotes->show();
         m_frmNotes->raise();
+    } else if (key == QLatin1String("General") || key == QLatin1String("Events") ||
+               key == QLatin1String("View") || key == QLatin1String("Destination")) {
+        frmOptions::OpenOptions(m_services, this, key);
     } else if (key == QLatin1String("HelpTopic")) {
         m_services.shell->OpenHelpTopic(QString());
     } else if (key == QLatin1String("Support")) {
@@ -177,7 +181,7 @@ void frmMain::tlbrTop_ButtonClick(int index) {
     } else if (key == QLatin1String("Tools")) {
         dropMenu(QStringLiteral("mnuTools"), button);
     } else if (key == QLatin1String("Options")) {
-        // The options dialog opens on its General page.
+        frmOptions::OpenOptions(m_services, this, QStringLiteral("General"));
     } else if (key == QLatin1String("Notes")) {
         RunCommand(QStringLiteral("Notes"));
     } else if (key == QLatin1String("Help")) {
