@@ -343,7 +343,8 @@ void PreviewPanel::PlayStop() {
             const QSignalBlocker quiet(m_slider);
             m_slider->setValue(0);
         }
-        dropScreenPreview();
+        m_screenPlayer->ClosePlayer();
+        m_screenPlayer.reset();
     }
     stopMediaPreview();
 }

@@ -1,6 +1,7 @@
 #include "MpvScreenPlayer.h"
 
 #include "FrameView.h"
+#include "MediaProbe.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -93,6 +94,10 @@ void MpvScreenPlayer::scheduleWork() {
 bool MpvScreenPlayer::PlayInWindow(const QString& path, QWidget* window, int width, int height) {
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile() || !file.isReadable() || !window)
+        return false;
+    // A file that is not media is refused here rather than failing later in
+    // mpv, so the caller knows at once that nothing plays.
+    if (ProbeMediaLengthMs(file.absoluteFilePath()) < 0)
         return false;
     if (!createCore())
         return false;

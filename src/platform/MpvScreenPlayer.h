@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameView.h"
 #include "ScreenPlayer.h"
 
 #include <QImage>
@@ -11,7 +12,6 @@
 
 struct mpv_handle;
 struct mpv_render_context;
-#include "FrameView.h"
 
 // ScreenPlayer on libmpv (FFmpeg's demuxers and decoders). mpv's software
 // renderer draws each frame at the preview's size into an image that a

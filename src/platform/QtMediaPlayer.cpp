@@ -1,6 +1,7 @@
 #include "QtMediaPlayer.h"
 
 #include "FrameView.h"
+#include "MediaProbe.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -10,30 +11,6 @@
 #include <QVideoSink>
 
 #include <cmath>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
-namespace {
-// The file's length in milliseconds as its container tells it, 0 when it is
-// not known, -1 when the file is not media that FFmpeg can open. Reading the
-// header takes milliseconds, so the length is known as soon as the file is
-// open, before the media framework has loaded it.
-qint64 ProbeLengthMs(const QString& path) {
-    AVFormatContext* context = nullptr;
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
-    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) < 0)
-        return -1;
-    qint64 length = 0;
-    if (avformat_find_stream_info(context, nullptr) < 0 || context->nb_streams == 0)
-        length = -1;
-    else if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        length = context->duration / (AV_TIME_BASE / 1000);
-    avformat_close_input(&context);
-    return length;
-}
-}  // namespace
 
 QtMediaPlayer::QtMediaPlayer(QWidget* host) : QtMediaPlayer(host, Settings{}) {}
 
@@ -77,7 +54,7 @@ bool QtMediaPlayer::MediaOpen(const QString& windowStyle) {
     const QFileInfo file(m_fileName);
     if (m_fileName.isEmpty() || !file.isFile())
         return false;
-    const qint64 length = ProbeLengthMs(file.absoluteFilePath());
+    const qint64 length = ProbeMediaLengthMs(file.absoluteFilePath());
     if (length < 0)
         return false;
     createPlayer();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameView.h"
 #include "MediaPlayer.h"
 
 #include <QPointer>
@@ -7,7 +8,6 @@
 
 #include <memory>
 
-#include "FrameView.h"
 class QAudioOutput;
 class QMediaPlayer;
 class QVideoSink;
