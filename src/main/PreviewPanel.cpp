@@ -138,6 +138,12 @@ void PreviewPanel::buildControls() {
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
+    // Four 24-pixel buttons and a separator fit the host's width only
+    // without the toolbar's own margins.
+    m_toolbar->setContentsMargins(0, 0, 0, 0);
+    m_toolbar->setStyleSheet(
+        QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"
+                       "QToolButton { padding: 2px; }"));
     m_toolbar->setGeometry(m_toolbarHost->rect());
     // Placeholder images until the window hands over imgPlayer.
     const QStyle::StandardPixmap placeholders[4] = {QStyle::SP_MediaPlay, QStyle::SP_MediaPause,

@@ -547,6 +547,15 @@ TEST_F(PreviewTest, ControlsStandAtTheirPlacesAndThePlayerPartHides) {
                                        TwipsToPixelsX(p.width), TwipsToPixelsY(p.height)))
             << p.name;
     }
+    // Every play button fits on the toolbar (none hides behind an extension
+    // arrow).
+    for (QAction* action : panel->tlbrPlayButtons()->actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget* button = panel->tlbrPlayButtons()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString();
+    }
     EXPECT_EQ(panel->lblTotal()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(panel->lblPos()->text(), "0:00:00");
     EXPECT_FALSE(panel->cMoviePlayer1()->isVisible());
