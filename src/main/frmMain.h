@@ -8,6 +8,7 @@
 #include <memory>
 
 class ItemsGrid;
+class PreviewPanel;
 class MainMenus;
 class QComboBox;
 class QDialog;
@@ -46,6 +47,7 @@ public:
     QComboBox* mainScenarioCombo() override { return m_cboScens; }
     QComboBox* mainDestinationCombo() override { return m_txtToPath; }
     void ApplyOptionsView() override;
+    void SetTitleTextColour(qint32 colour) override;
     void Form_Resize() override;
     void SetAppView() override;
     void RebuildListsTree() override;
@@ -92,6 +94,7 @@ public:
     // Status bar panels 1 to 3.
     QLabel* statusPanel(int panel) const;
     frmNotes* notesWindow() const { return m_frmNotes; }
+    PreviewPanel* previewPanel() const { return m_PicControl; }
     Services& services() { return m_services; }
     // The menu that the last command dropped down or popped up (tests).
     QString lastDroppedMenu() const { return m_lastDroppedMenu; }
@@ -137,8 +140,7 @@ private:
     QWidget* m_picResizer = nullptr;
     ItemsGrid* m_grid = nullptr;
     QWidget* m_picEmptyMsg = nullptr;
-    QWidget* m_PicControl = nullptr;
-    QWidget* m_cGridInfo = nullptr;
+    PreviewPanel* m_PicControl = nullptr;
     QWidget* m_picButtom = nullptr;
     QComboBox* m_txtToPath = nullptr;
     QPushButton* m_cmdSelectPath = nullptr;
