@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "FfmpegEngine.h"
 #include "Messages.h"
 #include "Services.h"
 #include "Shell.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     services.dialogs = &dialogs;
     services.shell = &shell;
     services.sound = &sound;
+    services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
 
     Startup startup(services);
     if (!startup.Run(QApplication::arguments()))
