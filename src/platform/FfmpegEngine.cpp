@@ -113,7 +113,10 @@ int FfmpegEngine::OpenSource(const QString& path)
     const int rc = ProbeMediaFile(path, m_source);
     m_sourceOk = rc == 0;
     if (!m_sourceOk)
-        return rc == 0 ? -1 : rc;
+        return rc;
+    // A header without the length (Flash, raw streams): count it, briefly.
+    if (m_source.durationSeconds <= 0)
+        m_source.durationSeconds = ScanMediaDuration(path, 2000);
 
     const qint32 seconds = qint32(std::lround(m_source.durationSeconds));
     m_totalLength = QString::number(seconds);
@@ -371,6 +374,9 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status)
     } else if (m_plan.expectAudio && !out.hasAudio) {
         problem = QStringLiteral("The converted file has no audio.");
     } else if (m_sizeLimitMB <= 0 && m_plan.expectedSeconds > 0) {
+        // Some containers (Flash) give no length in their header.
+        if (out.durationSeconds <= 0)
+            out.durationSeconds = ScanMediaDuration(m_temporary);
         const double tolerance = std::max(1.0, 0.02 * m_plan.expectedSeconds);
         if (out.durationSeconds < m_plan.expectedSeconds - tolerance)
             problem = QStringLiteral("The converted file is %1 s long instead of %2 s.")

@@ -179,3 +179,40 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error, const P
     }
     return 0;
 }
+
+double ScanMediaDuration(const QString& path, int timeLimitMs)
+{
+    if (!isRegularFile(path))
+        return 0;
+    Deadline deadline;
+    deadline.limitMs = timeLimitMs;
+    deadline.timer.start();
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return 0;
+    raw->interrupt_callback.callback = interruptWhenLate;
+    raw->interrupt_callback.opaque = &deadline;
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    if (avformat_open_input(&raw, url.constData(), nullptr, nullptr) < 0)
+        return 0;
+    InputContext input(raw);
+    std::vector<double> firstStart(input->nb_streams, -1);
+    double end = 0;
+    AVPacket* packet = av_packet_alloc();
+    int rc = packet ? 0 : AVERROR(ENOMEM);
+    while (packet && (rc = av_read_frame(input.get(), packet)) >= 0) {
+        const unsigned index = unsigned(packet->stream_index);
+        if (index < input->nb_streams && packet->pts != AV_NOPTS_VALUE) {
+            const double unit = av_q2d(input->streams[index]->time_base);
+            const double start = packet->pts * unit;
+            if (index < firstStart.size() && firstStart[index] < 0)
+                firstStart[index] = start;
+            const double from = index < firstStart.size() ? firstStart[index] : 0;
+            end = std::max(end, start + packet->duration * unit - from);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    // Cut short (time limit, read error): no length rather than a wrong one.
+    return rc == AVERROR_EOF ? end : 0;
+}

@@ -53,3 +53,8 @@ struct ProbeLimits {
 // holds its text. Blocks the calling thread for at most about timeLimitMs.
 int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error = nullptr,
                    const ProbeLimits& limits = {});
+
+// Reads every packet of `path` (no decoding) and answers the time the last one
+// ends, in seconds: the length of a file whose header does not tell it. 0
+// when the end was not reached within timeLimitMs.
+double ScanMediaDuration(const QString& path, int timeLimitMs = 30000);

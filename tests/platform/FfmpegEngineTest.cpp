@@ -162,7 +162,9 @@ TEST_F(EngineTest, EveryFormatConvertsAtItsDefaults)
         EXPECT_TRUE(info.formatName.contains(c.demuxer)) << info.formatName.toStdString();
         EXPECT_EQ(info.hasVideo, c.video);
         EXPECT_TRUE(info.hasAudio);
-        EXPECT_NEAR(info.durationSeconds, 2, 0.5);
+        const double seconds =
+            info.durationSeconds > 0 ? info.durationSeconds : ScanMediaDuration(out);
+        EXPECT_NEAR(seconds, 2, 0.5);
     }
     expectNoTemporaries();
 }
