@@ -47,6 +47,37 @@ QString metadataValue(const AVDictionary* metadata, const char* key)
     return entry ? QString::fromUtf8(entry->value) : QString();
 }
 
+// Whether the header alone gave the length and, for every audio and video
+// stream, the codec and its basic numbers.
+bool headerTellsAll(const AVFormatContext* input)
+{
+    if ((input->ctx_flags & AVFMTCTX_NOHEADER) || input->nb_streams == 0)
+        return false;
+    bool anyDuration = input->duration != AV_NOPTS_VALUE && input->duration > 0;
+    bool anyMedia = false;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* st = input->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            anyDuration = true;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                continue;
+            anyMedia = true;
+            const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            if (par->codec_id == AV_CODEC_ID_NONE || par->width <= 0 || par->height <= 0 ||
+                rate.num <= 0 || rate.den <= 0)
+                return false;
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            anyMedia = true;
+            if (par->codec_id == AV_CODEC_ID_NONE || par->sample_rate <= 0 ||
+                par->ch_layout.nb_channels <= 0)
+                return false;
+        }
+    }
+    return anyMedia && anyDuration;
+}
+
 bool isRegularFile(const QString& path)
 {
     std::error_code ec;
@@ -87,16 +118,20 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error, const P
         return fail(rc, errorText(rc));
     InputContext input(raw);
 
-    // One decoding thread per stream while probing: thread pools cost more
-    // than the few frames looked at.
-    std::vector<AVDictionary*> streamOptions(input->nb_streams, nullptr);
-    for (auto& o : streamOptions)
-        av_dict_set(&o, "threads", "1", 0);
-    rc = avformat_find_stream_info(input.get(), streamOptions.data());
-    for (auto& o : streamOptions)
-        av_dict_free(&o);
-    if (rc < 0)
-        return fail(rc, errorText(rc));
+    // Most containers describe their streams fully in the header; only when
+    // something is missing are packets read and decoded to find it.
+    if (!headerTellsAll(input.get())) {
+        // One decoding thread per stream: thread pools cost more than the few
+        // frames looked at.
+        std::vector<AVDictionary*> streamOptions(input->nb_streams, nullptr);
+        for (auto& o : streamOptions)
+            av_dict_set(&o, "threads", "1", 0);
+        rc = avformat_find_stream_info(input.get(), streamOptions.data());
+        for (auto& o : streamOptions)
+            av_dict_free(&o);
+        if (rc < 0)
+            return fail(rc, errorText(rc));
+    }
     if (deadline.timer.elapsed() > deadline.limitMs)
         return fail(AVERROR_EXIT, QStringLiteral("Probing took too long"));
 
@@ -161,8 +196,14 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error, const P
         info.durationSeconds = streamDuration;
     // Containers that give only a total rate: what the audio does not use is
     // the video's.
-    if (info.hasVideo && info.videoBitrate <= 0 && input->bit_rate > 0)
-        info.videoBitrate = std::max<qint64>(0, input->bit_rate - info.audioBitrate);
+    qint64 totalBitrate = input->bit_rate;
+    if (totalBitrate <= 0 && info.durationSeconds > 0 && input->pb) {
+        const int64_t size = avio_size(input->pb);
+        if (size > 0)
+            totalBitrate = qint64(size * 8 / info.durationSeconds);
+    }
+    if (info.hasVideo && info.videoBitrate <= 0 && totalBitrate > 0)
+        info.videoBitrate = std::max<qint64>(0, totalBitrate - info.audioBitrate);
 
     info.title = metadataValue(input->metadata, "title");
     info.artist = metadataValue(input->metadata, "artist");

@@ -96,6 +96,45 @@ TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousItem)
     EXPECT_EQ(engine.SourceAudioChannels(), 1);
 }
 
+TEST_F(EngineTest, OpenSourceReadsTheCommonContainers)
+{
+    // Some describe everything in their header, others only in their packets.
+    struct Case {
+        const char* name;
+        const char* videoCodec;
+        const char* audioCodec;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"c.mp4", "h264", "aac", {"-c:v", "libx264", "-c:a", "aac"}},
+        {"c.mkv", "h264", "vorbis", {"-c:v", "libx264", "-c:a", "libvorbis"}},
+        {"c.mpg", "mpeg1video", "mp2", {}},
+        {"c.ts", "mpeg2video", "mp2", {}},
+        {"c.flv", "flv1", "mp3", {}},
+        {"c.mp3", "", "mp3", {"-vn", "-write_xing", "0"}},
+    };
+    FfmpegEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir() + c.name;
+        ASSERT_TRUE(TestMedia::RunFfmpeg(QStringList{"-f", "lavfi", "-i",
+                                                     "testsrc=size=160x120:rate=25:duration=2",
+                                                     "-f", "lavfi", "-i",
+                                                     "sine=sample_rate=44100:duration=2"} +
+                                         c.options + QStringList{"file:" + path}));
+        ASSERT_EQ(engine.OpenSource(path), 0);
+        EXPECT_EQ(engine.TotalLength(), "2");
+        EXPECT_EQ(engine.SourceVideoCodec(), c.videoCodec);
+        EXPECT_EQ(engine.SourceAudioCodec(), c.audioCodec);
+        EXPECT_EQ(engine.SourceAudioSample(), "44100 Hz");
+        if (*c.videoCodec) {
+            EXPECT_EQ(engine.SourceVideoResolution(), "160x120");
+            EXPECT_EQ(engine.SourceVideoFPS(), "25 fps");
+            EXPECT_FALSE(engine.SourceVideoBitrate().isEmpty());
+        }
+    }
+}
+
 TEST_F(EngineTest, BadSourcesAreRefusedQuickly)
 {
     // A clip without its index: written with the index at the end, then cut.
