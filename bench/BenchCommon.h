@@ -12,8 +12,7 @@
 namespace Bench {
 
 // Runs a program to its end; true when it exited with 0.
-inline bool Run(const QString& program, const QStringList& arguments, int timeoutMs = 600000)
-{
+inline bool Run(const QString& program, const QStringList& arguments, int timeoutMs = 600000) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
@@ -24,21 +23,18 @@ inline bool Run(const QString& program, const QStringList& arguments, int timeou
 }
 
 // ffmpeg -y -loglevel error <arguments>
-inline bool Ffmpeg(const QStringList& arguments)
-{
+inline bool Ffmpeg(const QStringList& arguments) {
     return Run(QStringLiteral("ffmpeg"),
                QStringList{"-y", "-hide_banner", "-loglevel", "error", "-nostdin"} + arguments);
 }
 
-inline void Say(const QString& text)
-{
+inline void Say(const QString& text) {
     std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
 }
 
 // The last line of every benchmark.
-inline void Result(const QString& name, const QStringList& pairs)
-{
+inline void Result(const QString& name, const QStringList& pairs) {
     Say(QStringLiteral("RESULT name=%1 %2").arg(name, pairs.join(QLatin1Char(' '))));
 }
 

@@ -13,8 +13,7 @@
 #include <QFile>
 #include <QTimer>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString work = app.arguments().value(1, QStringLiteral("."));
     const int format = app.arguments().value(2, QStringLiteral("1")).toInt();
@@ -23,12 +22,24 @@ int main(int argc, char** argv)
     QStringList sources;
     for (int i = 0; i < count; ++i) {
         const QString path = QStringLiteral("%1/source%2.mp4").arg(work).arg(i);
-        const QStringList args{"-f", "lavfi", "-i",
-                               QStringLiteral("testsrc2=size=1280x720:rate=25:duration=20"),
-                               "-f", "lavfi", "-i",
-                               QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=20").arg(300 + 100 * i),
-                               "-c:v", "libx264", "-preset", "veryfast", "-c:a", "aac", "-ac", "2",
-                               "file:" + path};
+        const QStringList args{
+            "-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("testsrc2=size=1280x720:rate=25:duration=20"),
+            "-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=20").arg(300 + 100 * i),
+            "-c:v",
+            "libx264",
+            "-preset",
+            "veryfast",
+            "-c:a",
+            "aac",
+            "-ac",
+            "2",
+            "file:" + path};
         if (!Bench::Ffmpeg(args)) {
             Bench::Say("could not make " + path);
             return 1;

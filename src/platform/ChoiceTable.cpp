@@ -2,8 +2,7 @@
 
 namespace ChoiceTable {
 namespace {
-QStringList words(const char* text)
-{
+QStringList words(const char* text) {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
@@ -18,21 +17,25 @@ const char* const kRiffAudio =
 const QList<int> kFlashRates{44100, 22050, 11025};
 
 template <typename T>
-const T& pick(const QList<T>& list, int choice)
-{
+const T& pick(const QList<T>& list, int choice) {
     return (choice >= 1 && choice <= list.size()) ? list.at(choice - 1) : list.first();
 }
 }  // namespace
 
-const QList<FormatChoice>& Formats()
-{
+const QList<FormatChoice>& Formats() {
     static const QList<FormatChoice> table{
         {"AVI - Audio-Video Interleave", "avi", "avi", "mpeg4", "libmp3lame", words(kAnyVideo),
          words(kRiffAudio)},
         // MPEG program stream: only MPEG video; LPCM only at the DVD rates.
-        {"MPEG - Moving Picture Experts Group", "mpeg", "mpg", "mpeg2video", "mp2",
-         words("mpeg1video mpeg2video"), words("mp2 libmp3lame ac3 pcm_s16be"),
-         {48000, 44100, 32000}, words("mp2 libmp3lame")},
+        {"MPEG - Moving Picture Experts Group",
+         "mpeg",
+         "mpg",
+         "mpeg2video",
+         "mp2",
+         words("mpeg1video mpeg2video"),
+         words("mp2 libmp3lame ac3 pcm_s16be"),
+         {48000, 44100, 32000},
+         words("mp2 libmp3lame")},
         {"WMV - Windows Media Video", "asf", "wmv", "wmv2", "wmav2", words(kAnyVideo),
          words(kRiffAudio)},
         {"MOV - Apple Quicktime Movie", "mov", "mov", "libx264", "aac", words(kAnyVideo),
@@ -55,10 +58,14 @@ const QList<FormatChoice>& Formats()
          words("h263 mpeg4 libxvid libx264"), words("aac")},
         {"OGM - Ogg Vorbis Video Streaming", "ogg", "ogm", "libtheora", "libvorbis",
          words("libtheora"), words("libvorbis")},
-        {"MP3 - MPEG-1 Audio Layer 3", "mp3", "mp3", kNone, "libmp3lame", {},
-         words("libmp3lame")},
+        {"MP3 - MPEG-1 Audio Layer 3", "mp3", "mp3", kNone, "libmp3lame", {}, words("libmp3lame")},
         {"WAV - Waveform Audio Format", "wav", "wav", kNone, "pcm_s16le", {}, words(kRiffAudio)},
-        {"OGG - Ogg Vorbis Audio Streaming", "ogg", "ogg", kNone, "libvorbis", {},
+        {"OGG - Ogg Vorbis Audio Streaming",
+         "ogg",
+         "ogg",
+         kNone,
+         "libvorbis",
+         {},
          words("libvorbis")},
         {"AAC - Advanced Audio Coding", "adts", "aac", kNone, "aac", {}, words("aac")},
         {"AC3 - Dolby Digital", "ac3", "ac3", kNone, "ac3", {}, words("ac3")},
@@ -68,8 +75,7 @@ const QList<FormatChoice>& Formats()
     return table;
 }
 
-const QList<VideoCodecChoice>& VideoCodecs()
-{
+const QList<VideoCodecChoice>& VideoCodecs() {
     static const QList<VideoCodecChoice> table{
         {"As Default", kDefault},
         {"Empty", kNone},
@@ -98,8 +104,7 @@ const QList<VideoCodecChoice>& VideoCodecs()
     return table;
 }
 
-const QList<ResolutionChoice>& Resolutions()
-{
+const QList<ResolutionChoice>& Resolutions() {
     static const QList<ResolutionChoice> table{
         {"As Default"},
         {"Same Video Resolution"},
@@ -125,8 +130,7 @@ const QList<ResolutionChoice>& Resolutions()
     return table;
 }
 
-const QList<VideoRateChoice>& VideoRates()
-{
+const QList<VideoRateChoice>& VideoRates() {
     auto fixed = [](const char* text, int kbps) {
         VideoRateChoice c;
         c.text = QString::fromLatin1(text);
@@ -173,8 +177,7 @@ const QList<VideoRateChoice>& VideoRates()
     return table;
 }
 
-const QList<AspectChoice>& Aspects()
-{
+const QList<AspectChoice>& Aspects() {
     static const QList<AspectChoice> table{
         {"As Default"}, {"1:1", "1:1"},   {"3:2", "3:2"},   {"4:3", "4:3"},
         {"5:4", "5:4"}, {"11:9", "11:9"}, {"12:5", "12:5"}, {"16:9", "16:9"},
@@ -182,8 +185,7 @@ const QList<AspectChoice>& Aspects()
     return table;
 }
 
-const QList<FrameRateChoice>& FrameRates()
-{
+const QList<FrameRateChoice>& FrameRates() {
     // The "(MP4)" entries give the same rates; the MP4 muxer then writes a
     // time scale that fits them.
     static const QList<FrameRateChoice> table{
@@ -202,8 +204,7 @@ const QList<FrameRateChoice>& FrameRates()
     return table;
 }
 
-const QList<AudioCodecChoice>& AudioCodecs()
-{
+const QList<AudioCodecChoice>& AudioCodecs() {
     static const QList<AudioCodecChoice> table{
         {"As Default", kDefault},
         {"Empty", kNone},
@@ -227,91 +228,73 @@ const QList<AudioCodecChoice>& AudioCodecs()
     return table;
 }
 
-const QList<AudioRateChoice>& AudioRates()
-{
+const QList<AudioRateChoice>& AudioRates() {
     static const QList<AudioRateChoice> table{
-        {"As Default"},       {"64 kbps", 64},      {"96 kbps", 96},      {"128 kbps", 128},
-        {"160 kbps", 160},    {"192 kbps", 192},    {"240 kbps", 240},    {"288  kbps", 288},
-        {"336  kbps", 336},   {"384  kbps", 384},   {"432  kbps", 432},   {"480 kbps", 480},
+        {"As Default"},     {"64 kbps", 64},    {"96 kbps", 96},    {"128 kbps", 128},
+        {"160 kbps", 160},  {"192 kbps", 192},  {"240 kbps", 240},  {"288  kbps", 288},
+        {"336  kbps", 336}, {"384  kbps", 384}, {"432  kbps", 432}, {"480 kbps", 480},
         {"528 kbps", 528},
     };
     return table;
 }
 
-const QList<SampleRateChoice>& SampleRates()
-{
+const QList<SampleRateChoice>& SampleRates() {
     static const QList<SampleRateChoice> table{
-        {"As Default"},
-        {"8.000 KHz", 8000},
-        {"11.025 KHz", 11025},
-        {"22.05 KHz (Radio/Voice)", 22050},
-        {"24 KHz (PSP)", 24000},
-        {"44.1 KHz (CD)", 44100},
+        {"As Default"},          {"8.000 KHz", 8000},
+        {"11.025 KHz", 11025},   {"22.05 KHz (Radio/Voice)", 22050},
+        {"24 KHz (PSP)", 24000}, {"44.1 KHz (CD)", 44100},
         {"48 KHz (DVD)", 48000},
     };
     return table;
 }
 
-const QStringList& ChannelChoices()
-{
+const QStringList& ChannelChoices() {
     static const QStringList table{"As Default", "Mono", "Stereo"};
     return table;
 }
 
-const FormatChoice& Format(int choice)
-{
+const FormatChoice& Format(int choice) {
     return pick(Formats(), choice);
 }
-const VideoCodecChoice& VideoCodec(int choice)
-{
+const VideoCodecChoice& VideoCodec(int choice) {
     return pick(VideoCodecs(), choice);
 }
-const ResolutionChoice& Resolution(int choice)
-{
+const ResolutionChoice& Resolution(int choice) {
     return pick(Resolutions(), choice);
 }
-const VideoRateChoice& VideoRate(int choice)
-{
+const VideoRateChoice& VideoRate(int choice) {
     return pick(VideoRates(), choice);
 }
-const AspectChoice& Aspect(int choice)
-{
+const AspectChoice& Aspect(int choice) {
     return pick(Aspects(), choice);
 }
-const FrameRateChoice& FrameRate(int choice)
-{
+const FrameRateChoice& FrameRate(int choice) {
     return pick(FrameRates(), choice);
 }
-const AudioCodecChoice& AudioCodec(int choice)
-{
+const AudioCodecChoice& AudioCodec(int choice) {
     return pick(AudioCodecs(), choice);
 }
-const AudioRateChoice& AudioRate(int choice)
-{
+const AudioRateChoice& AudioRate(int choice) {
     return pick(AudioRates(), choice);
 }
-const SampleRateChoice& SampleRate(int choice)
-{
+const SampleRateChoice& SampleRate(int choice) {
     return pick(SampleRates(), choice);
 }
 
-bool UsesMpegQuantiser(const QString& encoder)
-{
-    static const QStringList mpegScale =
-        words("mpeg4 libxvid mpeg1video mpeg2video h263 h263p svq1 flv msmpeg4v2 msmpeg4 wmv1 "
-              "wmv2 snow");
+bool UsesMpegQuantiser(const QString& encoder) {
+    static const QStringList mpegScale = words(
+        "mpeg4 libxvid mpeg1video mpeg2video h263 h263p svq1 flv msmpeg4v2 msmpeg4 wmv1 "
+        "wmv2 snow");
     return mpegScale.contains(encoder);
 }
 
-QList<QSize> FixedFrameSizes(const QString& encoder)
-{
+QList<QSize> FixedFrameSizes(const QString& encoder) {
     if (encoder == QLatin1String("h263"))
         return {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
     return {};
 }
 
-int FrameSizeMultiple(const QString& encoder)
-{
+int FrameSizeMultiple(const QString& encoder) {
     // H.263+ and Sorenson Video code whole 4x4 blocks; the rest need even
     // sizes for their 4:2:0 pictures.
     if (encoder == QLatin1String("h263p") || encoder == QLatin1String("svq1"))
@@ -319,18 +302,16 @@ int FrameSizeMultiple(const QString& encoder)
     return 2;
 }
 
-QList<QPair<int, int>> FixedFrameRates(const QString& encoder)
-{
+QList<QPair<int, int>> FixedFrameRates(const QString& encoder) {
     // The eight rates of the MPEG-1/2 standards (FFmpeg's own list also holds
     // unofficial ones that its encoder then refuses).
     if (encoder == QLatin1String("mpeg1video") || encoder == QLatin1String("mpeg2video"))
-        return {{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001},
-                {60, 1}};
+        return {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
+                {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
     return {};
 }
 
-QList<int> FixedAudioBitrates(const QString& encoder, int sampleRate)
-{
+QList<int> FixedAudioBitrates(const QString& encoder, int sampleRate) {
     if (encoder != QLatin1String("mp2"))
         return {};
     if (sampleRate > 0 && sampleRate < 32000)  // MPEG-2 low sample rates
@@ -338,8 +319,7 @@ QList<int> FixedAudioBitrates(const QString& encoder, int sampleRate)
     return {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 }
 
-QStringList PcmVariants(const QString& encoder)
-{
+QStringList PcmVariants(const QString& encoder) {
     static const QStringList eightBit = words("pcm_u8 pcm_s8");
     static const QStringList sixteenBit = words("pcm_s16le pcm_s16be pcm_u16le pcm_u16be");
     for (const QStringList* family : {&eightBit, &sixteenBit}) {

@@ -21,11 +21,11 @@ inline const QString kNone = QStringLiteral("none");
 inline const QString kCopy = QStringLiteral("copy");
 
 struct FormatChoice {
-    QString text{};          // the scenario editor's entry
-    QString muxer{};         // ffmpeg -f name
-    QString extension{};     // usual file extension, without the dot
-    QString videoEncoder{};  // default video encoder, kNone for audio formats
-    QString audioEncoder{};  // default audio encoder
+    QString text{};               // the scenario editor's entry
+    QString muxer{};              // ffmpeg -f name
+    QString extension{};          // usual file extension, without the dot
+    QString videoEncoder{};       // default video encoder, kNone for audio formats
+    QString audioEncoder{};       // default audio encoder
     QStringList videoEncoders{};  // encoders whose streams the container can hold
     QStringList audioEncoders{};
     // Sample rates the container accepts for any codec but those listed in
@@ -36,8 +36,8 @@ struct FormatChoice {
 
 struct VideoCodecChoice {
     QString text{};
-    QString encoder{};  // kDefault, kNone, kCopy or an ffmpeg encoder
-    QString aviTag{};   // FourCC to write in AVI files, empty for the encoder's own
+    QString encoder{};      // kDefault, kNone, kCopy or an ffmpeg encoder
+    QString aviTag{};       // FourCC to write in AVI files, empty for the encoder's own
     QStringList options{};  // extra encoder options
 };
 
@@ -51,11 +51,11 @@ struct ResolutionChoice {
 
 struct VideoRateChoice {
     QString text{};
-    int bitrate = -1;  // kbit/s
-    int minRate = -1;  // kbit/s
-    int maxRate = -1;  // kbit/s
+    int bitrate = -1;     // kbit/s
+    int minRate = -1;     // kbit/s
+    int maxRate = -1;     // kbit/s
     int bufferSize = -1;  // kbit
-    int qMin = -1;  // quantiser on the MPEG scale, 1 (best) to 31
+    int qMin = -1;        // quantiser on the MPEG scale, 1 (best) to 31
     int qMax = -1;
     bool sameAsSource = false;
 };
@@ -87,16 +87,16 @@ struct SampleRateChoice {
     int sampleRate = -1;  // Hz
 };
 
-const QList<FormatChoice>& Formats();            // 18
-const QList<VideoCodecChoice>& VideoCodecs();    // 18
-const QList<ResolutionChoice>& Resolutions();    // 20
-const QList<VideoRateChoice>& VideoRates();      // 19
-const QList<AspectChoice>& Aspects();            // 8
-const QList<FrameRateChoice>& FrameRates();      // 10
-const QList<AudioCodecChoice>& AudioCodecs();    // 18
-const QList<AudioRateChoice>& AudioRates();      // 13
-const QList<SampleRateChoice>& SampleRates();    // 7
-const QStringList& ChannelChoices();             // 3
+const QList<FormatChoice>& Formats();          // 18
+const QList<VideoCodecChoice>& VideoCodecs();  // 18
+const QList<ResolutionChoice>& Resolutions();  // 20
+const QList<VideoRateChoice>& VideoRates();    // 19
+const QList<AspectChoice>& Aspects();          // 8
+const QList<FrameRateChoice>& FrameRates();    // 10
+const QList<AudioCodecChoice>& AudioCodecs();  // 18
+const QList<AudioRateChoice>& AudioRates();    // 13
+const QList<SampleRateChoice>& SampleRates();  // 7
+const QStringList& ChannelChoices();           // 3
 
 // The entry for a choice number; out-of-range numbers give the first entry
 // ("As Default"), so a stale or damaged scenario still converts.

@@ -15,29 +15,26 @@ extern "C" {
 using namespace ChoiceTable;
 
 namespace {
-QString number(double value)
-{
+QString number(double value) {
     return QString::number(value, 'f', 3);
 }
 
-const AVCodec* encoderNamed(const QString& name)
-{
+const AVCodec* encoderNamed(const QString& name) {
     return avcodec_find_encoder_by_name(name.toLatin1().constData());
 }
 
 // Whether the muxer can hold a stream of the named codec: false only when
 // FFmpeg knows for sure that it cannot.
-bool muxerMayHold(const QString& muxer, const QString& codecName)
-{
+bool muxerMayHold(const QString& muxer, const QString& codecName) {
     const AVOutputFormat* format = av_guess_format(muxer.toLatin1().constData(), nullptr, nullptr);
-    const AVCodecDescriptor* codec = avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
+    const AVCodecDescriptor* codec =
+        avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
     if (!format || !codec)
         return true;
     return avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) != 0;
 }
 
-int nearestOf(const QList<int>& allowed, int wanted)
-{
+int nearestOf(const QList<int>& allowed, int wanted) {
     int best = allowed.first();
     for (int v : allowed) {
         const int d = std::abs(v - wanted), bestD = std::abs(best - wanted);
@@ -47,15 +44,13 @@ int nearestOf(const QList<int>& allowed, int wanted)
     return best;
 }
 
-int even(double v, int multiple)
-{
+int even(double v, int multiple) {
     const int r = int(std::lround(v / multiple)) * multiple;
     return std::max(multiple, r);
 }
 
 // The allowed size closest to `wanted` in area (on a log scale).
-QSize nearestSize(const QList<QSize>& sizes, QSize wanted)
-{
+QSize nearestSize(const QList<QSize>& sizes, QSize wanted) {
     QSize best = sizes.first();
     const double area = double(std::max(1, wanted.width())) * std::max(1, wanted.height());
     double bestD = 1e300;
@@ -70,14 +65,12 @@ QSize nearestSize(const QList<QSize>& sizes, QSize wanted)
 }
 
 // An H.264 quantiser near the given MPEG-scale quantiser.
-int h264Quantiser(int mpegQ)
-{
+int h264Quantiser(int mpegQ) {
     return std::clamp(int(std::lround(12 + 6 * std::log2(std::max(1, mpegQ)))), 0, 51);
 }
 
 // Vorbis quality whose nominal stereo rate is nearest the wanted kbit/s.
-QString vorbisQuality(int kbps)
-{
+QString vorbisQuality(int kbps) {
     static const int nominal[] = {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 500};
     int best = 0;
     for (int q = 0; q <= 10; ++q)
@@ -91,8 +84,7 @@ struct Rate {
     double value() const { return den ? double(num) / den : 0; }
 };
 
-Rate nearestSupportedRate(const QList<Rate>& supported, Rate wanted)
-{
+Rate nearestSupportedRate(const QList<Rate>& supported, Rate wanted) {
     Rate best;
     double bestD = 1e300;
     for (const Rate& r : supported) {
@@ -105,11 +97,9 @@ Rate nearestSupportedRate(const QList<Rate>& supported, Rate wanted)
     return best;
 }
 
-QList<Rate> supportedRates(const QString& encoderName)
-{
+QList<Rate> supportedRates(const QString& encoderName) {
     QList<Rate> rates;
-    for (const auto& [num, den] : FixedFrameRates(encoderName))
-        rates << Rate{num, den};
+    for (const auto& [num, den] : FixedFrameRates(encoderName)) rates << Rate{num, den};
     if (rates.isEmpty()) {
         const AVCodec* encoder = encoderNamed(encoderName);
         if (encoder && encoder->supported_framerates)
@@ -121,8 +111,7 @@ QList<Rate> supportedRates(const QString& encoderName)
 }  // namespace
 
 ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
-                              const QString& source, const QString& output)
-{
+                              const QString& source, const QString& output) {
     ConversionPlan plan;
     const FormatChoice& format = Format(s.convertTo);
     plan.muxer = format.muxer;
@@ -187,8 +176,15 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     }
 
     QStringList& a = plan.arguments;
-    a << "-hide_banner" << "-nostats" << "-loglevel" << "level+warning" << "-progress" << "pipe:1"
-      << "-stats_period" << "0.5" << "-y";
+    a << "-hide_banner"
+      << "-nostats"
+      << "-loglevel"
+      << "level+warning"
+      << "-progress"
+      << "pipe:1"
+      << "-stats_period"
+      << "0.5"
+      << "-y";
     if (s.start > 0)
         a << "-ss" << number(s.start);
     a << "-i" << QStringLiteral("file:") + source;
@@ -201,7 +197,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         plan.videoEncoder = video;
         a << "-map" << QStringLiteral("0:%1").arg(info.videoStream);
         if (video == kCopy) {
-            a << "-c:v" << "copy";
+            a << "-c:v"
+              << "copy";
         } else {
             const VideoCodecChoice& vc = VideoCodec(s.videoCodec);
             a << "-c:v" << video;
@@ -210,7 +207,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             if (format.muxer == QLatin1String("avi") && vc.encoder == video && !vc.aviTag.isEmpty())
                 a << "-vtag" << vc.aviTag;
             if (video == QLatin1String("libx264"))
-                a << "-pix_fmt" << "yuv420p";
+                a << "-pix_fmt"
+                  << "yuv420p";
 
             // Frame size: the chosen one, or the source's, then what the codec demands.
             const ResolutionChoice& res = Resolution(s.videoResolution);
@@ -343,7 +341,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         plan.audioEncoder = audio;
         a << "-map" << QStringLiteral("0:%1").arg(info.audioStream);
         if (audio == kCopy) {
-            a << "-c:a" << "copy";
+            a << "-c:a"
+              << "copy";
         } else {
             a << "-c:a" << audio;
             const bool chosenRate = s.audioSampleRate > 0;
@@ -351,9 +350,9 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             if (rate <= 0)
                 rate = 44100;
             QList<int> allowed;
-            if (const AVCodec* encoder = encoderNamed(audio); encoder && encoder->supported_samplerates)
-                for (const int* r = encoder->supported_samplerates; *r; ++r)
-                    allowed << *r;
+            if (const AVCodec* encoder = encoderNamed(audio);
+                encoder && encoder->supported_samplerates)
+                for (const int* r = encoder->supported_samplerates; *r; ++r) allowed << *r;
             if (!format.sampleRates.isEmpty() && !format.freeRateEncoders.contains(audio)) {
                 if (allowed.isEmpty()) {
                     allowed = format.sampleRates;
@@ -367,7 +366,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             }
             if (!allowed.isEmpty() && !allowed.contains(rate)) {
                 const int fitting = nearestOf(allowed, rate);
-                plan.adaptations << QStringLiteral("%1 Hz for %2 in %3").arg(fitting).arg(audio, format.muxer);
+                plan.adaptations
+                    << QStringLiteral("%1 Hz for %2 in %3").arg(fitting).arg(audio, format.muxer);
                 rate = fitting;
             }
             if (chosenRate || rate != info.sampleRate) {
@@ -376,14 +376,14 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             }
 
             const QString muxer = format.muxer;
-            const bool twoChannelContainer = muxer == QLatin1String("flv") ||
-                                             muxer == QLatin1String("swf") ||
-                                             muxer == QLatin1String("3gp") ||
-                                             muxer == QLatin1String("3g2");
+            const bool twoChannelContainer =
+                muxer == QLatin1String("flv") || muxer == QLatin1String("swf") ||
+                muxer == QLatin1String("3gp") || muxer == QLatin1String("3g2");
             if (s.audioChannels == 1 || s.audioChannels == 2)
                 a << "-ac" << QString::number(s.audioChannels);
             else if (info.channels > 2 && twoChannelContainer)
-                a << "-ac" << "2";
+                a << "-ac"
+                  << "2";
 
             int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
             if (kbps > 0 && !audio.startsWith(QLatin1String("pcm_"))) {
@@ -420,7 +420,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     }
     static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
     if (quickTime.contains(format.muxer))
-        a << "-movflags" << "+faststart";
+        a << "-movflags"
+          << "+faststart";
     a << "-f" << format.muxer << QStringLiteral("file:") + output;
     plan.ok = true;
     return plan;

@@ -25,7 +25,7 @@ struct ConversionPlan {
     bool ok = false;
     QString error;  // first line names the format and codec when !ok
 
-    QStringList arguments;  // ffmpeg's arguments, the program name excluded
+    QStringList arguments;                      // ffmpeg's arguments, the program name excluded
     QString muxer, videoEncoder, audioEncoder;  // encoder "" = no such stream
     bool expectVideo = false, expectAudio = false;
     double expectedSeconds = 0;  // length of the range that gets converted

@@ -16,8 +16,7 @@ namespace {
 constexpr qsizetype kStderrKeep = 16 * 1024;
 constexpr int kMessageLines = 12;
 
-std::filesystem::path fsPath(const QString& path)
-{
+std::filesystem::path fsPath(const QString& path) {
 #ifdef Q_OS_WIN
     return std::filesystem::path(path.toStdWString());
 #else
@@ -25,15 +24,13 @@ std::filesystem::path fsPath(const QString& path)
 #endif
 }
 
-QString crlfJoin(const QStringList& lines)
-{
+QString crlfJoin(const QStringList& lines) {
     return lines.join(QStringLiteral("\r\n"));
 }
 }  // namespace
 
 FfmpegEngine::FfmpegEngine(const QString& ffmpegProgram, QObject* parent)
-    : VideoEngine(parent), m_program(ffmpegProgram)
-{
+    : VideoEngine(parent), m_program(ffmpegProgram) {
     m_terminateTimer.setSingleShot(true);
     m_killTimer.setSingleShot(true);
     connect(&m_terminateTimer, &QTimer::timeout, this, [this] {
@@ -52,19 +49,16 @@ FfmpegEngine::FfmpegEngine(const QString& ffmpegProgram, QObject* parent)
     FfmpegEngine::setAudioSample(m_audioSample);
 }
 
-FfmpegEngine::~FfmpegEngine()
-{
+FfmpegEngine::~FfmpegEngine() {
     Shutdown();
 }
 
-void FfmpegEngine::setGracePeriods(int afterQuitMs, int afterTerminateMs)
-{
+void FfmpegEngine::setGracePeriods(int afterQuitMs, int afterTerminateMs) {
     m_graceAfterQuitMs = afterQuitMs;
     m_graceAfterTerminateMs = afterTerminateMs;
 }
 
-void FfmpegEngine::setVideoRate(int v)
-{
+void FfmpegEngine::setVideoRate(int v) {
     VideoEngine::setVideoRate(v);
     const ChoiceTable::VideoRateChoice& c = ChoiceTable::VideoRate(v);
     m_videoBitrate = c.bitrate;
@@ -75,20 +69,17 @@ void FfmpegEngine::setVideoRate(int v)
     m_videoQMax = c.qMax;
 }
 
-void FfmpegEngine::setAudioRate(int v)
-{
+void FfmpegEngine::setAudioRate(int v) {
     VideoEngine::setAudioRate(v);
     m_audioBitrate = ChoiceTable::AudioRate(v).bitrate;
 }
 
-void FfmpegEngine::setAudioSample(int v)
-{
+void FfmpegEngine::setAudioSample(int v) {
     VideoEngine::setAudioSample(v);
     m_audioSampleRate = ChoiceTable::SampleRate(v).sampleRate;
 }
 
-int FfmpegEngine::OpenSource(const QString& path)
-{
+int FfmpegEngine::OpenSource(const QString& path) {
     // Nothing of the previous item may carry over.
     m_convertStart = 0;
     m_convertLength = 0;
@@ -127,23 +118,22 @@ int FfmpegEngine::OpenSource(const QString& path)
         if (m_source.fps() > 0)
             m_sourceVideoFPS = QString::number(m_source.fps(), 'g', 4) + QStringLiteral(" fps");
         if (m_source.videoBitrate > 0)
-            m_sourceVideoBitrate =
-                QString::number(std::lround(m_source.videoBitrate / 1000.0)) + QStringLiteral(" kbps");
+            m_sourceVideoBitrate = QString::number(std::lround(m_source.videoBitrate / 1000.0)) +
+                                   QStringLiteral(" kbps");
     }
     if (m_source.hasAudio) {
         m_sourceAudioCodec = m_source.audioCodec;
         if (m_source.sampleRate > 0)
             m_sourceAudioSample = QString::number(m_source.sampleRate) + QStringLiteral(" Hz");
         if (m_source.audioBitrate > 0)
-            m_sourceAudioBitrate =
-                QString::number(std::lround(m_source.audioBitrate / 1000.0)) + QStringLiteral(" kbps");
+            m_sourceAudioBitrate = QString::number(std::lround(m_source.audioBitrate / 1000.0)) +
+                                   QStringLiteral(" kbps");
         m_sourceAudioChannels = m_source.channels;
     }
     return 0;
 }
 
-ConversionSettings FfmpegEngine::CurrentSettings() const
-{
+ConversionSettings FfmpegEngine::CurrentSettings() const {
     ConversionSettings s;
     s.convertTo = m_convertTo;
     s.videoCodec = m_videoCodec;
@@ -173,14 +163,12 @@ ConversionSettings FfmpegEngine::CurrentSettings() const
     return s;
 }
 
-QString FfmpegEngine::describeItem() const
-{
+QString FfmpegEngine::describeItem() const {
     return QStringLiteral("\"%1\" to \"%2\"")
         .arg(GetFileName(m_sourceFile), ChoiceTable::Format(m_convertTo).text);
 }
 
-void FfmpegEngine::Prepare()
-{
+void FfmpegEngine::Prepare() {
     m_prepared = true;
     m_prepareError = 0;
     m_prepareMessage.clear();
@@ -189,19 +177,19 @@ void FfmpegEngine::Prepare()
 
     // A caller may name another source than the one opened last.
     if (!m_sourceFile.isEmpty() && m_sourceFile != m_openedPath) {
-            const double start = m_convertStart, length = m_convertLength;
-            const qint64 limit = m_sizeLimitMB;
-            const QString title = m_tagTitle, author = m_tagAuthor, comment = m_tagComment;
-            const QString source = m_sourceFile;
-            OpenSource(source);
-            m_prepared = true;
-            m_convertStart = start;
-            m_convertLength = length;
-            m_sizeLimitMB = limit;
-            m_tagTitle = title;
-            m_tagAuthor = author;
-            m_tagComment = comment;
-        }
+        const double start = m_convertStart, length = m_convertLength;
+        const qint64 limit = m_sizeLimitMB;
+        const QString title = m_tagTitle, author = m_tagAuthor, comment = m_tagComment;
+        const QString source = m_sourceFile;
+        OpenSource(source);
+        m_prepared = true;
+        m_convertStart = start;
+        m_convertLength = length;
+        m_sizeLimitMB = limit;
+        m_tagTitle = title;
+        m_tagAuthor = author;
+        m_tagComment = comment;
+    }
     if (!m_sourceOk) {
         m_prepareError = NoSource;
         m_prepareMessage = QStringLiteral("The source file could not be opened: ") + m_sourceFile;
@@ -216,15 +204,18 @@ void FfmpegEngine::Prepare()
     const QString folder = destination.absolutePath();
     if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
         m_prepareError = DestinationNotWritable;
-        m_prepareMessage = QStringLiteral("The destination folder does not exist or cannot be "
-                                          "written: ") +
+        m_prepareMessage = QStringLiteral(
+                               "The destination folder does not exist or cannot be "
+                               "written: ") +
                            folder;
         return;
     }
     // A hidden name of its own beside the destination, so that the final
     // rename stays within one file system.
+    // (Cut to keep within the longest name a file system takes.)
+    const QString stem = destination.fileName().left(100);
     do {
-        m_temporary = folder + QStringLiteral("/.") + destination.fileName() + QLatin1Char('.') +
+        m_temporary = folder + QStringLiteral("/.") + stem + QLatin1Char('.') +
                       QString::number(QRandomGenerator::global()->generate(), 36) +
                       QStringLiteral(".part");
     } while (QFileInfo::exists(m_temporary));
@@ -236,8 +227,7 @@ void FfmpegEngine::Prepare()
     }
 }
 
-void FfmpegEngine::Start()
-{
+void FfmpegEngine::Start() {
     if (IsConverting())
         return;
     if (!m_prepared)
@@ -264,8 +254,7 @@ void FfmpegEngine::Start()
     m_process->start(QIODevice::ReadWrite);
 }
 
-void FfmpegEngine::finishWithError(int code, const QString& message)
-{
+void FfmpegEngine::finishWithError(int code, const QString& message) {
     // Events follow Start() rather than happen inside it.
     m_finishing = true;
     QTimer::singleShot(0, this, [this, code, message] {
@@ -277,8 +266,7 @@ void FfmpegEngine::finishWithError(int code, const QString& message)
     });
 }
 
-void FfmpegEngine::onStdout()
-{
+void FfmpegEngine::onStdout() {
     if (!m_process)
         return;
     const QList<FfmpegProgress> blocks = m_progressReader.Feed(m_process->readAllStandardOutput());
@@ -297,8 +285,7 @@ void FfmpegEngine::onStdout()
     }
 }
 
-void FfmpegEngine::onStderr()
-{
+void FfmpegEngine::onStderr() {
     if (!m_process)
         return;
     m_stderrTail += m_process->readAllStandardError();
@@ -306,17 +293,17 @@ void FfmpegEngine::onStderr()
         m_stderrTail.remove(0, m_stderrTail.size() - kStderrKeep);
 }
 
-QString FfmpegEngine::lastOutputLines() const
-{
+QString FfmpegEngine::lastOutputLines() const {
     QStringList lines;
-    const QStringList all = QString::fromUtf8(m_stderrTail).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    const QStringList all =
+        QString::fromUtf8(m_stderrTail)
+            .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (qsizetype i = std::max<qsizetype>(0, all.size() - kMessageLines); i < all.size(); ++i)
         lines << all.at(i).trimmed();
     return crlfJoin(lines);
 }
 
-void FfmpegEngine::onProcessError(QProcess::ProcessError error)
-{
+void FfmpegEngine::onProcessError(QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart || !m_process)
         return;
     const QString detail = m_process->errorString();
@@ -328,8 +315,7 @@ void FfmpegEngine::onProcessError(QProcess::ProcessError error)
                                                 detail}));
 }
 
-void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status)
-{
+void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     if (!m_process)
         return;
     onStdout();
@@ -352,14 +338,14 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status)
         return;
     }
     if (exitCode != 0) {
-        finishWithError(FfmpegFailed,
-                        crlfJoin({QStringLiteral("Converting %1 failed (video %2, audio %3, "
-                                                 "exit code %4).")
-                                      .arg(describeItem(),
-                                           ChoiceTable::VideoCodec(m_videoCodec).text,
-                                           ChoiceTable::AudioCodec(m_audioCodec).text)
-                                      .arg(exitCode),
-                                  lastOutputLines()}));
+        finishWithError(
+            FfmpegFailed,
+            crlfJoin({QStringLiteral("Converting %1 failed (video %2, audio %3, "
+                                     "exit code %4).")
+                          .arg(describeItem(), ChoiceTable::VideoCodec(m_videoCodec).text,
+                               ChoiceTable::AudioCodec(m_audioCodec).text)
+                          .arg(exitCode),
+                      lastOutputLines()}));
         return;
     }
 
@@ -384,11 +370,11 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status)
                           .arg(m_plan.expectedSeconds, 0, 'f', 1);
     }
     if (!problem.isEmpty()) {
-        finishWithError(OutputCheckFailed,
-                        crlfJoin({QStringLiteral("Converting %1 gave a faulty file: ")
-                                          .arg(describeItem()) +
-                                      problem,
-                                  lastOutputLines()}));
+        finishWithError(
+            OutputCheckFailed,
+            crlfJoin(
+                {QStringLiteral("Converting %1 gave a faulty file: ").arg(describeItem()) + problem,
+                 lastOutputLines()}));
         return;
     }
 
@@ -406,8 +392,7 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status)
     endItem(true);
 }
 
-void FfmpegEngine::endItem(bool produced)
-{
+void FfmpegEngine::endItem(bool produced) {
     if (!produced) {
         removeTemporary();
         m_destinationFile.clear();
@@ -415,15 +400,13 @@ void FfmpegEngine::endItem(bool produced)
     emit ConvertDone();
 }
 
-void FfmpegEngine::removeTemporary()
-{
+void FfmpegEngine::removeTemporary() {
     if (!m_temporary.isEmpty())
         QFile::remove(m_temporary);
     m_temporary.clear();
 }
 
-void FfmpegEngine::Abort()
-{
+void FfmpegEngine::Abort() {
     if (!m_process || m_aborting)
         return;
     m_aborting = true;
@@ -433,8 +416,7 @@ void FfmpegEngine::Abort()
     m_terminateTimer.start(m_graceAfterQuitMs);
 }
 
-void FfmpegEngine::Shutdown()
-{
+void FfmpegEngine::Shutdown() {
     m_terminateTimer.stop();
     m_killTimer.stop();
     if (m_process) {

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-bool ParseProgressLine(QStringView line, FfmpegProgress& block)
-{
+bool ParseProgressLine(QStringView line, FfmpegProgress& block) {
     line = line.trimmed();
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0)
@@ -27,8 +26,7 @@ bool ParseProgressLine(QStringView line, FfmpegProgress& block)
     return false;
 }
 
-QList<FfmpegProgress> FfmpegProgressReader::Feed(const QByteArray& data)
-{
+QList<FfmpegProgress> FfmpegProgressReader::Feed(const QByteArray& data) {
     QList<FfmpegProgress> blocks;
     m_partial += data;
     qsizetype begin = 0;

@@ -23,8 +23,7 @@ struct DictionaryFree {
     void operator()(AVDictionary* d) const { av_dict_free(&d); }
 };
 
-QString errorText(int code)
-{
+QString errorText(int code) {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buffer, sizeof buffer);
     return QString::fromUtf8(buffer);
@@ -35,22 +34,19 @@ struct Deadline {
     qint64 limitMs = 0;
 };
 
-int interruptWhenLate(void* opaque)
-{
+int interruptWhenLate(void* opaque) {
     const auto* deadline = static_cast<const Deadline*>(opaque);
     return deadline->timer.elapsed() > deadline->limitMs ? 1 : 0;
 }
 
-QString metadataValue(const AVDictionary* metadata, const char* key)
-{
+QString metadataValue(const AVDictionary* metadata, const char* key) {
     const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
     return entry ? QString::fromUtf8(entry->value) : QString();
 }
 
 // Whether the header alone gave the length and, for every audio and video
 // stream, the codec and its basic numbers.
-bool headerTellsAll(const AVFormatContext* input)
-{
+bool headerTellsAll(const AVFormatContext* input) {
     if ((input->ctx_flags & AVFMTCTX_NOHEADER) || input->nb_streams == 0)
         return false;
     bool anyDuration = input->duration != AV_NOPTS_VALUE && input->duration > 0;
@@ -64,7 +60,8 @@ bool headerTellsAll(const AVFormatContext* input)
             if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
                 continue;
             anyMedia = true;
-            const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            const AVRational rate =
+                st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
             if (par->codec_id == AV_CODEC_ID_NONE || par->width <= 0 || par->height <= 0 ||
                 rate.num <= 0 || rate.den <= 0)
                 return false;
@@ -78,15 +75,15 @@ bool headerTellsAll(const AVFormatContext* input)
     return anyMedia && anyDuration;
 }
 
-bool isRegularFile(const QString& path)
-{
+bool isRegularFile(const QString& path) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
 }
 }  // namespace
 
-int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error, const ProbeLimits& limits)
-{
+int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
+                   const ProbeLimits& limits) {
     info = MediaInfo{};
     auto fail = [error](int code, const QString& text) {
         if (error)
@@ -124,11 +121,9 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error, const P
         // One decoding thread per stream: thread pools cost more than the few
         // frames looked at.
         std::vector<AVDictionary*> streamOptions(input->nb_streams, nullptr);
-        for (auto& o : streamOptions)
-            av_dict_set(&o, "threads", "1", 0);
+        for (auto& o : streamOptions) av_dict_set(&o, "threads", "1", 0);
         rc = avformat_find_stream_info(input.get(), streamOptions.data());
-        for (auto& o : streamOptions)
-            av_dict_free(&o);
+        for (auto& o : streamOptions) av_dict_free(&o);
         if (rc < 0)
             return fail(rc, errorText(rc));
     }
@@ -221,8 +216,7 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error, const P
     return 0;
 }
 
-double ScanMediaDuration(const QString& path, int timeLimitMs)
-{
+double ScanMediaDuration(const QString& path, int timeLimitMs) {
     if (!isRegularFile(path))
         return 0;
     Deadline deadline;

@@ -30,8 +30,7 @@ struct MediaInfo {
     QString title, artist, comment;
 
     // Width over height as shown, pixel shape included.
-    double displayAspect() const
-    {
+    double displayAspect() const {
         if (height <= 0)
             return 0;
         const double sar = sarNum > 0 && sarDen > 0 ? double(sarNum) / sarDen : 1.0;

@@ -6,8 +6,7 @@
 
 using namespace ChoiceTable;
 
-TEST(ChoiceTable, EveryListHasTheEditorsEntries)
-{
+TEST(ChoiceTable, EveryListHasTheEditorsEntries) {
     EXPECT_EQ(Formats().size(), 18);
     EXPECT_EQ(VideoCodecs().size(), 18);
     EXPECT_EQ(Resolutions().size(), 20);
@@ -32,8 +31,7 @@ TEST(ChoiceTable, EveryListHasTheEditorsEntries)
             EXPECT_FALSE(e.isEmpty()) << f.text.toStdString();
 }
 
-TEST(ChoiceTable, RateAndSampleChoicesFillTheEnginesNumbers)
-{
+TEST(ChoiceTable, RateAndSampleChoicesFillTheEnginesNumbers) {
     FfmpegEngine engine;
     struct Case {
         int choice, bitrate, minRate, maxRate, buffer, qMin, qMax;
@@ -67,8 +65,7 @@ TEST(ChoiceTable, RateAndSampleChoicesFillTheEnginesNumbers)
 }
 
 namespace {
-MediaInfo clip()
-{
+MediaInfo clip() {
     MediaInfo m;
     m.durationSeconds = 10;
     m.hasVideo = true;
@@ -86,15 +83,13 @@ MediaInfo clip()
     return m;
 }
 
-QString after(const QStringList& args, const char* option)
-{
+QString after(const QStringList& args, const char* option) {
     const qsizetype i = args.indexOf(QString::fromLatin1(option));
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QStringLiteral("<none>");
 }
 }  // namespace
 
-TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand)
-{
+TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
     ConversionSettings s;
     // MPEG with MPEG-1 video from a 15 fps, 8 kHz, six-channel source at 240 kbit/s.
     s.convertTo = 2;
@@ -132,8 +127,7 @@ TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand)
     EXPECT_FALSE(p.expectVideo);
 }
 
-TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat)
-{
+TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat) {
     ConversionSettings s;
     s.convertTo = 7;    // MP4
     s.videoCodec = 18;  // Snow
@@ -143,8 +137,8 @@ TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat)
     EXPECT_TRUE(p.error.contains("MP4 - MPEG4 Container"));
 
     s = ConversionSettings{};
-    s.convertTo = 12;   // MP3
-    s.audioCodec = 4;   // A-law
+    s.convertTo = 12;  // MP3
+    s.audioCodec = 4;  // A-law
     p = PlanConversion(s, clip(), "/in/a", "/out/b");
     EXPECT_FALSE(p.ok);
     EXPECT_TRUE(p.error.contains("PCM A law format"));
@@ -158,8 +152,7 @@ TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat)
     EXPECT_TRUE(p.error.contains("no audio"));
 }
 
-TEST(ConversionPlan, RangeLimitAndTags)
-{
+TEST(ConversionPlan, RangeLimitAndTags) {
     ConversionSettings s;
     s.start = 2;
     s.length = 20;  // beyond the end: the check expects what is there

@@ -7,8 +7,7 @@
 #include <QTimer>
 
 ConvertRun RunConversion(FfmpegEngine& engine, int timeoutMs,
-                         const std::function<void(double)>& whileRunning)
-{
+                         const std::function<void(double)>& whileRunning) {
     ConvertRun run;
     QEventLoop loop;
     bool seen100 = false;
@@ -40,13 +39,12 @@ ConvertRun RunConversion(FfmpegEngine& engine, int timeoutMs,
     engine.Prepare();
     engine.Start();
     loop.exec();
-    for (const auto& c : connections)
-        QObject::disconnect(c);
+    for (const auto& c : connections) QObject::disconnect(c);
     return run;
 }
 
-QStringList HiddenFiles(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)
+QStringList HiddenFiles(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::System)
         .filter(QRegularExpression(QStringLiteral("^\\.")));
 }

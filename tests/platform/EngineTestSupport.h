@@ -10,7 +10,7 @@
 
 // What the engine reported for one item.
 struct ConvertRun {
-    bool done = false;     // ConvertDone arrived (exactly once)
+    bool done = false;  // ConvertDone arrived (exactly once)
     int doneCount = 0;
     QList<int> errorCodes;
     QStringList errorMessages;

@@ -13,22 +13,19 @@
 
 #include <unistd.h>
 
-static void progress(long us)
-{
+static void progress(long us) {
     std::printf("frame=10\nfps=12.5\nout_time_us=%ld\nprogress=continue\n", us);
     std::fflush(stdout);
 }
 
-int main()
-{
+int main() {
     const char* env = std::getenv("FAKE_FFMPEG_MODE");
     const char* mode = env ? env : "fail";
     if (std::strcmp(mode, "nothing") == 0)
         return 0;
     progress(500000);
     if (std::strcmp(mode, "fail") == 0) {
-        for (int i = 1; i <= 20; ++i)
-            std::fprintf(stderr, "[error] stand-in line %d\n", i);
+        for (int i = 1; i <= 20; ++i) std::fprintf(stderr, "[error] stand-in line %d\n", i);
         std::fprintf(stderr, "[error] Conversion failed!\n");
         return 1;
     }
@@ -38,8 +35,7 @@ int main()
     if (std::strcmp(mode, "hang") == 0) {
         std::signal(SIGTERM, SIG_IGN);
         std::signal(SIGPIPE, SIG_IGN);
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     return 2;
 }

@@ -12,19 +12,17 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString& path, const QByteArray& data)
-{
+void writeAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
@@ -34,29 +32,25 @@ class EngineTest : public ::testing::Test {
 protected:
     QString dir() const { return m_dir.path() + QLatin1Char('/'); }
     // A 2-second 160x120 clip with stereo sound, made once per test.
-    QString clip()
-    {
+    QString clip() {
         if (m_clip.isEmpty())
             m_clip = TestMedia::VideoWithAudio(dir() + "clip.avi");
         return m_clip;
     }
     // Sets up an engine for one item the way the conversion window does.
-    void load(FfmpegEngine& engine, const QString& source, const QString& destination)
-    {
+    void load(FfmpegEngine& engine, const QString& source, const QString& destination) {
         ASSERT_EQ(engine.OpenSource(source), 0) << source.toStdString();
         engine.setSourceFile(source);
         engine.setDestinationFile(destination);
         engine.setWriteTags(true);
     }
-    MediaInfo probe(const QString& path)
-    {
+    MediaInfo probe(const QString& path) {
         MediaInfo info;
         QString error;
         EXPECT_EQ(ProbeMediaFile(path, info, &error), 0) << error.toStdString();
         return info;
     }
-    void expectNoTemporaries()
-    {
+    void expectNoTemporaries() {
         EXPECT_TRUE(HiddenFiles(dir()).isEmpty()) << HiddenFiles(dir()).join(' ').toStdString();
     }
 
@@ -65,8 +59,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousItem)
-{
+TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousItem) {
     FfmpegEngine engine;
     ASSERT_EQ(engine.OpenSource(clip()), 0);
     EXPECT_EQ(engine.TotalLength(), "2");
@@ -96,8 +89,7 @@ TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousItem)
     EXPECT_EQ(engine.SourceAudioChannels(), 1);
 }
 
-TEST_F(EngineTest, OpenSourceReadsTheCommonContainers)
-{
+TEST_F(EngineTest, OpenSourceReadsTheCommonContainers) {
     // Some describe everything in their header, others only in their packets.
     struct Case {
         const char* name;
@@ -117,11 +109,10 @@ TEST_F(EngineTest, OpenSourceReadsTheCommonContainers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir() + c.name;
-        ASSERT_TRUE(TestMedia::RunFfmpeg(QStringList{"-f", "lavfi", "-i",
-                                                     "testsrc=size=160x120:rate=25:duration=2",
-                                                     "-f", "lavfi", "-i",
-                                                     "sine=sample_rate=44100:duration=2"} +
-                                         c.options + QStringList{"file:" + path}));
+        ASSERT_TRUE(TestMedia::RunFfmpeg(
+            QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f",
+                        "lavfi", "-i", "sine=sample_rate=44100:duration=2"} +
+            c.options + QStringList{"file:" + path}));
         ASSERT_EQ(engine.OpenSource(path), 0);
         EXPECT_EQ(engine.TotalLength(), "2");
         EXPECT_EQ(engine.SourceVideoCodec(), c.videoCodec);
@@ -135,18 +126,16 @@ TEST_F(EngineTest, OpenSourceReadsTheCommonContainers)
     }
 }
 
-TEST_F(EngineTest, BadSourcesAreRefusedQuickly)
-{
+TEST_F(EngineTest, BadSourcesAreRefusedQuickly) {
     // A clip without its index: written with the index at the end, then cut.
     const QString whole = dir() + "whole.mp4";
-    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:duration=2",
-                                      "file:" + whole}));
+    ASSERT_TRUE(TestMedia::RunFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:duration=2", "file:" + whole}));
     const QByteArray mp4 = readAll(whole);
     writeAll(dir() + "truncated.mp4", mp4.left(mp4.size() / 2));
     writeAll(dir() + "empty.avi", {});
     QByteArray noise(200000, '\0');
-    for (char& c : noise)
-        c = char(QRandomGenerator::global()->bounded(256));
+    for (char& c : noise) c = char(QRandomGenerator::global()->bounded(256));
     writeAll(dir() + "noise.avi", noise);
     writeAll(dir() + "notes.txt", "Just some words.\r\nNothing to play here.\r\n");
     // An endless source: a FIFO nobody writes to.
@@ -154,8 +143,8 @@ TEST_F(EngineTest, BadSourcesAreRefusedQuickly)
 
     FfmpegEngine engine;
     ASSERT_EQ(engine.OpenSource(clip()), 0);
-    for (const char* name : {"truncated.mp4", "empty.avi", "noise.avi", "notes.txt", "pipe.avi",
-                             "missing.avi", ""}) {
+    for (const char* name :
+         {"truncated.mp4", "empty.avi", "noise.avi", "notes.txt", "pipe.avi", "missing.avi", ""}) {
         SCOPED_TRACE(name);
         QElapsedTimer timer;
         timer.start();
@@ -168,17 +157,16 @@ TEST_F(EngineTest, BadSourcesAreRefusedQuickly)
     }
 }
 
-TEST_F(EngineTest, EveryFormatConvertsAtItsDefaults)
-{
+TEST_F(EngineTest, EveryFormatConvertsAtItsDefaults) {
     struct Case {
         int format;
         const char* demuxer;
         bool video;
     };
     const Case cases[] = {
-        {1, "avi", true},   {2, "mpeg", true},  {3, "asf", true},  {4, "mov", true},
-        {5, "flv", true},   {6, "swf", true},   {7, "mp4", true},  {8, "asf", true},
-        {9, "3gp", true},   {10, "3g2", true},  {11, "ogg", true}, {12, "mp3", false},
+        {1, "avi", true},   {2, "mpeg", true},  {3, "asf", true},   {4, "mov", true},
+        {5, "flv", true},   {6, "swf", true},   {7, "mp4", true},   {8, "asf", true},
+        {9, "3gp", true},   {10, "3g2", true},  {11, "ogg", true},  {12, "mp3", false},
         {13, "wav", false}, {14, "ogg", false}, {15, "aac", false}, {16, "ac3", false},
         {17, "mp3", false}, {18, "asf", false},
     };
@@ -208,17 +196,16 @@ TEST_F(EngineTest, EveryFormatConvertsAtItsDefaults)
     expectNoTemporaries();
 }
 
-TEST_F(EngineTest, EveryVideoCodecInAFittingFormat)
-{
+TEST_F(EngineTest, EveryVideoCodecInAFittingFormat) {
     struct Case {
         int codec, format;
         const char* expected;  // codec name read back, "" = no video
     };
     const Case cases[] = {
-        {2, 1, ""},         {3, 1, "mpeg4"},       {4, 1, "mpeg4"},  {5, 1, "mpeg4"},
-        {6, 2, "mpeg1video"}, {7, 2, "mpeg2video"}, {8, 9, "h263"}, {9, 4, "h263"},
-        {10, 4, "svq1"},    {11, 5, "flv1"},       {12, 7, "mpeg4"}, {13, 11, "theora"},
-        {14, 1, "msmpeg4v2"}, {15, 1, "msmpeg4v2"}, {16, 3, "wmv1"}, {17, 3, "wmv2"},
+        {2, 1, ""},           {3, 1, "mpeg4"},      {4, 1, "mpeg4"},  {5, 1, "mpeg4"},
+        {6, 2, "mpeg1video"}, {7, 2, "mpeg2video"}, {8, 9, "h263"},   {9, 4, "h263"},
+        {10, 4, "svq1"},      {11, 5, "flv1"},      {12, 7, "mpeg4"}, {13, 11, "theora"},
+        {14, 1, "msmpeg4v2"}, {15, 1, "msmpeg4v2"}, {16, 3, "wmv1"},  {17, 3, "wmv2"},
         {18, 1, "snow"},
     };
     FfmpegEngine engine;
@@ -237,8 +224,7 @@ TEST_F(EngineTest, EveryVideoCodecInAFittingFormat)
     }
 }
 
-TEST_F(EngineTest, EveryAudioCodecInAFittingFormat)
-{
+TEST_F(EngineTest, EveryAudioCodecInAFittingFormat) {
     struct Case {
         int codec, format;
         const char* expected;  // codec name read back, "" = no audio
@@ -267,8 +253,8 @@ TEST_F(EngineTest, EveryAudioCodecInAFittingFormat)
     };
     // The clip's sound in MP3, so that copying it shows.
     const QString source = dir() + "mp3sound.avi";
-    ASSERT_TRUE(TestMedia::RunFfmpeg({"-i", "file:" + clip(), "-c:v", "copy", "-c:a",
-                                      "libmp3lame", "file:" + source}));
+    ASSERT_TRUE(TestMedia::RunFfmpeg(
+        {"-i", "file:" + clip(), "-c:v", "copy", "-c:a", "libmp3lame", "file:" + source}));
     FfmpegEngine engine;
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 in %2").arg(c.codec).arg(c.format).toStdString());
@@ -283,8 +269,7 @@ TEST_F(EngineTest, EveryAudioCodecInAFittingFormat)
     }
 }
 
-TEST_F(EngineTest, ChosenPictureAndSoundComeOutAsChosen)
-{
+TEST_F(EngineTest, ChosenPictureAndSoundComeOutAsChosen) {
     FfmpegEngine engine;
     struct Case {
         int format, resolution, aspect, fps, sample, channels;
@@ -324,8 +309,7 @@ TEST_F(EngineTest, ChosenPictureAndSoundComeOutAsChosen)
     }
 }
 
-TEST_F(EngineTest, RangeSizeLimitAndTags)
-{
+TEST_F(EngineTest, RangeSizeLimitAndTags) {
     FfmpegEngine engine;
     // One second from the middle, with progress measured against it.
     load(engine, clip(), dir() + "range.avi");
@@ -365,8 +349,7 @@ TEST_F(EngineTest, RangeSizeLimitAndTags)
     }
 }
 
-TEST_F(EngineTest, AwkwardFileNamesWorkAsSourceAndDestination)
-{
+TEST_F(EngineTest, AwkwardFileNamesWorkAsSourceAndDestination) {
     const QString source = dir() + "-i it's \"a\" 100% clip: é.avi";
     ASSERT_TRUE(QFile::copy(clip(), source));
     const QString out = dir() + "-y out 50% \"ü\": 'x'.mp4";
@@ -380,12 +363,12 @@ TEST_F(EngineTest, AwkwardFileNamesWorkAsSourceAndDestination)
     expectNoTemporaries();
 }
 
-TEST_F(EngineTest, AbortMidwayLeavesTheOlderFileAndNoOutput)
-{
+TEST_F(EngineTest, AbortMidwayLeavesTheOlderFileAndNoOutput) {
     // A clip long enough and a codec slow enough to be caught mid-way.
     const QString source = dir() + "long.avi";
-    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30",
-                                      "-c:v", "mpeg4", "-q:v", "10", "file:" + source}));
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30",
+                              "-c:v", "mpeg4", "-q:v", "10", "file:" + source}));
     const QString out = dir() + "aborted.avi";
     writeAll(out, "older file");
     FfmpegEngine engine;
@@ -410,11 +393,11 @@ TEST_F(EngineTest, AbortMidwayLeavesTheOlderFileAndNoOutput)
     expectNoTemporaries();
 }
 
-TEST_F(EngineTest, FfmpegKilledFromOutsideIsAnErrorWithoutOutput)
-{
+TEST_F(EngineTest, FfmpegKilledFromOutsideIsAnErrorWithoutOutput) {
     const QString source = dir() + "long.avi";
-    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30",
-                                      "-c:v", "mpeg4", "-q:v", "10", "file:" + source}));
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30",
+                              "-c:v", "mpeg4", "-q:v", "10", "file:" + source}));
     const QString out = dir() + "killed.avi";
     FfmpegEngine engine;
     load(engine, source, out);
@@ -443,8 +426,7 @@ TEST_F(EngineTest, FfmpegKilledFromOutsideIsAnErrorWithoutOutput)
     expectNoTemporaries();
 }
 
-TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone)
-{
+TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     struct Case {
         const char* mode;
         int code;
@@ -497,8 +479,7 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone)
     qunsetenv("FAKE_FFMPEG_MODE");
 }
 
-TEST_F(EngineTest, ItemsThatCannotStartReportWhy)
-{
+TEST_F(EngineTest, ItemsThatCannotStartReportWhy) {
     FfmpegEngine engine;
     // Never opened.
     engine.setDestinationFile(dir() + "x.avi");
@@ -531,8 +512,7 @@ TEST_F(EngineTest, ItemsThatCannotStartReportWhy)
     expectNoTemporaries();
 }
 
-TEST_F(EngineTest, SourceThatOpensButCannotBeDecodedGivesNoOutput)
-{
+TEST_F(EngineTest, SourceThatOpensButCannotBeDecodedGivesNoOutput) {
     // Keep the AVI headers and index, scramble the frames in between.
     QByteArray data = readAll(clip());
     ASSERT_GT(data.size(), 20000);

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FfmpegProgress, BlocksSplitAcrossReadsAndLineEndings)
-{
+TEST(FfmpegProgress, BlocksSplitAcrossReadsAndLineEndings) {
     FfmpegProgressReader reader;
     // A block cut in the middle of a value, "\r\n" and bare "\r" endings.
     EXPECT_TRUE(reader.Feed("frame=5\r\nfps=12.50\r\nout_time_us=15").isEmpty());
@@ -23,8 +22,7 @@ TEST(FfmpegProgress, BlocksSplitAcrossReadsAndLineEndings)
     EXPECT_TRUE(rest[1].end);
 }
 
-TEST(FfmpegProgress, IgnoresNoiseAndKeepsTheUnfinishedLine)
-{
+TEST(FfmpegProgress, IgnoresNoiseAndKeepsTheUnfinishedLine) {
     FfmpegProgressReader reader;
     EXPECT_TRUE(reader.Feed("garbage without equals\n=x\nout_time_us=-5\nprog").isEmpty());
     const QList<FfmpegProgress> blocks = reader.Feed("ress=continue\n");
