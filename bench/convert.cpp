@@ -1,7 +1,7 @@
 // bench/run convert: a batch of five 20-second 720p clips converted through
-// the engine (each item started from the previous item's ConvertDone, as the
-// conversion window does) against the same ffmpeg command lines run back to
-// back; ratio = ours / theirs (lower is better, 1.0 = no overhead).
+// the engine (open, prepare, start, wait for ConvertDone, as the conversion
+// window does for each item) against the same ffmpeg command lines run
+// directly; ratio = ours / theirs (lower is better, 1.0 = no overhead).
 //
 // Options after the work folder: the format choice (default 1, AVI) and the
 // number of clips (default 5).
@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -47,48 +46,42 @@ int main(int argc, char** argv) {
         sources << path;
     }
 
-    // Ours: the engine, one item after the other.
+    // Clip by clip, ours then theirs, so that a change in the machine's load
+    // during the run weighs on both sides alike.
     FfmpegEngine engine;
     engine.setConvertTo(format);
-    QList<QStringList> commandLines;
-    int next = 0, errors = 0;
-    QElapsedTimer timer;
-    std::function<void()> startNext = [&] {
-        if (next >= sources.size()) {
-            app.quit();
-            return;
-        }
-        const QString source = sources.at(next);
-        engine.OpenSource(source);
-        engine.setSourceFile(source);
-        engine.setDestinationFile(QStringLiteral("%1/ours%2.out").arg(work).arg(next));
-        engine.setWriteTags(true);
-        ++next;
-        engine.Prepare();
-        engine.Start();
-        commandLines << engine.LastArguments();
-    };
+    int errors = 0;
     QObject::connect(&engine, &VideoEngine::ConvertError, [&](int code, const QString& message) {
         ++errors;
         Bench::Say(QStringLiteral("error %1: %2").arg(code).arg(message));
     });
-    QObject::connect(&engine, &VideoEngine::ConvertDone, startNext);
-    timer.start();
-    QTimer::singleShot(0, startNext);
-    app.exec();
-    const double ours = timer.nsecsElapsed() / 1e9;
-    Bench::Say(QStringLiteral("engine: %1 clips in %2 s").arg(count).arg(ours, 0, 'f', 2));
+    QObject::connect(&engine, &VideoEngine::ConvertDone, &app, &QCoreApplication::quit);
+    double ours = 0, theirs = 0;
+    QElapsedTimer timer;
+    for (int i = 0; i < sources.size(); ++i) {
+        // Ours: what the conversion window does for one item.
+        timer.start();
+        engine.OpenSource(sources.at(i));
+        engine.setSourceFile(sources.at(i));
+        engine.setDestinationFile(QStringLiteral("%1/ours%2.out").arg(work).arg(i));
+        engine.setWriteTags(true);
+        engine.Prepare();
+        engine.Start();
+        app.exec();
+        ours += timer.nsecsElapsed() / 1e9;
 
-    // Theirs: the very same command lines, back to back.
-    timer.restart();
-    for (int i = 0; i < commandLines.size(); ++i) {
-        QStringList args = commandLines.at(i);
+        // Theirs: the very same command line.
+        QStringList args = engine.LastArguments();
         args.last() = QStringLiteral("file:%1/theirs%2.out").arg(work).arg(i);
+        timer.start();
         if (!Bench::Run(QStringLiteral("ffmpeg"), args))
             ++errors;
+        theirs += timer.nsecsElapsed() / 1e9;
+        Bench::Say(QStringLiteral("clip %1: engine %2 s, ffmpeg %3 s")
+                       .arg(i)
+                       .arg(ours, 0, 'f', 2)
+                       .arg(theirs, 0, 'f', 2));
     }
-    const double theirs = timer.nsecsElapsed() / 1e9;
-    Bench::Say(QStringLiteral("ffmpeg: %1 clips in %2 s").arg(count).arg(theirs, 0, 'f', 2));
 
     Bench::Result("convert", {QStringLiteral("ratio=%1").arg(ours / theirs, 0, 'f', 3),
                               QStringLiteral("clips=%1").arg(count),

@@ -190,7 +190,7 @@ void FfmpegEngine::Prepare() {
         m_tagAuthor = author;
         m_tagComment = comment;
     }
-    if (!m_sourceOk) {
+    if (!m_sourceOk || !QFileInfo(m_sourceFile).isFile()) {
         m_prepareError = NoSource;
         m_prepareMessage = QStringLiteral("The source file could not be opened: ") + m_sourceFile;
         return;
@@ -211,8 +211,8 @@ void FfmpegEngine::Prepare() {
         return;
     }
     // A hidden name of its own beside the destination, so that the final
-    // rename stays within one file system.
-    // (Cut to keep within the longest name a file system takes.)
+    // rename stays within one file system (the name cut short enough for any
+    // file system).
     const QString stem = destination.fileName().left(100);
     do {
         m_temporary = folder + QStringLiteral("/.") + stem + QLatin1Char('.') +

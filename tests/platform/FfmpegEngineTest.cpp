@@ -4,6 +4,7 @@
 #include "MediaProbe.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +27,22 @@ void writeAll(const QString& path, const QByteArray& data) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
+}
+
+// Our child processes whose program name starts with `name`.
+QList<int> childProcesses(const QByteArray& name) {
+    QList<int> pids;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray stat = readAll("/proc/" + pid + "/stat");
+        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (stat.mid(open + 1, close - open - 1).startsWith(name) && fields.size() > 1 &&
+            fields[1].toLongLong() == getpid())
+            pids << pid.toInt();
+    }
+    return pids;
 }
 
 class EngineTest : public ::testing::Test {
@@ -407,15 +424,9 @@ TEST_F(EngineTest, FfmpegKilledFromOutsideIsAnErrorWithoutOutput) {
     const ConvertRun run = RunConversion(engine, 60000, [&](double percent) {
         if (killed || percent <= 0)
             return;
-        // The engine's ffmpeg is our only child called ffmpeg.
-        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-            const QByteArray stat = readAll("/proc/" + pid + "/stat");
-            const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-            if (stat.contains("(ffmpeg)") && fields.size() > 1 &&
-                fields[1].toLongLong() == getpid()) {
-                ::kill(pid.toInt(), SIGKILL);
-                killed = true;
-            }
+        for (int pid : childProcesses("ffmpeg")) {
+            ::kill(pid, SIGKILL);
+            killed = true;
         }
     });
     ASSERT_TRUE(killed);
@@ -476,6 +487,19 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     EXPECT_TRUE(run.errorCodes.isEmpty());
     EXPECT_EQ(readAll(out), "older file");
     expectNoTemporaries();
+
+    // Shutdown ends a converter that is still running.
+    load(engine, clip(), out);
+    engine.Prepare();
+    engine.Start();
+    QElapsedTimer wait;
+    wait.start();
+    while (childProcesses("fake_ffmpeg").isEmpty() && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(childProcesses("fake_ffmpeg").isEmpty());
+    engine.Shutdown();
+    EXPECT_TRUE(childProcesses("fake_ffmpeg").isEmpty());
+    EXPECT_FALSE(engine.IsConverting());
     qunsetenv("FAKE_FFMPEG_MODE");
 }
 
