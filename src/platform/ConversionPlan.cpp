@@ -23,15 +23,25 @@ const AVCodec* encoderNamed(const QString& name) {
     return avcodec_find_encoder_by_name(name.toLatin1().constData());
 }
 
-// Whether the muxer can hold a stream of the named codec: false only when
-// FFmpeg knows for sure that it cannot.
-bool muxerMayHold(const QString& muxer, const QString& codecName) {
-    const AVOutputFormat* format = av_guess_format(muxer.toLatin1().constData(), nullptr, nullptr);
+// Whether a stream of the named codec may be copied into the format: when one
+// of the format's own encoders makes that codec, or, for the general-purpose
+// containers, when FFmpeg knows the container holds it.
+bool formatHoldsCodec(const FormatChoice& format, bool video, const QString& codecName) {
     const AVCodecDescriptor* codec =
         avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
-    if (!format || !codec)
-        return true;
-    return avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) != 0;
+    if (!codec)
+        return false;
+    for (const QString& name : video ? format.videoEncoders : format.audioEncoders) {
+        const AVCodec* encoder = encoderNamed(name);
+        if (encoder && encoder->id == codec->id)
+            return true;
+    }
+    static const QStringList general{"avi", "asf", "mov", "mp4", "3gp", "3g2", "wav"};
+    if (!general.contains(format.muxer))
+        return false;
+    const AVOutputFormat* muxer =
+        av_guess_format(format.muxer.toLatin1().constData(), nullptr, nullptr);
+    return muxer && avformat_query_codec(muxer, codec->id, FF_COMPLIANCE_NORMAL) == 1;
 }
 
 int nearestOf(const QList<int>& allowed, int wanted) {
@@ -130,7 +140,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (!info.hasVideo || format.videoEncoder == kNone)
         video = kNone;
     if (video == kCopy) {
-        if (!muxerMayHold(format.muxer, info.videoCodec))
+        if (!formatHoldsCodec(format, true, info.videoCodec))
             return refuse(QStringLiteral("The source's video codec \"%1\" cannot be copied into "
                                          "\"%2\" files.")
                               .arg(info.videoCodec, format.text));
@@ -146,7 +156,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (!info.hasAudio)
         audio = kNone;
     if (audio == kCopy) {
-        if (!muxerMayHold(format.muxer, info.audioCodec))
+        if (!formatHoldsCodec(format, false, info.audioCodec))
             return refuse(QStringLiteral("The source's audio codec \"%1\" cannot be copied into "
                                          "\"%2\" files.")
                               .arg(info.audioCodec, format.text));

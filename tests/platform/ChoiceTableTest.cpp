@@ -143,6 +143,29 @@ TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat) {
     EXPECT_FALSE(p.ok);
     EXPECT_TRUE(p.error.contains("PCM A law format"));
 
+    // Copies only where the container takes the source's codec: the clip's
+    // H.264 fits MP4 and AVI, not Ogg; its AAC fits MP4 and ADTS, not MP3.
+    struct CopyCase {
+        int format, video, audio;
+        bool ok;
+    };
+    const CopyCase copies[] = {
+        {7, 3, 3, true}, {1, 3, 1, true},  {11, 3, 1, false}, {15, 1, 3, true}, {12, 1, 3, false},
+        {5, 3, 1, true}, {6, 3, 1, false}, {7, 8, 1, false},  // H.263 is for 3GP, not MP4
+    };
+    for (const CopyCase& c : copies) {
+        SCOPED_TRACE(c.format * 100 + c.video * 10 + c.audio);
+        s = ConversionSettings{};
+        s.convertTo = c.format;
+        s.videoCodec = c.video;
+        s.audioCodec = c.audio;
+        p = PlanConversion(s, clip(), "/in/a", "/out/b");
+        EXPECT_EQ(p.ok, c.ok) << p.error.toStdString();
+        if (!p.ok) {
+            EXPECT_TRUE(p.error.contains(Format(c.format).text));
+        }
+    }
+
     MediaInfo silent = clip();
     silent.hasAudio = false;
     s = ConversionSettings{};
