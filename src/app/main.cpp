@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 #include "FfmpegEngine.h"
 #include "Messages.h"
+#include "PowerOff.h"
 #include "Services.h"
 #include "Shell.h"
 #include "Sound.h"
@@ -9,7 +10,8 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vidtrove"));
     QApplication::setOrganizationName(QStringLiteral("Vidtrove"));
@@ -18,11 +20,13 @@ int main(int argc, char** argv) {
     QtDialogs dialogs;
     DesktopShell shell;
     QtSound sound;
+    LogindPowerOff powerOff;
     Services services;
     services.messages = &messages;
     services.dialogs = &dialogs;
     services.shell = &shell;
     services.sound = &sound;
+    services.powerOff = &powerOff;
     services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
 
     Startup startup(services);

@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "ImageLists.h"
 #include "ItemsGrid.h"
 #include "Options.h"
 #include "ProductIdentity.h"
@@ -17,13 +18,11 @@
 
 namespace {
 
-QStringList argsFor(const TestEnvironment& env, QStringList extra = {})
-{
+QStringList argsFor(const TestEnvironment& env, QStringList extra = {}) {
     return QStringList{QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()} + extra;
 }
 
-TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow)
-{
+TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow) {
     TestEnvironment env(false);
     ASSERT_FALSE(QFileInfo::exists(env.settingsFile()));
     Startup startup(env.services);
@@ -44,12 +43,13 @@ TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow)
     EXPECT_EQ(main->statusPanel(2)->text(), "Total Time Length: 00:00:00");
     EXPECT_EQ(main->statusPanel(3)->text(), "Ready.");
     EXPECT_EQ(main->cGrid1()->Cols(), 25);
+    EXPECT_EQ(main->cGrid1()->gridModel()->imageList().size(), ImageLists::kImgGridCount);
+    EXPECT_EQ(main->windowIcon().availableSizes().size(), 7);  // "AAA", 16 to 256 pixels
     EXPECT_EQ(env.messages.count(), 0);
     main->hide();
 }
 
-TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn)
-{
+TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn) {
     TestEnvironment env;
     {
         QFile f(env.path("credits.txt"));
@@ -62,8 +62,7 @@ TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn)
     EXPECT_EQ(f.readAll(), "mine");
 }
 
-TEST(Startup, MissingGeneralKeyRefusesToRun)
-{
+TEST(Startup, MissingGeneralKeyRefusesToRun) {
     TestEnvironment env(false);
     {
         // A settings file that exists but lacks the General key.
@@ -82,8 +81,7 @@ TEST(Startup, MissingGeneralKeyRefusesToRun)
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
-TEST(Startup, DashStHidesTheMainWindowOnlyWhenExact)
-{
+TEST(Startup, DashStHidesTheMainWindowOnlyWhenExact) {
     const struct {
         QStringList extra;
         bool visible;
@@ -105,8 +103,7 @@ TEST(Startup, DashStHidesTheMainWindowOnlyWhenExact)
     EXPECT_EQ(Startup::CommandLine({"vidtrove", "--home=/x", "-st"}), "-st");
 }
 
-TEST(Startup, ExitQuestionDeclinedKeepsTheWindow)
-{
+TEST(Startup, ExitQuestionDeclinedKeepsTheWindow) {
     TestEnvironment env;
     Startup startup(env.services);
     frmMain* main = startup.Run(argsFor(env));
@@ -134,8 +131,7 @@ TEST(Startup, ExitQuestionDeclinedKeepsTheWindow)
     EXPECT_EQ(s.GetRegistryValue("l_Height").toInt(), 500 * 15);
 }
 
-TEST(Startup, MaximisedWindowDoesNotStoreItsSize)
-{
+TEST(Startup, MaximisedWindowDoesNotStoreItsSize) {
     TestEnvironment env;
     Startup startup(env.services);
     frmMain* main = startup.Run(argsFor(env));
