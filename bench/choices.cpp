@@ -19,8 +19,7 @@ struct Outcome {
 };
 
 // A format that holds the codec (by the table), AVI first.
-int fittingFormat(const QString& encoder, bool video)
-{
+int fittingFormat(const QString& encoder, bool video) {
     const QList<ChoiceTable::FormatChoice>& formats = ChoiceTable::Formats();
     for (int f : {1, 4, 7, 5, 9, 11, 13, 12, 14, 15, 16, 17, 18}) {
         const ChoiceTable::FormatChoice& format = formats.at(f - 1);
@@ -31,8 +30,7 @@ int fittingFormat(const QString& encoder, bool video)
 }
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString work = app.arguments().value(1, QStringLiteral("."));
     const QString source = work + "/clip.avi";
@@ -137,9 +135,9 @@ int main(int argc, char** argv)
                     engine.setAudioChannels(c);
                 });
     }
-    Bench::Result("choices", {QStringLiteral("cases=%1").arg(n),
-                              QStringLiteral("ok=%1").arg(outcome.ok),
-                              QStringLiteral("refused=%1").arg(outcome.refused),
-                              QStringLiteral("failed=%1").arg(outcome.failed)});
+    Bench::Result("choices",
+                  {QStringLiteral("cases=%1").arg(n), QStringLiteral("ok=%1").arg(outcome.ok),
+                   QStringLiteral("refused=%1").arg(outcome.refused),
+                   QStringLiteral("failed=%1").arg(outcome.failed)});
     return outcome.failed == 0 ? 0 : 1;
 }

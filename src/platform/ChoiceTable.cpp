@@ -47,8 +47,7 @@ const QList<FormatChoice>& Formats() {
         {"SWF - Shockwave Flash Multimedia", "swf", "swf", "flv", "libmp3lame", words("flv"),
          words("libmp3lame"), kFlashRates},
         {"MP4 - MPEG4 Container", "mp4", "mp4", "libx264", "aac",
-         words("libx264 mpeg4 libxvid mpeg1video mpeg2video"),
-         words("aac libmp3lame ac3 mp2")},
+         words("libx264 mpeg4 libxvid mpeg1video mpeg2video"), words("aac libmp3lame ac3 mp2")},
         {"ASF - Advanced Systems Format", "asf", "asf", "wmv2", "wmav2", words(kAnyVideo),
          words(kRiffAudio)},
         // Mobile formats: H.263 in its fixed sizes for 3GP, MPEG-4 for 3GP2.
