@@ -131,13 +131,19 @@ Messages::Answer SaveScenario(frmConvertProperites& editor, QComboBox* combo) {
 }
 
 void SaveScenarioAs(frmConvertProperites& editor, QComboBox* combo, const QString& newName) {
-    writeScenario(editor, newName);
+    const bool written = writeScenario(editor, newName);
     ListScenarios(combo, 0);
     if (!combo)
         return;
     const int index = combo->findText(newName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         combo->setCurrentIndex(index);
+    // Selecting the scenario in the editor's list puts the engine's numbers
+    // for its rate and sample choices into the boxes; the controls must show
+    // what was just saved, or a later OK would offer to overwrite the user's
+    // own numbers with the engine's.
+    if (written && index >= 0 && combo == editor.cboScens())
+        LoadScenario(editor, combo);
 }
 
 void EraseScenario(Messages& messages, QComboBox* combo, QWidget* owner) {

@@ -50,7 +50,8 @@ bool ScenarioChanged(frmConvertProperites& editor, QComboBox* combo);
 Messages::Answer SaveScenario(frmConvertProperites& editor, QComboBox* combo);
 
 // Writes the editor's controls to the file of `newName` without asking, lists
-// the scenarios again and selects the new name.
+// the scenarios again and selects the new name. When that list is the
+// editor's own, the controls then hold exactly the saved values.
 void SaveScenarioAs(frmConvertProperites& editor, QComboBox* combo, const QString& newName);
 
 // Erases the named scenario after asking; "A General" is refused with

@@ -2,29 +2,11 @@
 
 #include "Helpers.h"
 #include "ScenarioFile.h"
-#include "VideoEngine.h"
 #include "mdlScens.h"
 
 #include <QFile>
 
-#if __has_include("FfmpegEngine.h")
-#include "FfmpegEngine.h"
-#define VIDTROVE_HAVE_FFMPEG_ENGINE 1
-#endif
-
 namespace ConversionTest {
-
-bool UseRealEngine(TestEnvironment& env) {
-#ifdef VIDTROVE_HAVE_FFMPEG_ENGINE
-    env.services.createEngine = [] {
-        return std::unique_ptr<VideoEngine>(std::make_unique<FfmpegEngine>());
-    };
-    return true;
-#else
-    (void)env;
-    return false;
-#endif
-}
 
 void WriteScenarioBytes(const QString& name, const QByteArray& bytes) {
     MakeFolder(mdlScens::ScensFolder());

@@ -9,14 +9,8 @@
 #include <memory>
 #include <ostream>
 
-class VideoEngine;
-
 // Helpers shared by the conversion tests.
 namespace ConversionTest {
-
-// Makes `env`'s services create the real video engine; false when this build
-// has none yet.
-bool UseRealEngine(TestEnvironment& env);
 
 // Writes a scenario file in the application folder's "Scens" (raw bytes).
 void WriteScenarioBytes(const QString& name, const QByteArray& bytes);

@@ -322,6 +322,7 @@ TEST_F(ScenarioEditor, SaveButtonWritesOnlyOnYes) {
     answers({Messages::Yes});
     editor().tlbrButton(0)->trigger();
     EXPECT_EQ(mdlScens::ReadScenarioField("VideoQMax", "Mine", env.messages), "20");
+    EXPECT_FALSE(mdlScens::ScenarioChanged(editor(), editor().cboScens()));
 }
 
 TEST_F(ScenarioEditor, DestinationFormatSetsTheVideoCodec) {

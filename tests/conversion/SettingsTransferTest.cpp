@@ -41,8 +41,6 @@ TEST(NumberBoxes, ReadTheNumberAtTheStartOfTheText) {
 class SettingsTransfer : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!UseRealEngine(env))
-            GTEST_SKIP() << "no video engine in this build";
         editor = std::make_unique<frmConvertProperites>(env.services);
         engine = env.services.createEngine();
     }

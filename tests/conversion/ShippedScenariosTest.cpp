@@ -97,8 +97,6 @@ TEST(ShippedScenarios, AreInstalledAtFirstStartAndCoverEveryFormat) {
 
 TEST(ShippedScenarios, OpenInTheEditorWithoutAskingToSave) {
     TestEnvironment env;
-    if (!UseRealEngine(env))
-        GTEST_SKIP() << "no video engine in this build";
     Startup::InstallShippedFiles();
     frmConvertProperites editor(env.services);
     const QStringList names = mdlScens::ScenarioNames();
@@ -118,8 +116,6 @@ class ShippedScenarioConverts : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
     TestEnvironment env;
-    if (!UseRealEngine(env))
-        GTEST_SKIP() << "no video engine in this build";
     Startup::InstallShippedFiles();
     const QString name = QString::fromStdString(GetParam());
 
