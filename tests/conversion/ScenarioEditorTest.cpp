@@ -478,6 +478,34 @@ TEST_F(ScenarioEditor, ClosingOnlyHidesUnlessQuitting) {
     Quitting = false;
 }
 
+TEST_F(ScenarioEditor, ChoosingAScenarioInItsOwnListShowsTheEnginesNumbers) {
+    ScenarioValues values = SampleValues();
+    values[ScenarioFieldIndex("VideoRate")] = "1500 kbps";
+    values[ScenarioFieldIndex("VideoBitrate")] = "2000";  // the user's own number
+    WriteScenario("Custom", values);
+    WriteScenario("Other", SampleValues());
+
+    // Opened by another window: the file's numbers, and OK asks nothing.
+    editor().LoadScenarioAt(0);
+    ASSERT_EQ(editor().cboScens()->currentText(), "Custom");
+    EXPECT_EQ(editor().txtVideoBitrate()->text(), "2000");
+    editor().show();
+    editor().cmdOK()->click();
+    EXPECT_EQ(env.messages.count(), 0);
+
+    // Chosen in the editor's own list: the engine's numbers for the choice,
+    // which differ from the file, so OK asks.
+    editor().show();
+    select(editor().cboScens(), "Other");
+    select(editor().cboScens(), "Custom");
+    EXPECT_EQ(editor().txtVideoBitrate()->text(), "1500");
+    answers({Messages::No});
+    editor().cmdOK()->click();
+    EXPECT_EQ(env.messages.texts(), QStringList{"Save current values to the 'Custom' scenario?"});
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_EQ(mdlScens::ReadScenarioField("VideoBitrate", "Custom", env.messages), "2000");
+}
+
 TEST_F(ScenarioEditor, OkAsksOnlyWhenSomethingChangedAndRefillsTheMainList) {
     WriteScenario("A General", SampleValues());
     WriteScenario("Mine", SampleValues());
