@@ -138,7 +138,7 @@ void frmConvertProperites::buildControls() {
     m_cboScens = new QComboBox(this);
     m_cboScens->setObjectName(QStringLiteral("cboScens"));
     m_cboScens->setFont(boldFont(m_cboScens->font()));
-    m_cboScens->setMinimumContentsLength(30);
+    m_cboScens->setMinimumContentsLength(40);
     m_cboScens->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_tlbrConvertButtons = new QToolBar(this);
     m_tlbrConvertButtons->setObjectName(QStringLiteral("tlbrConvertButtons"));
