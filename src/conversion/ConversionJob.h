@@ -67,6 +67,8 @@ signals:
     void fpsChanged(const QString& text);           // "FPS:25"
     void captionChanged(const QString& caption);    // "(38 %) Vidtrove 1.0"
     void errorLinkShown();
+    // An item ended (with the output file, or what went wrong).
+    void itemFinished(int row, ConversionJob::ItemOutcome outcome, const QString& detail);
     // The run ended; the owner runs its end-of-job events unless aborted.
     void runEnded(bool aborted);
 
@@ -100,4 +102,5 @@ private:
     qint64 m_doneWallSeconds = 0;
     double m_itemSourceSeconds = 0;  // the current item's length to convert
     double m_lastPercent = 0;
+    QString m_itemErrorText;
 };
