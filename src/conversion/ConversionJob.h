@@ -20,6 +20,11 @@ class VideoEngine;
 class ConversionJob : public QObject {
     Q_OBJECT
 public:
+    // How an item ended: converted, skipped at the overwrite question, failed
+    // or aborted.
+    enum class ItemOutcome { Converted, Skipped, Failed, Aborted };
+    Q_ENUM(ItemOutcome)
+
     ConversionJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages,
                   QObject* parent = nullptr);
 
