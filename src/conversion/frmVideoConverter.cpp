@@ -21,13 +21,15 @@
 #include "mdlScens.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
-QLabel* link(const QString& text, const char* name, QWidget* parent, const QString& tip = QString()) {
+QLabel* link(const QString& text, const char* name, QWidget* parent,
+             const QString& tip = QString()) {
     auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
     l->setObjectName(QLatin1String(name));
     l->setCursor(Qt::PointingHandCursor);
@@ -43,9 +45,11 @@ QString withSlash(QString path) {
 }
 }  // namespace
 
-frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host, frmConvertProperites& editor,
-                                     QWidget* owner)
-    : JobWindow(services, QStringLiteral("Video Converter"), owner), m_host(host), m_editor(editor) {
+frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
+                                     frmConvertProperites& editor, QWidget* owner)
+    : JobWindow(services, QStringLiteral("Video Converter"), owner),
+      m_host(host),
+      m_editor(editor) {
     setObjectName(QStringLiteral("g_frmVideoConverter"));
     setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
     if (m_services.createEngine)
@@ -66,8 +70,8 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host, f
     m_cmdSelectPath = new QPushButton(QStringLiteral("..."), page);
     m_cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
     m_cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
-    m_lblOpenDestinationDestinationFolder =
-        link(QStringLiteral("Open destination folder"), "lblOpenDestinationDestinationFolder", page);
+    m_lblOpenDestinationDestinationFolder = link(QStringLiteral("Open destination folder"),
+                                                 "lblOpenDestinationDestinationFolder", page);
     grid->addWidget(m_txtToPath, 1, 0);
     grid->addWidget(m_cmdSelectPath, 1, 1);
     grid->addWidget(m_lblOpenDestinationDestinationFolder, 2, 0, Qt::AlignRight);
@@ -80,9 +84,10 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host, f
     grid->addWidget(m_cboScens, 4, 0);
     grid->addWidget(m_cmdEditScen, 4, 1);
     auto* links = new QHBoxLayout;
-    m_lblScenInfo = link(QStringLiteral("Scenario Properties"), "lblScenInfo", page, QStringLiteral("Scenario properties"));
-    m_lblSetAsDefaultFormat =
-        link(QStringLiteral("Set as default"), "lblSetAsDefaultFormat", page, QStringLiteral("Set as default format"));
+    m_lblScenInfo = link(QStringLiteral("Scenario Properties"), "lblScenInfo", page,
+                         QStringLiteral("Scenario properties"));
+    m_lblSetAsDefaultFormat = link(QStringLiteral("Set as default"), "lblSetAsDefaultFormat", page,
+                                   QStringLiteral("Set as default format"));
     links->addStretch(1);
     links->addWidget(m_lblScenInfo);
     links->addSpacing(12);
@@ -96,7 +101,8 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host, f
     connect(m_cmdSelectPath, &QPushButton::clicked, this, &frmVideoConverter::cmdSelectPath_Click);
     connect(m_lblOpenDestinationDestinationFolder, &QLabel::linkActivated, this,
             &frmVideoConverter::OpenDestinationFolder);
-    connect(m_lblSetAsDefaultFormat, &QLabel::linkActivated, this, &frmVideoConverter::SetAsDefault);
+    connect(m_lblSetAsDefaultFormat, &QLabel::linkActivated, this,
+            &frmVideoConverter::SetAsDefault);
     connect(m_cmdEditScen, &QPushButton::clicked, this, &frmVideoConverter::EditScenarios);
     connect(m_lblScenInfo, &QLabel::linkActivated, this, &frmVideoConverter::EditScenarios);
     connect(m_cboScens, &QComboBox::activated, this, &frmVideoConverter::SetDefaultFormatEna);
@@ -106,9 +112,10 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host, f
     FillCombInLast(m_txtToPath);
     if (m_txtToPath->currentText().isEmpty())
         m_txtToPath->setEditText(AppFolder());
-    ListScenarios(m_cboScens, 0);
+    mdlScens::ListScenarios(m_cboScens, 0);
     m_cboScens->setCurrentText(
-        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General")).toString());
+        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
+            .toString());
     SetDefaultFormatEna();
     SetComboListHeight(page, m_cboScens, 50);
     RefreshTotalCaption();
@@ -126,7 +133,9 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host, f
         connect(job, &ConversionJob::totalBarChanged, this, &JobWindow::setTotalBar);
         connect(job, &ConversionJob::timeLeftChanged, lblTimeLeft(), &QLabel::setText);
         connect(job, &ConversionJob::listTimeLeftChanged, this, [this](const QString& left) {
-            lblListTimeLeft()->setText(left.isEmpty() ? QString() : QStringLiteral("List: ") + left + QStringLiteral(" left"));
+            lblListTimeLeft()->setText(left.isEmpty() ? QString()
+                                                      : QStringLiteral("List: ") + left +
+                                                            QStringLiteral(" left"));
         });
         connect(job, &ConversionJob::fpsChanged, lblFPS(), &QLabel::setText);
         connect(job, &ConversionJob::errorLinkShown, lblError(), &QLabel::show);
@@ -158,13 +167,15 @@ void frmVideoConverter::cmdStart_Click() {
     const QString path = withSlash(m_txtToPath->currentText());
     m_txtToPath->setEditText(path);
     if (!IsFolder(path)) {
-        if (m_services.messages->YesNo(QStringLiteral("The folder ") + path +
-                                           QStringLiteral(" not exist.\r\nWould you like to create it?"),
-                                       QString(), this) != Messages::Yes)
+        if (m_services.messages->YesNo(
+                QStringLiteral("The folder ") + path +
+                    QStringLiteral(" not exist.\r\nWould you like to create it?"),
+                QString(), this) != Messages::Yes)
             return;
         if (MakeFolder(path) != 0) {
-            m_services.messages->Information(QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
-                                             QString(), this);
+            m_services.messages->Information(
+                QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
+                QString(), this);
             return;
         }
     }
@@ -206,7 +217,8 @@ void frmVideoConverter::runEnded(bool aborted) {
     m_host.setCaption(AppTitle());
     if (!aborted) {
         const QString folder = m_txtToPath->currentText();
-        m_endEvents->DoEndEvents(chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+        m_endEvents->DoEndEvents(chkPlaySound()->isChecked(),
+                                 chkOpenDestinationFolder()->isChecked(),
                                  chkTurnOffComputer()->isChecked(),
                                  [this, folder] { m_services.shell->OpenDocument(folder); });
     }
@@ -214,8 +226,8 @@ void frmVideoConverter::runEnded(bool aborted) {
 }
 
 void frmVideoConverter::cmdSelectPath_Click() {
-    QString folder =
-        m_services.dialogs->BrowseForFolder(QStringLiteral("Select a new directory"), m_txtToPath->currentText(), this);
+    QString folder = m_services.dialogs->BrowseForFolder(QStringLiteral("Select a new directory"),
+                                                         m_txtToPath->currentText(), this);
     if (folder.isEmpty())
         return;
     m_txtToPath->setEditText(withSlash(folder));
@@ -227,13 +239,15 @@ void frmVideoConverter::OpenDestinationFolder() {
     const QString path = withSlash(m_txtToPath->currentText());
     m_txtToPath->setEditText(path);
     if (!IsFolder(path)) {
-        if (m_services.messages->YesNo(QStringLiteral("The folder ") + path +
-                                           QStringLiteral(" does not exist.\r\n\r\nWould you like to create it?"),
-                                       QString(), this) != Messages::Yes)
+        if (m_services.messages->YesNo(
+                QStringLiteral("The folder ") + path +
+                    QStringLiteral(" does not exist.\r\n\r\nWould you like to create it?"),
+                QString(), this) != Messages::Yes)
             return;
         if (MakeFolder(path) != 0) {
-            m_services.messages->Information(QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
-                                             QString(), this);
+            m_services.messages->Information(
+                QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
+                QString(), this);
         } else {
             RangeComboLast(m_txtToPath);
             FillCombInLast(m_txtToPath);
@@ -262,7 +276,7 @@ void frmVideoConverter::EditScenarios() {
     m_editor.setWindowModality(Qt::ApplicationModal);
     m_editor.exec();
     m_editor.setWindowModality(Qt::NonModal);
-    ListScenarios(m_cboScens, 0);
+    mdlScens::ListScenarios(m_cboScens, 0);
     if (QComboBox* main = m_host.mainScenarioCombo())
         m_cboScens->setCurrentIndex(main->currentIndex());
     SetAsDefault();

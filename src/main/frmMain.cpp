@@ -19,7 +19,10 @@
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
 #include "WindowHelpers.h"
+#include "frmConvertProperites.h"
 #include "frmNotes.h"
+#include "frmVideoConverter.h"
+#include "mdlScens.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -176,6 +179,7 @@ void frmMain::Load(Splash* splash) {
 
     // 12. Scenario editor; the scenario combo shows 50 rows.
     status("Loading properties...");
+    m_editor = std::make_unique<frmConvertProperites>(m_services, this, this);
     SetComboListHeight(m_picButtom, m_cboScens, 50);
 
     // 13. Lists tree.
@@ -541,6 +545,11 @@ void frmMain::Unload() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w))
             w->close();
+    }
+    // The scenario editor closes for real now.
+    if (m_editor) {
+        m_editor->close();
+        m_editor.reset();
     }
     // 5. The engine.
     if (m_engine)

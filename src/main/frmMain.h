@@ -20,7 +20,9 @@ class QToolButton;
 class QWidget;
 class SettingsStore;
 class Splash;
+#include "frmConvertProperites.h"
 #include "frmNotes.h"
+#include "frmVideoConverter.h"
 struct Services;
 
 // The main window: the menus and toolbars, the items grid of the open items
@@ -53,6 +55,9 @@ public:
     void RebuildListsTree() override;
     void AddFilesToList(const QStringList& paths) override;
     VideoEngine* mainEngine() override { return m_engine.get(); }
+    frmConvertProperites* scenarioEditor() override { return m_editor.get(); }
+    // The conversion window while it is loaded.
+    frmVideoConverter* converterWindow() const { return m_converter; }
 
     // Exchanges the selected row with the one lMove places away.
     void ReplaceRow(int lMove);
@@ -120,10 +125,14 @@ private:
     bool listEmpty() const;
     // The steps that run once the close is confirmed.
     void Unload();
+    // Loads the conversion window once; it stays until its Exit closes it.
+    frmVideoConverter* LoadConverter();
 
     Services& m_services;
     std::unique_ptr<VideoEngine> m_engine;
     std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<frmConvertProperites> m_editor;
+    QPointer<frmVideoConverter> m_converter;
 
     MainMenus* m_cMenu = nullptr;
     QWidget* m_client = nullptr;

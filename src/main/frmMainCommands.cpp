@@ -18,9 +18,11 @@
 #include "WidgetHelpers.h"
 #include "WindowHelpers.h"
 #include "frmAbout2.h"
+#include "frmConvertProperites.h"
 #include "frmItemProperties.h"
 #include "frmNotes.h"
 #include "frmOptions.h"
+#include "frmVideoConverter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -264,7 +266,24 @@ void frmMain::OpenConversionTool(const QString& key) {
         if (listEmpty())
             return;
     }
-    Q_UNUSED(key);
+    // This edition has no joiner or splitter windows.
+    if (key != QLatin1String("Converter"))
+        return;
+    frmVideoConverter* converter = LoadConverter();
+    if (!converter)
+        return;
+    converter->exec();
+}
+
+frmVideoConverter* frmMain::LoadConverter() {
+    if (m_converter)
+        return m_converter;
+    if (!m_editor)
+        return nullptr;
+    Hourglass wait;
+    m_converter = new frmVideoConverter(m_services, *this, *m_editor, this);
+    m_converter->setAttribute(Qt::WA_DeleteOnClose);
+    return m_converter;
 }
 
 void frmMain::cmdConvert_Click() {
@@ -275,11 +294,18 @@ void frmMain::cmdConvert_Click() {
         if (listEmpty())
             return;
     }
+    frmVideoConverter* converter = LoadConverter();
+    if (!converter)
+        return;
+    converter->RefreshTotalCaption();
+    converter->cboScens()->setCurrentText(m_cboScens->currentText());
+    converter->cmdStart_Click();
 }
 
 void frmMain::cmdAbort_Click() {
-    if (m_cmdConvert->isEnabled())
+    if (m_cmdConvert->isEnabled() || !m_converter)
         return;
+    m_converter->cmdAbort_Click();
 }
 
 void frmMain::cmdSelectPath_Click() {
@@ -317,7 +343,17 @@ void frmMain::OpenDestinationFolder() {
     m_services.shell->OpenDocument(path);
 }
 
-void frmMain::cmdEditScen_Click() {}
+void frmMain::cmdEditScen_Click() {
+    if (!m_editor)
+        return;
+    {
+        Hourglass wait;
+        m_editor->LoadScenarioAt(m_cboScens->currentIndex());
+    }
+    m_editor->show();
+    m_editor->raise();
+    m_editor->activateWindow();
+}
 
 void frmMain::DisplayGridInfoStatusBar() {
     m_panels[0]->setText(ItemsCountText(m_grid->Rows()));

@@ -7,6 +7,7 @@ class ItemsGrid;
 class QComboBox;
 class QWidget;
 class VideoEngine;
+class frmConvertProperites;
 
 // What the other windows may ask of the main window: its items grid, the
 // progress drawing, the list's file, its combos, its caption and its view.
@@ -40,6 +41,9 @@ public:
     virtual void RebuildListsTree() = 0;
     // Adds files to the open items list through the one add routine.
     virtual void AddFilesToList(const QStringList& paths) = 0;
+    // The scenario editor, loaded once and shared by every window that
+    // converts (its controls hold the current conversion settings).
+    virtual frmConvertProperites* scenarioEditor() { return nullptr; }
     // The main window's own engine (inspection).
     virtual VideoEngine* mainEngine() = 0;
 };
