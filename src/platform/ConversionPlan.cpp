@@ -185,6 +185,33 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                           .arg(format.text));
     }
 
+    // A size limit is a budget: the video's bit rate is capped so that the
+    // whole range fits, and the hard stop (-fs) keeps room for what the
+    // encoders still hold when it triggers.
+    const double available = std::max(0.0, info.durationSeconds - std::max(0.0, s.start));
+    const double expected = s.length > 0 ? std::min(s.length, available) : available;
+    const qint64 limitBytes = s.sizeLimitMB > 0 ? s.sizeLimitMB * 1024 * 1024 : 0;
+    int videoCapKbps = 0;
+    if (limitBytes > 0 && expected > 0) {
+        int audioKbps = 0;
+        if (audio == kCopy) {
+            audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
+        } else if (audio != kNone) {
+            if (audio.startsWith(QLatin1String("pcm_"))) {
+                const int rate = s.audioSampleRate > 0
+                                     ? s.audioSampleRate
+                                     : (info.sampleRate > 0 ? info.sampleRate : 48000);
+                audioKbps = rate * std::max(2, info.channels) * 16 / 1000;
+            } else {
+                audioKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+                if (audioKbps <= 0)
+                    audioKbps = 192;
+            }
+        }
+        const double budgetKbps = double(limitBytes) * 8 / 1000 / expected * 0.9;
+        videoCapKbps = std::max(32, int(budgetKbps) - audioKbps);
+    }
+
     QStringList& a = plan.arguments;
     a << "-hide_banner"
       << "-nostats"
@@ -309,6 +336,17 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             if (bitrate <= 0 && VideoRate(s.videoRate).sameAsSource && info.videoBitrate > 0)
                 bitrate = int(info.videoBitrate / 1000);
             int maxRate = s.videoMaxRate, buffer = s.videoBufferSize;
+            const bool h264Encoder = video == QLatin1String("libx264");
+            if (videoCapKbps > 0) {
+                // x264 keeps its quality mode under the cap; the others get a
+                // bit rate within it.
+                if (bitrate > videoCapKbps || (bitrate <= 0 && !h264Encoder))
+                    bitrate = videoCapKbps * 9 / 10;
+                if (maxRate <= 0 || maxRate > videoCapKbps)
+                    maxRate = videoCapKbps;
+                if (buffer <= 0 || buffer > videoCapKbps)
+                    buffer = videoCapKbps;
+            }
             if (bitrate > 0 && maxRate > 0 && maxRate < bitrate)
                 maxRate = bitrate;
             if (maxRate > 0 && buffer <= 0)
@@ -328,6 +366,11 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                     a << "-qmin" << quantiser(s.videoQMin);
                 if (!theora && s.videoQMax > 0)
                     a << "-qmax" << quantiser(std::max(s.videoQMax, s.videoQMin));
+            } else if (maxRate > 0) {
+                // A capped quality mode (x264 under a size limit).
+                a << "-crf" << QString::number(h264Quantiser(4) + 5) << "-maxrate"
+                  << QStringLiteral("%1k").arg(maxRate) << "-bufsize"
+                  << QStringLiteral("%1k").arg(buffer > 0 ? buffer : maxRate);
             } else {
                 int q = 4;  // the MPEG-scale default: good quality at a fair size
                 if (s.videoQMin > 0 && s.videoQMax > 0)
@@ -412,10 +455,12 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     }
 
     // --- range, limit, tags, container -----------------------------------
-    const double available = std::max(0.0, info.durationSeconds - std::max(0.0, s.start));
-    plan.expectedSeconds = s.length > 0 ? std::min(s.length, available) : available;
-    if (s.sizeLimitMB > 0)
-        a << "-fs" << QString::number(s.sizeLimitMB * 1024 * 1024);
+    plan.expectedSeconds = expected;
+    if (limitBytes > 0) {
+        // Room for about a second of what the encoders still hold.
+        const qint64 held = videoCapKbps > 0 ? qint64(videoCapKbps) * 1000 / 8 : 0;
+        a << "-fs" << QString::number(limitBytes - std::min(held, limitBytes / 10));
+    }
     if (s.writeTags) {
         if (!s.title.isEmpty())
             a << "-metadata" << QStringLiteral("title=") + s.title;

@@ -188,7 +188,14 @@ TEST(ConversionPlan, RangeLimitAndTags) {
     EXPECT_LT(p.arguments.indexOf("-ss"), p.arguments.indexOf("-i"));
     EXPECT_EQ(after(p.arguments, "-ss"), "2.000");
     EXPECT_EQ(after(p.arguments, "-t"), "20.000");
-    EXPECT_EQ(after(p.arguments, "-fs"), QString::number(3 * 1024 * 1024));
+    // The limit is a budget: the video rate is capped so that 8 s fit in 3 MB,
+    // and the hard stop keeps room for what the encoders still hold.
+    const qint64 stop = after(p.arguments, "-fs").toLongLong();
+    EXPECT_LE(stop, 3 * 1024 * 1024);
+    EXPECT_GE(stop, 3 * 1024 * 1024 * 9 / 10);
+    const int cap = after(p.arguments, "-maxrate").chopped(1).toInt();
+    EXPECT_GT(cap, 0);
+    EXPECT_LE(cap, 3 * 1024 * 1024 * 8 / 1000 / 8);
     EXPECT_TRUE(p.arguments.contains("title=-t 5"));
     EXPECT_TRUE(p.arguments.contains("artist=Me"));
     EXPECT_FALSE(p.arguments.contains("comment="));  // empty tags are not written
