@@ -1,8 +1,10 @@
 #include "frmMain.h"
 
 #include "AppFolder.h"
+#include "GradientFill.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
+#include "ItemsLists.h"
 #include "Messages.h"
 #include "Options.h"
 #include "ProductIdentity.h"
@@ -13,34 +15,32 @@
 #include "Twips.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
-#include "GradientFill.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
-frmMain::frmMain(Services& services, QWidget* parent) : QMainWindow(parent), m_services(services)
-{
+frmMain::frmMain(Services& services, QWidget* parent) : QMainWindow(parent), m_services(services) {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (m_services.createEngine)
         m_engine = m_services.createEngine();
 }
 
-frmMain::~frmMain()
-{
+frmMain::~frmMain() {
     if (!m_unloaded && m_engine)
         m_engine->Shutdown();
 }
 
-void frmMain::Load(Splash* splash)
-{
+void frmMain::Load(Splash* splash) {
     auto status = [splash](const char* text) {
         if (splash)
             splash->SetStatus(QLatin1String(text));
@@ -90,12 +90,33 @@ void frmMain::Load(Splash* splash)
     // 11. Scenario combo.
     status("Loading scenarios...");
     m_cboScens->setCurrentText(
-        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General")).toString());
+        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
+            .toString());
 
     // 12. Scenario editor.
     status("Loading properties...");
 
-    // 13. Lists tree.
+    // 13. Lists tree beside the grid; its first list is opened.
+    m_lists = new ItemsLists(m_services, *this, this);
+    m_lists->setStatusProgress(m_statusProgress);
+    {
+        auto* treeColumn = new QVBoxLayout;
+        treeColumn->addWidget(m_lists->lblListName());
+        treeColumn->addWidget(m_lists->cTreeView1(), 1);
+        auto* row = new QHBoxLayout;
+        row->addLayout(treeColumn);
+        row->addWidget(m_grid, 1);
+        layout->insertLayout(layout->indexOf(m_grid), row, 1);
+        m_lists->cTreeView1()->setFixedWidth(TwipsToPixelsX(2500));
+    }
+    connect(m_grid, &ItemsGrid::filesDropped, m_lists, &ItemsLists::DropFiles);
+    auto countItems = [this] {
+        m_panels[0]->setText(QString::number(m_grid->Rows()) + QStringLiteral(" Items."));
+    };
+    connect(m_lists, &ItemsLists::listOpened, this, countItems);
+    connect(m_lists, &ItemsLists::itemsAdded, this, countItems);
+    m_lists->setTree();
+    m_lists->OpenFirstList();
 
     // 14. Status bar totals.
     m_panels[1]->setText(QStringLiteral("Total Time Length: 00:00:00"));
@@ -104,8 +125,7 @@ void frmMain::Load(Splash* splash)
     ApplyOptionsView();
 }
 
-void frmMain::buildBottomPanel()
-{
+void frmMain::buildBottomPanel() {
     m_picButtom = new QWidget(this);
     m_picButtom->setObjectName(QStringLiteral("picButtom"));
     auto* grid = new QGridLayout(m_picButtom);
@@ -138,8 +158,7 @@ void frmMain::buildBottomPanel()
     grid->setColumnStretch(1, 1);
 }
 
-void frmMain::buildStatusBar()
-{
+void frmMain::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("cStatusBar1"));
     const int widths[3] = {150, 300, 0};
@@ -159,40 +178,36 @@ void frmMain::buildStatusBar()
     m_panels[2]->setText(QStringLiteral("Ready."));
 }
 
-QLabel* frmMain::statusPanel(int panel) const
-{
+QLabel* frmMain::statusPanel(int panel) const {
     return panel >= 1 && panel <= 3 ? m_panels[panel - 1] : nullptr;
 }
 
-void frmMain::DrowProgress(int lRow, const QString& sText, bool bPercent)
-{
+void frmMain::DrowProgress(int lRow, const QString& sText, bool bPercent) {
     m_grid->DrowProgress(lRow, sText, bPercent);
 }
 
-void frmMain::ReplaceRow(int lMove)
-{
+void frmMain::ReplaceRow(int lMove) {
     m_grid->ReplaceRow(lMove);
 }
 
-void frmMain::SaveGridToFile() {}
+void frmMain::SaveGridToFile() {
+    if (m_lists)
+        m_lists->SaveGridToFile();
+}
 
-void frmMain::setConvertEnabled(bool enabled)
-{
+void frmMain::setConvertEnabled(bool enabled) {
     m_cmdConvert->setEnabled(enabled);
 }
 
-bool frmMain::convertEnabled() const
-{
+bool frmMain::convertEnabled() const {
     return m_cmdConvert->isEnabled();
 }
 
-void frmMain::setCaption(const QString& caption)
-{
+void frmMain::setCaption(const QString& caption) {
     setWindowTitle(caption);
 }
 
-void frmMain::ApplyOptionsView()
-{
+void frmMain::ApplyOptionsView() {
     if (!m_grid)
         return;
     m_grid->setShowGrid(g_Options.View.chkDisplayGridLine);
@@ -203,25 +218,29 @@ void frmMain::ApplyOptionsView()
 
 void frmMain::Form_Resize() {}
 
-void frmMain::SetAppView()
-{
+void frmMain::SetAppView() {
     const int width = g_Options.View.l_Width > 0 ? g_Options.View.l_Width : 14205;
     const int height = g_Options.View.l_Height > 0 ? g_Options.View.l_Height : 7935;
     resize(TwipsToPixelsX(width), TwipsToPixelsY(height));
 }
 
-void frmMain::RebuildListsTree() {}
+void frmMain::RebuildListsTree() {
+    if (m_lists)
+        m_lists->Rebuild();
+}
 
-void frmMain::AddFilesToList(const QStringList&) {}
+void frmMain::AddFilesToList(const QStringList& paths) {
+    if (m_lists)
+        m_lists->AddFiles(paths);
+}
 
-void frmMain::closeEvent(QCloseEvent* event)
-{
+void frmMain::closeEvent(QCloseEvent* event) {
     if (m_unloaded) {
         event->accept();
         return;
     }
-    const QString question = QStringLiteral("Are you sure you want to exit '") + AppTitle() +
-                             QStringLiteral("' ?");
+    const QString question =
+        QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
     if (m_services.messages->YesNo(question, QString(), this) == Messages::No) {
         Quitting = false;
         event->ignore();
@@ -232,8 +251,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void frmMain::Unload()
-{
+void frmMain::Unload() {
     // 1. The size is kept only from the normal window state.
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         SaveWidthHeight(PixelsToTwipsX(width()), PixelsToTwipsY(height()));
@@ -252,8 +270,7 @@ void frmMain::Unload()
     m_unloaded = true;
 }
 
-void frmMain::resizeEvent(QResizeEvent* event)
-{
+void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Form_Resize();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ItemsGrid;
+class ItemsLists;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -52,6 +53,8 @@ public:
     QLabel* statusPanel(int panel) const;
 
     Services& services() { return m_services; }
+    // The items lists: the tree, the open list, the list commands, adding files.
+    ItemsLists* itemsLists() const { return m_lists; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,4 +80,5 @@ private:
     QLabel* m_panels[3] = {nullptr, nullptr, nullptr};
     QProgressBar* m_statusProgress = nullptr;
     bool m_unloaded = false;
+    ItemsLists* m_lists = nullptr;
 };
