@@ -1,7 +1,6 @@
 #include "frmMain.h"
 
 #include "AppFolder.h"
-#include "GradientFill.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
 #include "ItemsLists.h"
@@ -15,6 +14,7 @@
 #include "Twips.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
+#include "GradientFill.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,19 +28,22 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-frmMain::frmMain(Services& services, QWidget* parent) : QMainWindow(parent), m_services(services) {
+frmMain::frmMain(Services& services, QWidget* parent) : QMainWindow(parent), m_services(services)
+{
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     if (m_services.createEngine)
         m_engine = m_services.createEngine();
 }
 
-frmMain::~frmMain() {
+frmMain::~frmMain()
+{
     if (!m_unloaded && m_engine)
         m_engine->Shutdown();
 }
 
-void frmMain::Load(Splash* splash) {
+void frmMain::Load(Splash* splash)
+{
     auto status = [splash](const char* text) {
         if (splash)
             splash->SetStatus(QLatin1String(text));
@@ -90,8 +93,7 @@ void frmMain::Load(Splash* splash) {
     // 11. Scenario combo.
     status("Loading scenarios...");
     m_cboScens->setCurrentText(
-        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
-            .toString());
+        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General")).toString());
 
     // 12. Scenario editor.
     status("Loading properties...");
@@ -125,7 +127,8 @@ void frmMain::Load(Splash* splash) {
     ApplyOptionsView();
 }
 
-void frmMain::buildBottomPanel() {
+void frmMain::buildBottomPanel()
+{
     m_picButtom = new QWidget(this);
     m_picButtom->setObjectName(QStringLiteral("picButtom"));
     auto* grid = new QGridLayout(m_picButtom);
@@ -158,7 +161,8 @@ void frmMain::buildBottomPanel() {
     grid->setColumnStretch(1, 1);
 }
 
-void frmMain::buildStatusBar() {
+void frmMain::buildStatusBar()
+{
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("cStatusBar1"));
     const int widths[3] = {150, 300, 0};
@@ -178,36 +182,44 @@ void frmMain::buildStatusBar() {
     m_panels[2]->setText(QStringLiteral("Ready."));
 }
 
-QLabel* frmMain::statusPanel(int panel) const {
+QLabel* frmMain::statusPanel(int panel) const
+{
     return panel >= 1 && panel <= 3 ? m_panels[panel - 1] : nullptr;
 }
 
-void frmMain::DrowProgress(int lRow, const QString& sText, bool bPercent) {
+void frmMain::DrowProgress(int lRow, const QString& sText, bool bPercent)
+{
     m_grid->DrowProgress(lRow, sText, bPercent);
 }
 
-void frmMain::ReplaceRow(int lMove) {
+void frmMain::ReplaceRow(int lMove)
+{
     m_grid->ReplaceRow(lMove);
 }
 
-void frmMain::SaveGridToFile() {
+void frmMain::SaveGridToFile()
+{
     if (m_lists)
         m_lists->SaveGridToFile();
 }
 
-void frmMain::setConvertEnabled(bool enabled) {
+void frmMain::setConvertEnabled(bool enabled)
+{
     m_cmdConvert->setEnabled(enabled);
 }
 
-bool frmMain::convertEnabled() const {
+bool frmMain::convertEnabled() const
+{
     return m_cmdConvert->isEnabled();
 }
 
-void frmMain::setCaption(const QString& caption) {
+void frmMain::setCaption(const QString& caption)
+{
     setWindowTitle(caption);
 }
 
-void frmMain::ApplyOptionsView() {
+void frmMain::ApplyOptionsView()
+{
     if (!m_grid)
         return;
     m_grid->setShowGrid(g_Options.View.chkDisplayGridLine);
@@ -218,29 +230,33 @@ void frmMain::ApplyOptionsView() {
 
 void frmMain::Form_Resize() {}
 
-void frmMain::SetAppView() {
+void frmMain::SetAppView()
+{
     const int width = g_Options.View.l_Width > 0 ? g_Options.View.l_Width : 14205;
     const int height = g_Options.View.l_Height > 0 ? g_Options.View.l_Height : 7935;
     resize(TwipsToPixelsX(width), TwipsToPixelsY(height));
 }
 
-void frmMain::RebuildListsTree() {
+void frmMain::RebuildListsTree()
+{
     if (m_lists)
         m_lists->Rebuild();
 }
 
-void frmMain::AddFilesToList(const QStringList& paths) {
+void frmMain::AddFilesToList(const QStringList& paths)
+{
     if (m_lists)
         m_lists->AddFiles(paths);
 }
 
-void frmMain::closeEvent(QCloseEvent* event) {
+void frmMain::closeEvent(QCloseEvent* event)
+{
     if (m_unloaded) {
         event->accept();
         return;
     }
-    const QString question =
-        QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
+    const QString question = QStringLiteral("Are you sure you want to exit '") + AppTitle() +
+                             QStringLiteral("' ?");
     if (m_services.messages->YesNo(question, QString(), this) == Messages::No) {
         Quitting = false;
         event->ignore();
@@ -251,7 +267,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void frmMain::Unload() {
+void frmMain::Unload()
+{
     // 1. The size is kept only from the normal window state.
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         SaveWidthHeight(PixelsToTwipsX(width()), PixelsToTwipsY(height()));
@@ -270,7 +287,8 @@ void frmMain::Unload() {
     m_unloaded = true;
 }
 
-void frmMain::resizeEvent(QResizeEvent* event) {
+void frmMain::resizeEvent(QResizeEvent* event)
+{
     QMainWindow::resizeEvent(event);
     Form_Resize();
 }
