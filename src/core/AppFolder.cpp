@@ -8,8 +8,7 @@
 namespace {
 QString g_appFolder;
 
-QString homeFromArguments(const QStringList& arguments)
-{
+QString homeFromArguments(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (a == QLatin1String("--home") && i + 1 < arguments.size())
@@ -20,8 +19,7 @@ QString homeFromArguments(const QStringList& arguments)
     return {};
 }
 
-QString explicitHome(const QStringList& arguments)
-{
+QString explicitHome(const QStringList& arguments) {
     QString home = homeFromArguments(arguments);
     if (home.isEmpty())
         home = qEnvironmentVariable("VIDTROVE_HOME");
@@ -31,25 +29,21 @@ QString explicitHome(const QStringList& arguments)
 }
 }  // namespace
 
-QString WithTrailingSlash(const QString& folder)
-{
+QString WithTrailingSlash(const QString& folder) {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
 }
 
-QString AppFolder()
-{
+QString AppFolder() {
     return g_appFolder;
 }
 
-void SetAppFolder(const QString& folder)
-{
+void SetAppFolder(const QString& folder) {
     g_appFolder = WithTrailingSlash(folder);
 }
 
-QString ResolveAppFolder(const QStringList& arguments)
-{
+QString ResolveAppFolder(const QStringList& arguments) {
     const QString home = explicitHome(arguments);
     if (!home.isEmpty())
         return home;
@@ -59,8 +53,7 @@ QString ResolveAppFolder(const QStringList& arguments)
     return WithTrailingSlash(data + QStringLiteral("/Vidtrove"));
 }
 
-QString ResolveSettingsFile(const QStringList& arguments)
-{
+QString ResolveSettingsFile(const QStringList& arguments) {
     const QString home = explicitHome(arguments);
     if (!home.isEmpty())
         return home + QStringLiteral("settings.reg");

@@ -16,8 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
-QString SizeAsText(double n)
-{
+QString SizeAsText(double n) {
     const QLocale locale;
     if (n <= 999)
         return locale.toString(n, 'f', 0) + QStringLiteral(" bytes");
@@ -40,8 +39,7 @@ QString SizeAsText(double n)
     return value + QLatin1String(units[k - 1]);
 }
 
-QString SecondsAsTimeString(qint32 n)
-{
+QString SecondsAsTimeString(qint32 n) {
     const qint32 h = n / 3600;
     const qint32 m = n / 60 - 60 * h;
     const qint32 s = n % 60;
@@ -51,8 +49,7 @@ QString SecondsAsTimeString(qint32 n)
         .arg(s, 2, 10, QLatin1Char('0'));
 }
 
-qint32 TimeStringAsSeconds(const QString& text)
-{
+qint32 TimeStringAsSeconds(const QString& text) {
     QString t = text.trimmed();
     // A valid time of day is first brought to HH:mm:ss ("1:2" is 01:02:00).
     for (const char* format : {"H:m:s", "H:m"}) {
@@ -79,33 +76,28 @@ qint32 TimeStringAsSeconds(const QString& text)
     return static_cast<qint32>(std::nearbyint(total));
 }
 
-QString GetFileName(const QString& path)
-{
+QString GetFileName(const QString& path) {
     const qsizetype i = path.lastIndexOf(QLatin1Char('/'));
     return i < 0 ? path : path.mid(i + 1);
 }
 
-QString GetExtension(const QString& name)
-{
+QString GetExtension(const QString& name) {
     const qsizetype i = name.lastIndexOf(QLatin1Char('.'));
     return i < 0 ? name : name.mid(i + 1);
 }
 
-QString GetBaseName(const QString& name)
-{
+QString GetBaseName(const QString& name) {
     QStringList parts = name.split(QLatin1Char('.'));
     parts.removeLast();
     return parts.join(QString());
 }
 
-QString GetFolder(const QString& path)
-{
+QString GetFolder(const QString& path) {
     const qsizetype i = path.lastIndexOf(QLatin1Char('/'));
     return i < 0 ? QString() : path.left(i + 1);
 }
 
-bool IsValidFolderName(const QString& name)
-{
+bool IsValidFolderName(const QString& name) {
     static const QString forbidden = QStringLiteral("?*:><|\\\"/");
     for (QChar c : name) {
         if (forbidden.contains(c))
@@ -114,8 +106,7 @@ bool IsValidFolderName(const QString& name)
     return true;
 }
 
-int MakeFolder(const QString& path)
-{
+int MakeFolder(const QString& path) {
     QString p = path;
     if (p.endsWith(QLatin1Char('/')))
         p.chop(1);
@@ -136,18 +127,15 @@ int MakeFolder(const QString& path)
     return 0;
 }
 
-bool IsFolder(const QString& path)
-{
+bool IsFolder(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-bool FileExists(const QString& path)
-{
+bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
-QString ReadTextFile(const QString& path)
-{
+QString ReadTextFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
@@ -160,8 +148,7 @@ QString ReadTextFile(const QString& path)
     const qsizetype n = raw.size();
     while (i < n) {
         qsizetype j = i;
-        while (j < n && raw[j] != QLatin1Char('\r') && raw[j] != QLatin1Char('\n'))
-            ++j;
+        while (j < n && raw[j] != QLatin1Char('\r') && raw[j] != QLatin1Char('\n')) ++j;
         text += QStringView(raw).sliced(i, j - i);
         text += QLatin1String("\r\n");
         if (j < n && raw[j] == QLatin1Char('\r') && j + 1 < n && raw[j + 1] == QLatin1Char('\n'))
@@ -175,8 +162,7 @@ QString ReadTextFile(const QString& path)
     return text;
 }
 
-bool WriteTextFile(const QString& text, const QString& path)
-{
+bool WriteTextFile(const QString& text, const QString& path) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -189,16 +175,14 @@ bool WriteTextFile(const QString& text, const QString& path)
 }
 
 namespace {
-QString pathHistoryFile()
-{
+QString pathHistoryFile() {
     return AppFolder() + QStringLiteral("PathHistory");
 }
 
 constexpr int kHistoryLines = 16;
 }  // namespace
 
-QStringList LoadPathHistory()
-{
+QStringList LoadPathHistory() {
     const QString file = pathHistoryFile();
     if (!QFileInfo::exists(file)) {
         QFile create(file);
@@ -216,18 +200,15 @@ QStringList LoadPathHistory()
     return lines;
 }
 
-void SavePathHistory(const QString& current)
-{
+void SavePathHistory(const QString& current) {
     QStringList lines = LoadPathHistory();
     lines.removeAll(current);
     lines.prepend(current);
-    while (lines.size() > kHistoryLines)
-        lines.removeLast();
+    while (lines.size() > kHistoryLines) lines.removeLast();
     WriteTextFile(lines.join(QStringLiteral("\r\n")), pathHistoryFile());
 }
 
-bool IsAviSynthInstalled()
-{
+bool IsAviSynthInstalled() {
     SettingsStore store;
     store.hkey = SettingsStore::HKEY_LOCAL_MACHINE;
     store.KeyRoot = QStringLiteral("SOFTWARE\\AviSynth");
@@ -235,7 +216,6 @@ bool IsAviSynthInstalled()
     return !store.GetRegistryValue(QString()).toString().isEmpty();
 }
 
-QString GetWindowsFolder()
-{
+QString GetWindowsFolder() {
     return QStringLiteral("/usr/share/sounds");
 }

@@ -20,8 +20,9 @@ qint32 TimeStringAsSeconds(const QString& time);
 // Path parts, computed on the text alone with "/" as the separator.
 QString GetFileName(const QString& path);   // after the last "/"
 QString GetExtension(const QString& name);  // after the last "."
-QString GetBaseName(const QString& name);   // dot-parts before the last, joined: my.clip.avi -> myclip
-QString GetFolder(const QString& path);     // "/a/b.avi" -> "/a/"; no "/" -> ""
+QString GetBaseName(
+    const QString& name);                // dot-parts before the last, joined: my.clip.avi -> myclip
+QString GetFolder(const QString& path);  // "/a/b.avi" -> "/a/"; no "/" -> ""
 bool IsValidFolderName(const QString& name);
 
 // Creates every missing level of `path`. 0 on success, otherwise the system

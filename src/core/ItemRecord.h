@@ -57,11 +57,10 @@ struct ItemRecord {
     static constexpr int kNoIcon = -1;
 
     std::array<QString, kItemColumns> cells;
-    std::array<int, kItemColumns> icons{kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon,
-                                        kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon,
-                                        kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon,
-                                        kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon,
-                                        kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon};
+    std::array<int, kItemColumns> icons{
+        kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon,
+        kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon,
+        kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon};
     std::array<std::uint8_t, kItemColumns> formats{};
 
     QString& cell(int column) { return cells[column - 1]; }

@@ -6,24 +6,20 @@
 OptionsRecord g_Options;
 
 namespace {
-bool readFlag(const SettingsStore& s, const char* name)
-{
+bool readFlag(const SettingsStore& s, const char* name) {
     return s.GetRegistryValue(QLatin1String(name)).toString().trimmed() == QLatin1String("1");
 }
 
-qint32 readNumber(const SettingsStore& s, const char* name)
-{
+qint32 readNumber(const SettingsStore& s, const char* name) {
     return s.GetRegistryValue(QLatin1String(name)).toString().trimmed().toInt();
 }
 
-QString readText(const SettingsStore& s, const char* name)
-{
+QString readText(const SettingsStore& s, const char* name) {
     return s.GetRegistryValue(QLatin1String(name)).toString();
 }
 }  // namespace
 
-OptionsRecord ReadOptionsFromStore()
-{
+OptionsRecord ReadOptionsFromStore() {
     OptionsRecord o;
     SettingsStore s;
     s.KeyRoot = SettingsStore::ProgramKeyRoot();
@@ -36,7 +32,8 @@ OptionsRecord ReadOptionsFromStore()
     o.View.chkDisplayGridLine = readFlag(s, "chkDisplayGridLine");
     o.View.picColor = readNumber(s, "picColor");
     o.View.picTextColor = readNumber(s, "picTextColor");
-    o.General.VideoPlayerMode = readText(s, "VideoPlayerMode").trimmed() == QLatin1String("1") ? 1 : 0;
+    o.General.VideoPlayerMode =
+        readText(s, "VideoPlayerMode").trimmed() == QLatin1String("1") ? 1 : 0;
     o.General.txtToPath = readText(s, "txtToPath");
     if (o.General.txtToPath.isEmpty())
         o.General.txtToPath = AppFolder() + QStringLiteral("Main/");
@@ -62,8 +59,7 @@ OptionsRecord ReadOptionsFromStore()
     return o;
 }
 
-void SaveWidthHeight(qint32 lWidth, qint32 lHeight)
-{
+void SaveWidthHeight(qint32 lWidth, qint32 lHeight) {
     SettingsStore s;
     s.KeyRoot = SettingsStore::ProgramKeyRoot();
     s.Subkey = QStringLiteral("General");

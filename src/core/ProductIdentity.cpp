@@ -6,8 +6,7 @@ std::vector<FormatEntry> FormatTable;
 bool Quitting = false;
 bool g_bJobError = false;
 
-void FillProductIdentity()
-{
+void FillProductIdentity() {
     ProductIdentityRecord p;
     p.ProductName = QStringLiteral("Vidtrove");
     p.ProductVersion = QStringLiteral("1.0");
@@ -34,7 +33,8 @@ void FillProductIdentity()
     p.ShowListTitle = 0;
     ProductIdentity = p;
 
-    MainFormat = {QStringLiteral("AVI"), QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"), 0};
+    MainFormat = {QStringLiteral("AVI"),
+                  QStringLiteral("Video AVI - Audio Video Interleave (DIVX)"), 0};
     FormatTable = {
         {QStringLiteral("MPG"), QStringLiteral("Video MPEG - Moving Picture Experts Group"), 0},
         {QStringLiteral("WMV"), QStringLiteral("Video WMV - Windows Media Video"), 0},
@@ -45,7 +45,6 @@ void FillProductIdentity()
     Quitting = false;
 }
 
-QString AppTitle()
-{
+QString AppTitle() {
     return ProductIdentity.ProductName + QLatin1Char(' ') + ProductIdentity.ProductVersion;
 }

@@ -19,50 +19,63 @@ QString g_defaultFile;
 
 constexpr int kLockTimeoutMs = 10000;
 
-QString hiveName(int hkey)
-{
+QString hiveName(int hkey) {
     switch (hkey) {
-    case SettingsStore::HKEY_CLASSES_ROOT: return QStringLiteral("HKEY_CLASSES_ROOT");
-    case SettingsStore::HKEY_CURRENT_USER: return QStringLiteral("HKEY_CURRENT_USER");
-    case SettingsStore::HKEY_LOCAL_MACHINE: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case SettingsStore::HKEY_USERS: return QStringLiteral("HKEY_USERS");
-    default: return QStringLiteral("HKEY_%1").arg(static_cast<quint32>(hkey), 8, 16, QLatin1Char('0'));
+        case SettingsStore::HKEY_CLASSES_ROOT:
+            return QStringLiteral("HKEY_CLASSES_ROOT");
+        case SettingsStore::HKEY_CURRENT_USER:
+            return QStringLiteral("HKEY_CURRENT_USER");
+        case SettingsStore::HKEY_LOCAL_MACHINE:
+            return QStringLiteral("HKEY_LOCAL_MACHINE");
+        case SettingsStore::HKEY_USERS:
+            return QStringLiteral("HKEY_USERS");
+        default:
+            return QStringLiteral("HKEY_%1").arg(static_cast<quint32>(hkey), 8, 16,
+                                                 QLatin1Char('0'));
     }
 }
 
 // Key paths compare without case, with doubled and trailing backslashes folded.
-QString normalisedKey(const QString& path)
-{
+QString normalisedKey(const QString& path) {
     QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     return parts.join(QLatin1Char('\\'));
 }
 
-QByteArray escape(const QString& text, bool isName)
-{
+QByteArray escape(const QString& text, bool isName) {
     QByteArray out;
     const QByteArray utf8 = text.toUtf8();
     out.reserve(utf8.size());
     for (char c : utf8) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        case '=':
-            if (isName)
-                out += "\\=";
-            else
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '=':
+                if (isName)
+                    out += "\\=";
+                else
+                    out += c;
+                break;
+            default:
                 out += c;
-            break;
-        default: out += c;
         }
     }
     return out;
 }
 
-QString unescape(QByteArrayView bytes)
-{
+QString unescape(QByteArrayView bytes) {
     QByteArray out;
     out.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -70,11 +83,20 @@ QString unescape(QByteArrayView bytes)
         if (c == '\\' && i + 1 < bytes.size()) {
             char n = bytes[++i];
             switch (n) {
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case '0': out += '\0'; break;
-            default: out += n;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case '0':
+                    out += '\0';
+                    break;
+                default:
+                    out += n;
             }
         } else {
             out += c;
@@ -90,8 +112,7 @@ struct ValueLine {
 };
 
 // A value line is  name=type:value  with "=" in the name escaped.
-std::optional<ValueLine> parseValueLine(QByteArrayView line)
-{
+std::optional<ValueLine> parseValueLine(QByteArrayView line) {
     qsizetype eq = -1;
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] == '\\') {
@@ -120,8 +141,7 @@ std::optional<ValueLine> parseValueLine(QByteArrayView line)
     return v;
 }
 
-bool isSectionLine(QByteArrayView line, QString* key)
-{
+bool isSectionLine(QByteArrayView line, QString* key) {
     if (line.size() < 2 || line.front() != '[' || line.back() != ']')
         return false;
     if (key)
@@ -135,8 +155,7 @@ struct RegFile {
     std::vector<QByteArray> lines;
     bool exists = false;
 
-    static RegFile read(const QString& path)
-    {
+    static RegFile read(const QString& path) {
         RegFile f;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -156,8 +175,7 @@ struct RegFile {
         return f;
     }
 
-    static QByteArrayView content(const QByteArray& line)
-    {
+    static QByteArrayView content(const QByteArray& line) {
         QByteArrayView v(line);
         if (v.endsWith('\r'))
             v.chop(1);
@@ -165,8 +183,7 @@ struct RegFile {
     }
 
     // Index of the section line of `key`, or -1.
-    qsizetype findSection(const QString& key) const
-    {
+    qsizetype findSection(const QString& key) const {
         QString k;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (isSectionLine(content(lines[i]), &k) && k.compare(key, Qt::CaseInsensitive) == 0)
@@ -176,16 +193,15 @@ struct RegFile {
     }
 
     // One past the last line of the section that starts at `section`.
-    qsizetype sectionEnd(qsizetype section) const
-    {
+    qsizetype sectionEnd(qsizetype section) const {
         qsizetype i = section + 1;
-        while (i < static_cast<qsizetype>(lines.size()) && !isSectionLine(content(lines[i]), nullptr))
+        while (i < static_cast<qsizetype>(lines.size()) &&
+               !isSectionLine(content(lines[i]), nullptr))
             ++i;
         return i;
     }
 
-    qsizetype findValue(qsizetype section, const QString& name, ValueLine* out) const
-    {
+    qsizetype findValue(qsizetype section, const QString& name, ValueLine* out) const {
         const qsizetype end = sectionEnd(section);
         for (qsizetype i = section + 1; i < end; ++i) {
             auto v = parseValueLine(content(lines[i]));
@@ -198,8 +214,7 @@ struct RegFile {
         return -1;
     }
 
-    QByteArray serialise() const
-    {
+    QByteArray serialise() const {
         QByteArray out;
         for (const QByteArray& l : lines) {
             out += l;
@@ -209,8 +224,7 @@ struct RegFile {
     }
 };
 
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
+bool writeAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -221,8 +235,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     return out.commit();
 }
 
-QString expandEnvironment(const QString& text)
-{
+QString expandEnvironment(const QString& text) {
     static const QRegularExpression var(QStringLiteral("%([^%]+)%"));
     QString out;
     qsizetype last = 0;
@@ -247,34 +260,28 @@ SettingsStore::SettingsStore() : m_file(g_defaultFile) {}
 
 SettingsStore::SettingsStore(const QString& file) : m_file(file) {}
 
-void SettingsStore::SetDefaultFile(const QString& file)
-{
+void SettingsStore::SetDefaultFile(const QString& file) {
     g_defaultFile = file;
 }
 
-QString SettingsStore::DefaultFile()
-{
+QString SettingsStore::DefaultFile() {
     return g_defaultFile;
 }
 
-QString SettingsStore::ProgramKeyRoot()
-{
+QString SettingsStore::ProgramKeyRoot() {
     return QStringLiteral("SOFTWARE\\") + ProductIdentity.MakerKey + QLatin1Char('\\') +
            ProductIdentity.ProductName;
 }
 
-QString SettingsStore::keyPath() const
-{
+QString SettingsStore::keyPath() const {
     return normalisedKey(hiveName(hkey) + QLatin1Char('\\') + KeyRoot + QLatin1Char('\\') + Subkey);
 }
 
-bool SettingsStore::KeyExists() const
-{
+bool SettingsStore::KeyExists() const {
     return RegFile::read(m_file).findSection(keyPath()) >= 0;
 }
 
-QVariant SettingsStore::GetRegistryValue(const QString& name, const QVariant& defaultValue) const
-{
+QVariant SettingsStore::GetRegistryValue(const QString& name, const QVariant& defaultValue) const {
     const RegFile f = RegFile::read(m_file);
     const qsizetype section = f.findSection(keyPath());
     if (section < 0)
@@ -283,45 +290,51 @@ QVariant SettingsStore::GetRegistryValue(const QString& name, const QVariant& de
     if (f.findValue(section, name, &v) < 0)
         return defaultValue;
     switch (v.type) {
-    case REG_SZ: return unescape(v.rawValue);
-    case REG_EXPAND_SZ: return expandEnvironment(unescape(v.rawValue));
-    case REG_BINARY: return QByteArray::fromHex(v.rawValue);
-    case REG_DWORD: {
-        bool ok = false;
-        const qint64 n = v.rawValue.trimmed().toLongLong(&ok);
-        return ok ? QVariant(static_cast<qint32>(n)) : defaultValue;
-    }
-    case REG_MULTI_SZ: {
-        const QString block = unescape(v.rawValue);
-        if (block.isEmpty() || block.front() == QChar(0))
-            return defaultValue;
-        return block;
-    }
-    default: return unescape(v.rawValue);
+        case REG_SZ:
+            return unescape(v.rawValue);
+        case REG_EXPAND_SZ:
+            return expandEnvironment(unescape(v.rawValue));
+        case REG_BINARY:
+            return QByteArray::fromHex(v.rawValue);
+        case REG_DWORD: {
+            bool ok = false;
+            const qint64 n = v.rawValue.trimmed().toLongLong(&ok);
+            return ok ? QVariant(static_cast<qint32>(n)) : defaultValue;
+        }
+        case REG_MULTI_SZ: {
+            const QString block = unescape(v.rawValue);
+            if (block.isEmpty() || block.front() == QChar(0))
+                return defaultValue;
+            return block;
+        }
+        default:
+            return unescape(v.rawValue);
     }
 }
 
-bool SettingsStore::SetRegistryValue(const QString& name, const QVariant& value, int type)
-{
+bool SettingsStore::SetRegistryValue(const QString& name, const QVariant& value, int type) {
     QByteArray encoded;
     switch (type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ:
-    case REG_MULTI_SZ: encoded = escape(value.toString(), false); break;
-    case REG_BINARY:
-        encoded = (value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                             : value.toString().toUtf8())
-                      .toHex();
-        break;
-    case REG_DWORD: {
-        bool ok = false;
-        const qint64 n = value.toLongLong(&ok);
-        if (!ok || n < INT32_MIN || n > UINT32_MAX)
-            return false;
-        encoded = QByteArray::number(static_cast<qint32>(static_cast<quint32>(n)));
-        break;
-    }
-    default: return true;
+        case REG_SZ:
+        case REG_EXPAND_SZ:
+        case REG_MULTI_SZ:
+            encoded = escape(value.toString(), false);
+            break;
+        case REG_BINARY:
+            encoded = (value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                               : value.toString().toUtf8())
+                          .toHex();
+            break;
+        case REG_DWORD: {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            if (!ok || n < INT32_MIN || n > UINT32_MAX)
+                return false;
+            encoded = QByteArray::number(static_cast<qint32>(static_cast<quint32>(n)));
+            break;
+        }
+        default:
+            return true;
     }
     if (m_file.isEmpty())
         return false;
@@ -349,8 +362,7 @@ bool SettingsStore::SetRegistryValue(const QString& name, const QVariant& value,
     return writeAtomically(m_file, f.serialise());
 }
 
-bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& keys)
-{
+bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& keys) {
     if (QFileInfo::exists(file))
         return false;
     QDir().mkpath(QFileInfo(file).absolutePath());

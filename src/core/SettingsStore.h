@@ -20,7 +20,13 @@ public:
     static constexpr int HKEY_LOCAL_MACHINE = static_cast<int>(0x80000002u);
     static constexpr int HKEY_USERS = static_cast<int>(0x80000003u);
 
-    enum ValueType { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4, REG_MULTI_SZ = 7 };
+    enum ValueType {
+        REG_SZ = 1,
+        REG_EXPAND_SZ = 2,
+        REG_BINARY = 3,
+        REG_DWORD = 4,
+        REG_MULTI_SZ = 7
+    };
 
     // A store on the process-wide settings file (SetDefaultFile).
     SettingsStore();

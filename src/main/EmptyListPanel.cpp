@@ -5,12 +5,11 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QVBoxLayout>
 
-EmptyListPanel::EmptyListPanel(QWidget* grid) : QFrame(grid) {
+EmptyListPanel::EmptyListPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("picEmptyMsg"));
     setAcceptDrops(true);
     setFrameShape(QFrame::NoFrame);
@@ -36,21 +35,7 @@ EmptyListPanel::EmptyListPanel(QWidget* grid) : QFrame(grid) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lblEmptylist);
     layout->addWidget(m_lblAddorDrag);
-
-    if (grid)
-        grid->installEventFilter(this);
-}
-
-void EmptyListPanel::Recentre() {
-    QWidget* host = parentWidget();
-    if (!host)
-        return;
-    adjustSize();
-    const QSize size = sizeHint().expandedTo(QSize(TwipsToPixelsX(3000), 0));
-    resize(size);
-    move((host->width() - size.width()) / 2 + TwipsToPixelsX(200),
-         (host->height() - size.height()) / 2);
-    raise();
+    resize(sizeHint().expandedTo(QSize(TwipsToPixelsX(3000), 0)));
 }
 
 void EmptyListPanel::dragEnterEvent(QDragEnterEvent* event) {
@@ -75,15 +60,4 @@ void EmptyListPanel::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     emit filesDropped(paths);
-}
-
-bool EmptyListPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        Recentre();
-    return QFrame::eventFilter(watched, event);
-}
-
-void EmptyListPanel::showEvent(QShowEvent* event) {
-    QFrame::showEvent(event);
-    Recentre();
 }

@@ -7,18 +7,14 @@ class QLabel;
 
 // The hint shown over an empty items grid ("Empty list." and what to do about
 // it). Files dropped on it or on its labels are reported like drops on the
-// grid. Placed as a child of the grid, it keeps itself centred on it.
+// grid. Its owner places it over the grid.
 class EmptyListPanel : public QFrame {
     Q_OBJECT
 public:
-    // `grid` (may be null) is the widget to stay centred on.
-    explicit EmptyListPanel(QWidget* grid);
+    explicit EmptyListPanel(QWidget* parent = nullptr);
 
     QLabel* lblEmptylist() const { return m_lblEmptylist; }
     QLabel* lblAddorDrag() const { return m_lblAddorDrag; }
-
-    // Centres the panel on its parent, 200 twips right of the middle.
-    void Recentre();
 
 signals:
     // Local paths of a drop, in the order given (folders included).
@@ -28,8 +24,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* m_lblEmptylist;

@@ -4,6 +4,7 @@
 #include "AppFolder.h"
 #include "EmptyListPanel.h"
 #include "Helpers.h"
+#include "ImageLists.h"
 #include "ItemsGrid.h"
 #include "ItemsListFile.h"
 #include "ItemsListsFolder.h"
@@ -38,9 +39,10 @@ public:
 };
 }  // namespace
 
-ItemsLists::ItemsLists(Services& services, MainWindowHost& host, QObject* parent)
+ItemsLists::ItemsLists(Services& services, MainWindowHost& host, QWidget* widgetParent,
+                       QObject* parent)
     : QObject(parent), m_services(services), m_host(host), m_grid(host.cGrid1()) {
-    QWidget* window = host.hostWindow();
+    QWidget* window = widgetParent ? widgetParent : host.hostWindow();
     m_tree = new QTreeWidget(window);
     m_tree->setObjectName(QStringLiteral("cTreeView1"));
     m_tree->setColumnCount(1);
@@ -53,10 +55,7 @@ ItemsLists::ItemsLists(Services& services, MainWindowHost& host, QObject* parent
                     OpenList(current);
             });
 
-    m_lblListName = new QLabel(window);
-    m_lblListName->setObjectName(QStringLiteral("lblListName"));
-
-    m_picEmptyMsg = new EmptyListPanel(m_grid);
+    m_picEmptyMsg = new EmptyListPanel(window);
     m_picEmptyMsg->hide();
     connect(m_picEmptyMsg, &EmptyListPanel::filesDropped, this, &ItemsLists::DropFiles);
 }
@@ -66,29 +65,20 @@ ItemsLists::~ItemsLists() {
         delete m_properties.data();
 }
 
-void ItemsLists::setImageList(const QList<QIcon>& images) {
-    m_images = images;
-    if (QTreeWidgetItem* r = root()) {
-        ApplyIcons(r);
-        for (int i = 0; i < r->childCount(); ++i) ApplyIcons(r->child(i));
-    }
-}
-
 void ItemsLists::ApplyIcons(QTreeWidgetItem* node) const {
     if (!node)
         return;
-    const bool isRoot = IsMainNode(NodeKey(node));
-    const int normal = isRoot ? kRootImage : kListImage;
-    const int selected = isRoot ? kRootImage : kListSelectedImage;
-    if (normal >= m_images.size() || selected >= m_images.size())
+    if (IsMainNode(NodeKey(node))) {
+        node->setIcon(0, ImageLists::imgMenu(kRootImage));
         return;
+    }
+    const QIcon normal = ImageLists::imgMenu(kListImage);
+    const QIcon selected = ImageLists::imgMenu(kListSelectedImage);
     QIcon icon;
-    for (const QSize& size : m_images.at(normal).availableSizes())
-        icon.addPixmap(m_images.at(normal).pixmap(size), QIcon::Normal);
-    for (const QSize& size : m_images.at(selected).availableSizes())
-        icon.addPixmap(m_images.at(selected).pixmap(size), QIcon::Selected);
-    if (icon.isNull())
-        icon = m_images.at(normal);
+    for (const QSize& size : normal.availableSizes())
+        icon.addPixmap(normal.pixmap(size), QIcon::Normal);
+    for (const QSize& size : selected.availableSizes())
+        icon.addPixmap(selected.pixmap(size), QIcon::Selected);
     node->setIcon(0, icon);
 }
 
@@ -200,7 +190,8 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     }
 
     SelectNode(node);
-    m_lblListName->setText(node->text(0));
+    if (m_lblListName)
+        m_lblListName->setText(node->text(0));
     WaitCursor wait;
     m_openPath.clear();
     m_grid->Clear();
@@ -374,7 +365,8 @@ void ItemsLists::PropertiesOk() {
         m_openPath = check.newPath;
     node->setData(0, kKeyRole, check.newPath);
     node->setText(0, check.name);
-    m_lblListName->setText(check.name);
+    if (m_lblListName)
+        m_lblListName->setText(check.name);
     m_propertiesKey = check.newPath;
     dialog->close();
 }

@@ -2,8 +2,7 @@
 
 #include "frmDirProperties.h"
 
-#include <QIcon>
-#include <QList>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
@@ -12,7 +11,6 @@
 class EmptyListPanel;
 class ItemsGrid;
 class MainWindowHost;
-class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -30,22 +28,23 @@ struct Services;
 class ItemsLists : public QObject {
     Q_OBJECT
 public:
-    // The widgets are created as children of `host.hostWindow()` (the tree,
-    // its title label) and of the grid (the empty-list panel).
-    ItemsLists(Services& services, MainWindowHost& host, QObject* parent = nullptr);
+    // The tree and the empty-list panel are created as children of
+    // `widgetParent` (the host window when null); their owner places them.
+    ItemsLists(Services& services, MainWindowHost& host, QWidget* widgetParent = nullptr,
+               QObject* parent = nullptr);
     ~ItemsLists() override;
 
     QTreeWidget* cTreeView1() const { return m_tree; }
     EmptyListPanel* picEmptyMsg() const { return m_picEmptyMsg; }
-    // The open list's name (the title strip above the tree).
+    // The label that shows the open list's name (the title strip above the
+    // tree); may be null.
     QLabel* lblListName() const { return m_lblListName; }
+    void setListNameLabel(QLabel* label) { m_lblListName = label; }
     // The properties dialog while it is loaded, else null.
     frmDirProperties* g_frmDirProperties() const { return m_properties; }
 
     // The status bar's progress bar, shown while a list is read (may be null).
     void setStatusProgress(QProgressBar* bar) { m_progress = bar; }
-    // The menu image list: root image 17, list images 42 and 43 (selected).
-    void setImageList(const QList<QIcon>& images);
 
     // The lists folder (the main folder option), ending in "/".
     static QString ListsFolder();
@@ -113,12 +112,11 @@ private:
     MainWindowHost& m_host;
     ItemsGrid* m_grid;
     QTreeWidget* m_tree;
-    QLabel* m_lblListName;
+    QPointer<QLabel> m_lblListName;
     EmptyListPanel* m_picEmptyMsg;
     QPointer<QProgressBar> m_progress;
     QPointer<frmDirProperties> m_properties;
     QString m_propertiesKey;
-    QList<QIcon> m_images;
     QString m_openPath;
     bool m_selecting = false;
 };

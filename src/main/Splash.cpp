@@ -12,8 +12,7 @@
 bool Splash::s_displaySplash = true;
 
 Splash::Splash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-{
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("g_frmSplash"));
     setWindowTitle(AppTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
@@ -29,7 +28,8 @@ Splash::Splash(QWidget* parent)
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.6);
     m_lblAppTitle->setFont(bold);
-    m_lblVersion = new QLabel(QStringLiteral("Version ") + ProductIdentity.ProductBuildVersion, this);
+    m_lblVersion =
+        new QLabel(QStringLiteral("Version ") + ProductIdentity.ProductBuildVersion, this);
     m_lblVersion->setObjectName(QStringLiteral("lblVersion"));
     m_lblStat = new QLabel(QStringLiteral("Loading..."), this);
     m_lblStat->setObjectName(QStringLiteral("lblStat"));
@@ -44,32 +44,32 @@ Splash::Splash(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void Splash::FadeIn()
-{
+void Splash::FadeIn() {
+    // Platforms without window opacity (offscreen, minimal) just wait.
+    const QString platform = QGuiApplication::platformName();
+    const bool fades = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     for (int alpha = 0; alpha < 256; alpha += 10) {
-        setWindowOpacity(alpha / 255.0);
+        if (fades)
+            setWindowOpacity(alpha / 255.0);
         QElapsedTimer step;
         step.start();
-        while (step.elapsed() <= 5)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (step.elapsed() <= 5) QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    setWindowOpacity(1.0);
+    if (fades)
+        setWindowOpacity(1.0);
 }
 
-void Splash::SetStatus(const QString& text)
-{
+void Splash::SetStatus(const QString& text) {
     if (!s_displaySplash)
         return;
     m_lblStat->setText(text);
     m_lblStat->repaint();
 }
 
-QString Splash::Status() const
-{
+QString Splash::Status() const {
     return m_lblStat->text();
 }
 
-void Splash::mouseDoubleClickEvent(QMouseEvent*)
-{
+void Splash::mouseDoubleClickEvent(QMouseEvent*) {
     close();
 }

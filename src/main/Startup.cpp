@@ -9,6 +9,7 @@
 #include "SettingsStore.h"
 #include "Splash.h"
 #include "frmMain.h"
+#include "frmNotes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,10 +21,10 @@ namespace {
 constexpr char kShippedRoot[] = ":/shipped";
 
 // Whether ffmpeg here reads AviSynth scripts (it needs the AviSynth library).
-bool engineReadsAviSynth()
-{
+bool engineReadsAviSynth() {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-formats")});
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-hide_banner"), QStringLiteral("-formats")});
     if (!ffmpeg.waitForFinished(5000))
         return false;
     return ffmpeg.readAllStandardOutput().contains(" avisynth ");
@@ -34,8 +35,7 @@ Startup::Startup(Services& services) : m_services(services) {}
 
 Startup::~Startup() = default;
 
-QString Startup::CommandLine(const QStringList& arguments)
-{
+QString Startup::CommandLine(const QStringList& arguments) {
     QStringList words;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
@@ -50,8 +50,7 @@ QString Startup::CommandLine(const QStringList& arguments)
     return words.join(QLatin1Char(' '));
 }
 
-void Startup::InstallShippedFiles()
-{
+void Startup::InstallShippedFiles() {
     const QString root = QLatin1String(kShippedRoot);
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -61,23 +60,20 @@ void Startup::InstallShippedFiles()
             continue;
         MakeFolder(GetFolder(target));
         if (QFile::copy(source, target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                              QFile::ReadOther);
+            QFile::setPermissions(
+                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
 }
 
-void Startup::PrepareEnvironment(const QStringList& arguments)
-{
+void Startup::PrepareEnvironment(const QStringList& arguments) {
     SetAppFolder(ResolveAppFolder(arguments));
     MakeFolder(AppFolder());
     const QString settingsFile = ResolveSettingsFile(arguments);
     SettingsStore::SetDefaultFile(settingsFile);
     if (!QFileInfo::exists(settingsFile)) {
         const QString root = SettingsStore::ProgramKeyRoot();
-        QStringList keys = {root,
-                            root + QStringLiteral("\\General"),
-                            root + QStringLiteral("\\Events"),
-                            root + QStringLiteral("\\IDv Tags"),
+        QStringList keys = {root, root + QStringLiteral("\\General"),
+                            root + QStringLiteral("\\Events"), root + QStringLiteral("\\IDv Tags"),
                             root + QStringLiteral("\\Display")};
         const bool aviSynth = engineReadsAviSynth();
         if (aviSynth)
@@ -91,8 +87,7 @@ void Startup::PrepareEnvironment(const QStringList& arguments)
     InstallShippedFiles();
 }
 
-frmMain* Startup::Run(const QStringList& arguments)
-{
+frmMain* Startup::Run(const QStringList& arguments) {
     // 1. Identity and format table.
     FillProductIdentity();
     PrepareEnvironment(arguments);

@@ -3,22 +3,28 @@
 #include "MainWindowHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
 class ItemsGrid;
 class ItemsLists;
+class MainMenus;
 class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QToolBar;
+class QToolButton;
 class QWidget;
 class SettingsStore;
 class Splash;
+#include "frmNotes.h"
 struct Services;
 
-// The main window: the items grid of the open items list, the bottom panel
-// with the destination, the scenario and Convert, and the status bar.
+// The main window: the menus and toolbars, the items grid of the open items
+// list, the preview and information panel, the bottom panel with the
+// destination, the scenario and Convert, and the status bar.
 class frmMain : public QMainWindow, public MainWindowHost {
     Q_OBJECT
 public:
@@ -49,20 +55,61 @@ public:
     // Exchanges the selected row with the one lMove places away.
     void ReplaceRow(int lMove);
 
+    // Runs the command of a menu entry or toolbar key; a key this edition has
+    // no entry for does nothing.
+    void RunCommand(const QString& key);
+    // The top toolbar's click and drop-down arrow, by button index.
+    void tlbrTop_ButtonClick(int index);
+    void tlbrTop_ButtonDropDown(int index);
+    // Removes the selected items (no question).
+    void RemoveSelectedItems();
+    // Opens a conversion tool ("Converter", "Joiner", "Splitter").
+    void OpenConversionTool(const QString& key);
+    // The bottom panel's buttons and links.
+    void cmdConvert_Click();
+    void cmdAbort_Click();
+    void cmdSelectPath_Click();
+    void OpenDestinationFolder();
+    void cmdEditScen_Click();
+    // Status bar panels 1 and 2 from the grid (rows and total time).
+    void DisplayGridInfoStatusBar();
+    // Shows the empty-list panel when the list is empty, hides it otherwise.
+    void UpdateEmptyListPanel();
+    // The splitter bar dropped at x twips inside the grid, the bottom panel
+    // or the tree.
+    void SplitterDropped(QWidget* target, int xTwips);
+
+    MainMenus* menus() const { return m_cMenu; }
+    QToolBar* topToolbar() const { return m_tlbrTop; }
+    QToolButton* topButton(int index) const;
     // Status bar panels 1 to 3.
     QLabel* statusPanel(int panel) const;
-
+    frmNotes* notesWindow() const { return m_frmNotes; }
     Services& services() { return m_services; }
     // The items lists: the tree, the open list, the list commands, adding files.
     ItemsLists* itemsLists() const { return m_lists; }
+    // The menu that the last command dropped down or popped up (tests).
+    QString lastDroppedMenu() const { return m_lastDroppedMenu; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildTopToolbar();
+    void buildTitleStrips();
+    void buildTreeColumn();
+    void buildRightPanel();
     void buildBottomPanel();
+    void buildControlToolBar();
     void buildStatusBar();
+    void dropMenu(const QString& menuKey, QWidget* under);
+    // Where the rows of the bottom panel stand, in pixels inside it.
+    struct BottomRows {
+        int destLabel, destCombo, scenLabel, scenCombo, buttons, height;
+    };
+    BottomRows bottomRows() const;
+    bool listEmpty() const;
     // The steps that run once the close is confirmed.
     void Unload();
 
@@ -70,15 +117,45 @@ private:
     std::unique_ptr<VideoEngine> m_engine;
     std::unique_ptr<SettingsStore> m_store;
 
+    MainMenus* m_cMenu = nullptr;
+    QWidget* m_client = nullptr;
+    QWidget* m_cToolbarHost1 = nullptr;
+    QToolBar* m_tlbrTop = nullptr;
+    QList<QToolButton*> m_topButtons;
+    QWidget* m_picTitle = nullptr;
+    QLabel* m_lblTitle = nullptr;
+    QWidget* m_picTitleProject = nullptr;
+    QLabel* m_lblListName = nullptr;
+    QWidget* m_cTreeView1 = nullptr;
+    QWidget* m_froTreeControl = nullptr;
+    QToolBar* m_tlbrProjects = nullptr;
+    QWidget* m_picResizer = nullptr;
     ItemsGrid* m_grid = nullptr;
+    QWidget* m_picEmptyMsg = nullptr;
+    QWidget* m_PicControl = nullptr;
+    QWidget* m_cGridInfo = nullptr;
     QWidget* m_picButtom = nullptr;
     QComboBox* m_txtToPath = nullptr;
+    QPushButton* m_cmdSelectPath = nullptr;
+    QLabel* m_lblOpenDestinationFolder = nullptr;
+    QLabel* m_picOpenDestinationFolder = nullptr;
     QComboBox* m_cboScens = nullptr;
+    QPushButton* m_cmdEditScen = nullptr;
+    QLabel* m_lblScenInfo = nullptr;
+    QLabel* m_picScenInfo = nullptr;
+    QToolBar* m_tlbrList = nullptr;
     QPushButton* m_cmdConvert = nullptr;
     QPushButton* m_cmdAbort = nullptr;
     QPushButton* m_cmdWizard = nullptr;
+    QWidget* m_cControlHost = nullptr;
+    QToolBar* m_cControlToolBar = nullptr;
     QLabel* m_panels[3] = {nullptr, nullptr, nullptr};
     QProgressBar* m_statusProgress = nullptr;
+    QPointer<frmNotes> m_frmNotes;
+    QString m_lastDroppedMenu;
+    int m_treeLeft = 0;
+    int m_treeWidth = 0;
+    bool m_treeVisible = true;
     bool m_unloaded = false;
     ItemsLists* m_lists = nullptr;
 };

@@ -10,24 +10,23 @@ namespace {
 constexpr char kSettingsOrganisation[] = "Vidtrove";
 constexpr char kSettingsApplication[] = "Vidtrove";
 
-QString rememberedFolder()
-{
-    QSettings s{QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication)};
+QString rememberedFolder() {
+    QSettings s{QString::fromLatin1(kSettingsOrganisation),
+                QString::fromLatin1(kSettingsApplication)};
     const QString folder = s.value(QStringLiteral("path/last_path")).toString();
     return folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::homePath() : folder;
 }
 
-void rememberFolder(const QString& folder)
-{
-    QSettings s{QString::fromLatin1(kSettingsOrganisation), QString::fromLatin1(kSettingsApplication)};
+void rememberFolder(const QString& folder) {
+    QSettings s{QString::fromLatin1(kSettingsOrganisation),
+                QString::fromLatin1(kSettingsApplication)};
     s.setValue(QStringLiteral("path/last_path"), folder);
 }
 
 bool g_customColoursSet = false;
 }  // namespace
 
-QStringList FilterToNameFilters(const QString& filter)
-{
+QStringList FilterToNameFilters(const QString& filter) {
     const QStringList parts = filter.split(QChar(0), Qt::SkipEmptyParts);
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -36,34 +35,29 @@ QStringList FilterToNameFilters(const QString& filter)
         if (open > 0)
             description = description.left(open).trimmed();
         QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& p : patterns)
-            p = p.trimmed();
+        for (QString& p : patterns) p = p.trimmed();
         out << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
     }
     return out;
 }
 
-QList<quint32> DefaultCustomColours()
-{
+QList<quint32> DefaultCustomColours() {
     QList<quint32> colours = {qRgb(139, 155, 184), qRgb(188, 213, 254), qRgb(115, 172, 183),
                               qRgb(200, 249, 198), qRgb(189, 194, 253), qRgb(200, 249, 255),
                               qRgb(108, 213, 210), qRgb(236, 164, 236)};
-    for (int i = 0; i < 8; ++i)
-        colours << qRgb(160, 160, 160);
+    for (int i = 0; i < 8; ++i) colours << qRgb(160, 160, 160);
     return colours;
 }
 
 QtDialogs::QtDialogs() = default;
 
-QString QtDialogs::BrowseForFolder(const QString& title, const QString& startFolder, QWidget* owner)
-{
-    return QFileDialog::getExistingDirectory(owner, title, startFolder,
-                                             QFileDialog::ShowDirsOnly);
+QString QtDialogs::BrowseForFolder(const QString& title, const QString& startFolder,
+                                   QWidget* owner) {
+    return QFileDialog::getExistingDirectory(owner, title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
 FileSelection QtDialogs::OpenFilesDialog(QWidget* owner, const QString& title,
-                                         const QString& filter, bool /*centre*/)
-{
+                                         const QString& filter, bool /*centre*/) {
     FileSelection result;
     QFileDialog dialog(owner, title, rememberedFolder());
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -72,8 +66,7 @@ FileSelection QtDialogs::OpenFilesDialog(QWidget* owner, const QString& title,
         return result;
     const QStringList files = dialog.selectedFiles();
     result.Folder = QFileInfo(files.first()).absolutePath();
-    for (const QString& f : files)
-        result.Names << QFileInfo(f).fileName();
+    for (const QString& f : files) result.Names << QFileInfo(f).fileName();
     result.Count = static_cast<int>(result.Names.size());
     result.Cancelled = false;
     rememberFolder(result.Folder);
@@ -82,8 +75,7 @@ FileSelection QtDialogs::OpenFilesDialog(QWidget* owner, const QString& title,
 
 FileSelection QtDialogs::SaveFileDialog(QWidget* owner, const QString& title, const QString& filter,
                                         const QString& defaultExtension,
-                                        const QString& proposedName, bool /*centre*/)
-{
+                                        const QString& proposedName, bool /*centre*/) {
     FileSelection result;
     QFileDialog dialog(owner, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -101,8 +93,7 @@ FileSelection QtDialogs::SaveFileDialog(QWidget* owner, const QString& title, co
     return result;
 }
 
-qint32 QtDialogs::ChooseColour(QWidget* owner, bool /*centre*/)
-{
+qint32 QtDialogs::ChooseColour(QWidget* owner, bool /*centre*/) {
     if (!g_customColoursSet) {
         const QList<quint32> colours = DefaultCustomColours();
         for (int i = 0; i < colours.size(); ++i)

@@ -8,8 +8,7 @@
 namespace {
 QMessageBox::StandardButton ask(const QString& text, const QString& title, QWidget* owner,
                                 QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton)
-{
+                                QMessageBox::StandardButton defaultButton) {
     QMessageBox box(QMessageBox::Information, title.isEmpty() ? AppTitle() : title, text, buttons,
                     owner ? owner : QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
@@ -17,31 +16,31 @@ QMessageBox::StandardButton ask(const QString& text, const QString& title, QWidg
 }
 }  // namespace
 
-void QtMessages::Information(const QString& text, const QString& title, QWidget* owner)
-{
+void QtMessages::Information(const QString& text, const QString& title, QWidget* owner) {
     ask(text, title, owner, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-Messages::Answer QtMessages::YesNo(const QString& text, const QString& title, QWidget* owner)
-{
+Messages::Answer QtMessages::YesNo(const QString& text, const QString& title, QWidget* owner) {
     return ask(text, title, owner, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
                    QMessageBox::No
                ? No
                : Yes;
 }
 
-Messages::Answer QtMessages::YesNoCancel(const QString& text, const QString& title, QWidget* owner)
-{
+Messages::Answer QtMessages::YesNoCancel(const QString& text, const QString& title,
+                                         QWidget* owner) {
     switch (ask(text, title, owner, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                 QMessageBox::Yes)) {
-    case QMessageBox::Yes: return Yes;
-    case QMessageBox::No: return No;
-    default: return Cancel;
+        case QMessageBox::Yes:
+            return Yes;
+        case QMessageBox::No:
+            return No;
+        default:
+            return Cancel;
     }
 }
 
-Messages::Answer QtMessages::OkCancel(const QString& text, const QString& title, QWidget* owner)
-{
+Messages::Answer QtMessages::OkCancel(const QString& text, const QString& title, QWidget* owner) {
     return ask(text, title, owner, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) ==
                    QMessageBox::Ok
                ? Ok

@@ -7,15 +7,13 @@
 #include <QProcess>
 #include <QUrl>
 
-QString HelpPagePath(const QString& topic)
-{
-    const QString page = topic.isEmpty() ? QStringLiteral("index.html")
-                                         : QUrl::fromPercentEncoding(topic.toUtf8());
+QString HelpPagePath(const QString& topic) {
+    const QString page =
+        topic.isEmpty() ? QStringLiteral("index.html") : QUrl::fromPercentEncoding(topic.toUtf8());
     return AppFolder() + QStringLiteral("help/") + page;
 }
 
-void DesktopShell::OpenDocument(const QString& pathOrUrl)
-{
+void DesktopShell::OpenDocument(const QString& pathOrUrl) {
     const QUrl url(pathOrUrl);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
@@ -25,8 +23,7 @@ void DesktopShell::OpenDocument(const QString& pathOrUrl)
         QDesktopServices::openUrl(QUrl::fromLocalFile(pathOrUrl));
 }
 
-bool DesktopShell::RunCommandLine(const QString& commandLine)
-{
+bool DesktopShell::RunCommandLine(const QString& commandLine) {
     QStringList words = QProcess::splitCommand(commandLine);
     if (words.isEmpty())
         return false;
@@ -34,14 +31,12 @@ bool DesktopShell::RunCommandLine(const QString& commandLine)
     return QProcess::startDetached(program, words);
 }
 
-void DesktopShell::OpenHelpTopic(const QString& topic)
-{
+void DesktopShell::OpenHelpTopic(const QString& topic) {
     const QString page = HelpPagePath(topic);
     if (QFileInfo::exists(page))
         QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
-void DesktopShell::OpenTextFile(const QString& path)
-{
+void DesktopShell::OpenTextFile(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

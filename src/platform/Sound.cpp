@@ -6,13 +6,11 @@
 
 QtSound::QtSound() = default;
 
-QtSound::~QtSound()
-{
+QtSound::~QtSound() {
     delete m_effect;
 }
 
-void QtSound::PlayAsync(const QString& path)
-{
+void QtSound::PlayAsync(const QString& path) {
     Stop();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
@@ -22,8 +20,7 @@ void QtSound::PlayAsync(const QString& path)
     m_effect->play();
 }
 
-void QtSound::Stop()
-{
+void QtSound::Stop() {
     if (m_effect)
         m_effect->stop();
 }

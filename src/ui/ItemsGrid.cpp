@@ -53,8 +53,7 @@ const ColumnSpec kItemColumnSpecs[kItemColumns] = {
 };
 }  // namespace
 
-QStringList LocalPathsOfDrop(const QMimeData* mime)
-{
+QStringList LocalPathsOfDrop(const QMimeData* mime) {
     QStringList paths;
     if (!mime || !mime->hasUrls())
         return paths;
@@ -66,8 +65,9 @@ QStringList LocalPathsOfDrop(const QMimeData* mime)
 }
 
 ItemsGrid::ItemsGrid(QWidget* parent)
-    : QTableView(parent), m_model(new ItemsGridModel(this)), m_delegate(new ProgressDelegate(this))
-{
+    : QTableView(parent),
+      m_model(new ItemsGridModel(this)),
+      m_delegate(new ProgressDelegate(this)) {
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -89,63 +89,54 @@ ItemsGrid::ItemsGrid(QWidget* parent)
             [this](const QModelIndex& current) { emit selectedRowChanged(current.row() + 1); });
 }
 
-void ItemsGrid::setRowHeight(int pixels)
-{
+void ItemsGrid::setRowHeight(int pixels) {
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(pixels);
 }
 
 void ItemsGrid::AddColumn(const QString& key, const QString& header, int alignment, int width,
-                          bool shown)
-{
+                          bool shown) {
     m_model->AddColumn({key, header, alignment, width, shown});
     const int section = m_model->Cols() - 1;
     horizontalHeader()->resizeSection(section, width);
     setColumnHidden(section, !shown);
 }
 
-void ItemsGrid::AddItemColumns()
-{
+void ItemsGrid::AddItemColumns() {
     for (const ColumnSpec& c : kItemColumnSpecs)
         AddColumn(QLatin1String(c.key), QLatin1String(c.header), FMT_LEFT, c.width, c.shown);
 }
 
-void ItemsGrid::Clear()
-{
+void ItemsGrid::Clear() {
     m_model->Clear();
 }
 
-bool ItemsGrid::CellSelected(int row, int col) const
-{
+bool ItemsGrid::CellSelected(int row, int col) const {
     return selectionModel()->isSelected(m_model->index(row - 1, col - 1));
 }
 
-int ItemsGrid::SelectedRow() const
-{
+int ItemsGrid::SelectedRow() const {
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.row() + 1 : 0;
 }
 
-int ItemsGrid::SelectedCol() const
-{
+int ItemsGrid::SelectedCol() const {
     const QModelIndex i = currentIndex();
     return i.isValid() ? i.column() + 1 : 0;
 }
 
-void ItemsGrid::setSelectedRow(int row)
-{
+void ItemsGrid::setSelectedRow(int row) {
     if (row < 1 || row > Rows())
         return;
     int col = SelectedCol();
     if (col < 1)
         col = COL_TYPE <= Cols() ? COL_TYPE : 1;
-    selectionModel()->setCurrentIndex(m_model->index(row - 1, col - 1),
-                                      QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        m_model->index(row - 1, col - 1),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void ItemsGrid::setSelectedCol(int col)
-{
+void ItemsGrid::setSelectedCol(int col) {
     const int row = SelectedRow();
     if (row < 1 || col < 1 || col > Cols())
         return;
@@ -153,36 +144,32 @@ void ItemsGrid::setSelectedCol(int col)
                                       QItemSelectionModel::NoUpdate);
 }
 
-QList<int> ItemsGrid::SelectedRows() const
-{
+QList<int> ItemsGrid::SelectedRows() const {
     QList<int> rows;
-    for (const QModelIndex& i : selectionModel()->selectedRows())
-        rows << i.row() + 1;
+    for (const QModelIndex& i : selectionModel()->selectedRows()) rows << i.row() + 1;
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
-void ItemsGrid::setRedraw(bool on)
-{
+void ItemsGrid::setRedraw(bool on) {
     m_redraw = on;
     viewport()->setUpdatesEnabled(on);
     if (on)
         viewport()->update();
 }
 
-void ItemsGrid::RedrawCell(int row, int col)
-{
+void ItemsGrid::RedrawCell(int row, int col) {
     if (row >= 1 && row <= Rows())
         update(m_model->index(row - 1, col - 1));
 }
 
-void ItemsGrid::DrowProgress(int lRow, const QString& sText, bool bPercent)
-{
+void ItemsGrid::DrowProgress(int lRow, const QString& sText, bool bPercent) {
     if (lRow < 1 || lRow > Rows())
         return;
     if (bPercent) {
         bool ok = false;
-        const double percent = QString(sText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        const double percent =
+            QString(sText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (ok) {
             m_model->item(lRow).cell(COL_PERCENT) = QString::number(percent / 100.0, 'g', 15);
             // "##": a whole number without leading zeros; 0 prints nothing.
@@ -200,8 +187,7 @@ void ItemsGrid::DrowProgress(int lRow, const QString& sText, bool bPercent)
     RedrawCell(lRow, COL_PROGRESS);
 }
 
-void ItemsGrid::ReplaceRow(int lMove)
-{
+void ItemsGrid::ReplaceRow(int lMove) {
     const int from = SelectedRow();
     const int to = from + lMove;
     if (from < 1 || to < 1 || to > Rows() || lMove == 0)
@@ -212,8 +198,7 @@ void ItemsGrid::ReplaceRow(int lMove)
     // mark column has no text.
     ItemRecord& a = m_model->item(from);
     ItemRecord& b = m_model->item(to);
-    for (int c = COL_TYPE; c <= kItemColumns; ++c)
-        std::swap(a.cell(c), b.cell(c));
+    for (int c = COL_TYPE; c <= kItemColumns; ++c) std::swap(a.cell(c), b.cell(c));
     std::swap(a.icon(COL_INC), b.icon(COL_INC));
     std::swap(a.icon(COL_TYPE), b.icon(COL_TYPE));
     m_model->RowChanged(from);
@@ -222,8 +207,7 @@ void ItemsGrid::ReplaceRow(int lMove)
     setRedraw(wasOn);
 }
 
-bool ItemsGrid::AnyMarked() const
-{
+bool ItemsGrid::AnyMarked() const {
     for (int r = 1; r <= Rows(); ++r) {
         if (m_model->item(r).icon(COL_INC) == ICON_MARKED)
             return true;
@@ -231,31 +215,27 @@ bool ItemsGrid::AnyMarked() const
     return false;
 }
 
-void ItemsGrid::SetAllMarks(bool marked)
-{
+void ItemsGrid::SetAllMarks(bool marked) {
     for (int r = 1; r <= Rows(); ++r)
         m_model->item(r).icon(COL_INC) = marked ? ICON_MARKED : ICON_UNMARKED;
     m_model->ColumnChanged(COL_INC);
 }
 
-void ItemsGrid::dragEnterEvent(QDragEnterEvent* event)
-{
+void ItemsGrid::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void ItemsGrid::dragMoveEvent(QDragMoveEvent* event)
-{
+void ItemsGrid::dragMoveEvent(QDragMoveEvent* event) {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void ItemsGrid::dropEvent(QDropEvent* event)
-{
+void ItemsGrid::dropEvent(QDropEvent* event) {
     const QStringList paths = LocalPathsOfDrop(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
@@ -265,8 +245,7 @@ void ItemsGrid::dropEvent(QDropEvent* event)
     emit filesDropped(paths);
 }
 
-void ItemsGrid::mouseReleaseEvent(QMouseEvent* event)
-{
+void ItemsGrid::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     if (event->button() == Qt::RightButton)
         emit rightButtonReleased(event->globalPosition().toPoint());

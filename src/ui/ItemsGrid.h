@@ -29,10 +29,14 @@ public:
     void Clear();
 
     QString CellText(int row, int col) const { return m_model->CellText(row, col); }
-    void setCellText(int row, int col, const QString& text) { m_model->setCellText(row, col, text); }
+    void setCellText(int row, int col, const QString& text) {
+        m_model->setCellText(row, col, text);
+    }
     int CellIcon(int row, int col) const { return m_model->CellIcon(row, col); }
     void setCellIcon(int row, int col, int icon) { m_model->setCellIcon(row, col, icon); }
-    void setCellTextFormat(int row, int col, int flags) { m_model->setCellTextFormat(row, col, flags); }
+    void setCellTextFormat(int row, int col, int flags) {
+        m_model->setCellTextFormat(row, col, flags);
+    }
     bool CellSelected(int row, int col) const;
 
     // The current row and column (0 when none).

@@ -12,8 +12,7 @@ ProgressDelegate::ProgressDelegate(QObject* parent) : QStyledItemDelegate(parent
 void ProgressDelegate::PaintProgressCell(QPainter* painter, const QRect& cell, double fraction,
                                          const QString& text, int formatFlags,
                                          const QColor& barColour, const QFont& font,
-                                         const QColor& textColour)
-{
+                                         const QColor& textColour) {
     // Inset 2 pixels left, top and right, 1 at the bottom.
     const QRect r = cell.adjusted(2, 2, -2, -1);
     if (r.width() <= 0 || r.height() <= 0)
@@ -21,8 +20,8 @@ void ProgressDelegate::PaintProgressCell(QPainter* painter, const QRect& cell, d
     fraction = qBound(0.0, fraction, 1.0);
     const int barWidth = static_cast<int>(fraction * r.width());
     if (barWidth > 0)
-        GradientFill(*painter, QRect(r.left(), r.top(), barWidth, r.height()), Qt::white,
-                     barColour, 0);
+        GradientFill(*painter, QRect(r.left(), r.top(), barWidth, r.height()), Qt::white, barColour,
+                     0);
 
     painter->save();
     painter->setFont(font);
@@ -46,8 +45,7 @@ void ProgressDelegate::PaintProgressCell(QPainter* painter, const QRect& cell, d
 }
 
 void ProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const
-{
+                             const QModelIndex& index) const {
     if (index.column() + 1 != COL_PROGRESS) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

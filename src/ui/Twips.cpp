@@ -6,8 +6,7 @@
 #include <cmath>
 
 namespace {
-double dpi(bool horizontal)
-{
+double dpi(bool horizontal) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return 96.0;
@@ -16,32 +15,26 @@ double dpi(bool horizontal)
 }
 }  // namespace
 
-double TwipsPerPixelX()
-{
+double TwipsPerPixelX() {
     return 1440.0 / dpi(true);
 }
 
-double TwipsPerPixelY()
-{
+double TwipsPerPixelY() {
     return 1440.0 / dpi(false);
 }
 
-int TwipsToPixelsX(double twips)
-{
+int TwipsToPixelsX(double twips) {
     return static_cast<int>(std::lround(twips / TwipsPerPixelX()));
 }
 
-int TwipsToPixelsY(double twips)
-{
+int TwipsToPixelsY(double twips) {
     return static_cast<int>(std::lround(twips / TwipsPerPixelY()));
 }
 
-int PixelsToTwipsX(int pixels)
-{
+int PixelsToTwipsX(int pixels) {
     return static_cast<int>(std::lround(pixels * TwipsPerPixelX()));
 }
 
-int PixelsToTwipsY(int pixels)
-{
+int PixelsToTwipsY(int pixels) {
     return static_cast<int>(std::lround(pixels * TwipsPerPixelY()));
 }

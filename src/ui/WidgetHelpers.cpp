@@ -7,14 +7,12 @@
 #include <QLineEdit>
 #include <QToolTip>
 
-void RangeComboLast(QComboBox* combo)
-{
+void RangeComboLast(QComboBox* combo) {
     if (combo)
         SavePathHistory(combo->currentText());
 }
 
-void FillCombInLast(QComboBox* combo)
-{
+void FillCombInLast(QComboBox* combo) {
     if (!combo)
         return;
     const QStringList lines = LoadPathHistory();
@@ -27,8 +25,7 @@ void FillCombInLast(QComboBox* combo)
     }
 }
 
-void NumbersOnlyKeyFilter(QLineEdit* box, int& key)
-{
+void NumbersOnlyKeyFilter(QLineEdit* box, int& key) {
     if ((key >= '0' && key <= '9') || key == 8 || key == 45)
         return;
     key = 0;
@@ -37,18 +34,15 @@ void NumbersOnlyKeyFilter(QLineEdit* box, int& key)
                            QStringLiteral("Numbers only."), box);
 }
 
-NumbersOnlyFilter::NumbersOnlyFilter(QLineEdit* box) : QObject(box), m_box(box)
-{
+NumbersOnlyFilter::NumbersOnlyFilter(QLineEdit* box) : QObject(box), m_box(box) {
     box->installEventFilter(this);
 }
 
-void NumbersOnlyFilter::Install(QLineEdit* box)
-{
+void NumbersOnlyFilter::Install(QLineEdit* box) {
     new NumbersOnlyFilter(box);
 }
 
-bool NumbersOnlyFilter::eventFilter(QObject* watched, QEvent* event)
-{
+bool NumbersOnlyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_box || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);

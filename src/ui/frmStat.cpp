@@ -1,11 +1,11 @@
 #include "frmStat.h"
 
 #include "GradientFill.h"
+#include "ImageLists.h"
 #include "Options.h"
 #include "ProductIdentity.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,9 +20,7 @@ frmStat::frmStat(QWidget* owner)
     s_cancel = false;
     setObjectName(QStringLiteral("frmStat"));
     setWindowTitle(QStringLiteral("Adding..."));
-    const QString icon = QStringLiteral(":/icons/replace2.png");
-    if (QFile::exists(icon))
-        setWindowIcon(QIcon(icon));
+    setWindowIcon(ImageLists::AppIcon(QStringLiteral("replace2")));
     if (!ProductIdentity.FormBackColor.isEmpty()) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window,

@@ -9,8 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 5 && args[1] == QLatin1String("settings")) {
@@ -29,8 +28,7 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args[1] == QLatin1String("text")) {
         const QString a(200000, QLatin1Char('a'));
         const QString b(300000, QLatin1Char('b'));
-        for (unsigned i = 0;; ++i)
-            WriteTextFile(i % 2 ? a : b, args[2]);
+        for (unsigned i = 0;; ++i) WriteTextFile(i % 2 ? a : b, args[2]);
     }
     return 1;
 }

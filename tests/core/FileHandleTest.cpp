@@ -7,8 +7,7 @@ using namespace FileAccess;
 
 namespace {
 
-TEST(FileHandle, ReadsWritesSeeksAndReportsFailures)
-{
+TEST(FileHandle, ReadsWritesSeeksAndReportsFailures) {
     TestEnvironment env;
     const QString p = env.path("raw.bin");
     FileHandle missing = FileOpen(p, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);

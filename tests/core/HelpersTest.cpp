@@ -13,22 +13,19 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
+QByteArray readBytes(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
 
-TEST(SizeAsText, FormatsEachRangeOfUnits)
-{
+TEST(SizeAsText, FormatsEachRangeOfUnits) {
     TestEnvironment env;
     const struct {
         double bytes;
@@ -49,12 +46,10 @@ TEST(SizeAsText, FormatsEachRangeOfUnits)
         {101.5 * 1024, "102 KB"},
         {1e27, "827 YB"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SizeAsText(c.bytes).toStdString(), c.text) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(SizeAsText(c.bytes).toStdString(), c.text) << c.bytes;
 }
 
-TEST(TimeTexts, SecondsAndTimeStringsConvertBothWays)
-{
+TEST(TimeTexts, SecondsAndTimeStringsConvertBothWays) {
     EXPECT_EQ(SecondsAsTimeString(0), "0:00:00");
     EXPECT_EQ(SecondsAsTimeString(3725), "1:02:05");
     EXPECT_EQ(SecondsAsTimeString(90061), "25:01:01");
@@ -64,16 +59,18 @@ TEST(TimeTexts, SecondsAndTimeStringsConvertBothWays)
         const char* text;
         int seconds;
     } cases[] = {
-        {"00:01:23", 83}, {"0:00:00", 0},      {"1:02:05", 3725}, {"25:01:01", 90061},
-        {"1:2", 3720},    {"100:00:00", 360000}, {"", 0},         {"abc", 0},
-        {"12:xx:01", 0},  {"83", 0},           {"0:00:01.6", 2},
+        {"00:01:23", 83},  {"0:00:00", 0},
+        {"1:02:05", 3725}, {"25:01:01", 90061},
+        {"1:2", 3720},     {"100:00:00", 360000},
+        {"", 0},           {"abc", 0},
+        {"12:xx:01", 0},   {"83", 0},
+        {"0:00:01.6", 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeStringAsSeconds(QString::fromLatin1(c.text)), c.seconds) << c.text;
 }
 
-TEST(PathParts, SplitOnTextAlone)
-{
+TEST(PathParts, SplitOnTextAlone) {
     EXPECT_EQ(GetFileName("/a/b/clip.avi"), "clip.avi");
     EXPECT_EQ(GetFileName("clip.avi"), "clip.avi");
     EXPECT_EQ(GetExtension("my.clip.avi"), "avi");
@@ -91,8 +88,7 @@ TEST(PathParts, SplitOnTextAlone)
         EXPECT_FALSE(IsValidFolderName(QString::fromLatin1(bad))) << bad;
 }
 
-TEST(MakeFolder, CreatesEveryLevelAndIsIdempotent)
-{
+TEST(MakeFolder, CreatesEveryLevelAndIsIdempotent) {
     TestEnvironment env;
     const QString target = env.path("x/y/");
     EXPECT_EQ(MakeFolder(target), 0);
@@ -110,8 +106,7 @@ TEST(MakeFolder, CreatesEveryLevelAndIsIdempotent)
     EXPECT_TRUE(FileExists(env.path("file")));
 }
 
-TEST(TextFiles, ReadJoinsLinesWithCrLfAndWriteAddsOne)
-{
+TEST(TextFiles, ReadJoinsLinesWithCrLfAndWriteAddsOne) {
     TestEnvironment env;
     const QString p = env.path("t.txt");
     EXPECT_EQ(ReadTextFile(p), "");  // missing
@@ -139,8 +134,7 @@ TEST(TextFiles, ReadJoinsLinesWithCrLfAndWriteAddsOne)
     EXPECT_FALSE(WriteTextFile("x", env.path("no/such/folder/t.txt")));
 }
 
-TEST(TextFiles, WriterKilledMidWayLeavesOldOrNewText)
-{
+TEST(TextFiles, WriterKilledMidWayLeavesOldOrNewText) {
     TestEnvironment env;
     const QString p = env.path("atomic.txt");
     const QByteArray a = QByteArray(200000, 'a') + "\r\n";
@@ -155,12 +149,12 @@ TEST(TextFiles, WriterKilledMidWayLeavesOldOrNewText)
         if (!QFileInfo::exists(p))
             continue;  // killed before the first commit
         const QByteArray content = readBytes(p);
-        EXPECT_TRUE(content == a || content == b) << "round " << round << " size " << content.size();
+        EXPECT_TRUE(content == a || content == b)
+            << "round " << round << " size " << content.size();
     }
 }
 
-TEST(PathHistory, NewestFirstWithoutDuplicatesAtMostSixteen)
-{
+TEST(PathHistory, NewestFirstWithoutDuplicatesAtMostSixteen) {
     TestEnvironment env;
     EXPECT_TRUE(LoadPathHistory().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(env.path("PathHistory")));  // created empty
@@ -174,8 +168,7 @@ TEST(PathHistory, NewestFirstWithoutDuplicatesAtMostSixteen)
     SavePathHistory("/A/");  // case matters
     EXPECT_EQ(LoadPathHistory().size(), 4);
 
-    for (int i = 0; i < 16; ++i)
-        SavePathHistory(QStringLiteral("/f%1/").arg(i));
+    for (int i = 0; i < 16; ++i) SavePathHistory(QStringLiteral("/f%1/").arg(i));
     const QStringList lines = LoadPathHistory();
     EXPECT_EQ(lines.size(), 16);
     EXPECT_EQ(lines.first(), "/f15/");

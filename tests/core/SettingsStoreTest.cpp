@@ -9,23 +9,20 @@
 
 namespace {
 
-SettingsStore generalStore()
-{
+SettingsStore generalStore() {
     SettingsStore s;
     s.KeyRoot = SettingsStore::ProgramKeyRoot();
     s.Subkey = QStringLiteral("General");
     return s;
 }
 
-QByteArray fileBytes(const QString& path)
-{
+QByteArray fileBytes(const QString& path) {
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
 
-TEST(SettingsStore, TypeCodesReadBackAsTheirKind)
-{
+TEST(SettingsStore, TypeCodesReadBackAsTheirKind) {
     TestEnvironment env;
     SettingsStore s = generalStore();
     ASSERT_TRUE(s.KeyExists());
@@ -35,7 +32,8 @@ TEST(SettingsStore, TypeCodesReadBackAsTheirKind)
     EXPECT_EQ(s.GetRegistryValue("text").toString(), "A General");  // names ignore case
 
     qputenv("VIDTROVE_TEST_VAR", "/expanded");
-    EXPECT_TRUE(s.SetRegistryValue("Expand", "%VIDTROVE_TEST_VAR%/x", SettingsStore::REG_EXPAND_SZ));
+    EXPECT_TRUE(
+        s.SetRegistryValue("Expand", "%VIDTROVE_TEST_VAR%/x", SettingsStore::REG_EXPAND_SZ));
     EXPECT_EQ(s.GetRegistryValue("Expand").toString(), "/expanded/x");
 
     const QByteArray raw("\x00\x01\xff\r\n", 5);
@@ -61,8 +59,7 @@ TEST(SettingsStore, TypeCodesReadBackAsTheirKind)
     EXPECT_FALSE(s.GetRegistryValue("Odd").isValid());
 }
 
-TEST(SettingsStore, MissingValuesAndKeysGiveTheDefault)
-{
+TEST(SettingsStore, MissingValuesAndKeysGiveTheDefault) {
     TestEnvironment env;
     SettingsStore s = generalStore();
     EXPECT_FALSE(s.GetRegistryValue("Never").isValid());
@@ -84,8 +81,7 @@ TEST(SettingsStore, MissingValuesAndKeysGiveTheDefault)
     EXPECT_FALSE(other.SetRegistryValue("x", "1"));
 }
 
-TEST(SettingsStore, LongAndAwkwardTextsSurvive)
-{
+TEST(SettingsStore, LongAndAwkwardTextsSurvive) {
     TestEnvironment env;
     SettingsStore s = generalStore();
     const QString longText(5000, QLatin1Char('x'));
@@ -106,8 +102,7 @@ TEST(SettingsStore, LongAndAwkwardTextsSurvive)
     EXPECT_EQ(fileBytes(env.settingsFile()).count("Long="), 1);
 }
 
-TEST(SettingsStore, DamagedFileReadsAsDefaultsAndKeepsWhatItHeld)
-{
+TEST(SettingsStore, DamagedFileReadsAsDefaultsAndKeepsWhatItHeld) {
     TestEnvironment env;
     SettingsStore s = generalStore();
     ASSERT_TRUE(s.SetRegistryValue("Kept", "yes"));
@@ -139,12 +134,12 @@ TEST(SettingsStore, DamagedFileReadsAsDefaultsAndKeepsWhatItHeld)
     }
 }
 
-TEST(SettingsStore, InstallationCreatesKeysOnlyWithoutAFile)
-{
+TEST(SettingsStore, InstallationCreatesKeysOnlyWithoutAFile) {
     TestEnvironment env(false);
     const QString file = env.settingsFile();
     const QString root = SettingsStore::ProgramKeyRoot();
-    EXPECT_TRUE(SettingsStore::InstallSettingsFile(file, {root, root + "\\General", "SOFTWARE\\AviSynth"}));
+    EXPECT_TRUE(
+        SettingsStore::InstallSettingsFile(file, {root, root + "\\General", "SOFTWARE\\AviSynth"}));
     EXPECT_TRUE(generalStore().KeyExists());
     SettingsStore avs;
     avs.KeyRoot = QStringLiteral("SOFTWARE\\AviSynth");
@@ -155,21 +150,24 @@ TEST(SettingsStore, InstallationCreatesKeysOnlyWithoutAFile)
     EXPECT_FALSE(other.KeyExists());
 }
 
-TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNothing)
-{
+TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
     TestEnvironment env;
     const int count = 150;
     QProcess a, b;
-    a.start(QStringLiteral(CORE_CHILD), {"settings", env.settingsFile(), "first", QString::number(count)});
-    b.start(QStringLiteral(CORE_CHILD), {"settings", env.settingsFile(), "second", QString::number(count)});
+    a.start(QStringLiteral(CORE_CHILD),
+            {"settings", env.settingsFile(), "first", QString::number(count)});
+    b.start(QStringLiteral(CORE_CHILD),
+            {"settings", env.settingsFile(), "second", QString::number(count)});
     ASSERT_TRUE(a.waitForFinished(120000));
     ASSERT_TRUE(b.waitForFinished(120000));
     EXPECT_EQ(a.exitCode(), 0);
     EXPECT_EQ(b.exitCode(), 0);
     SettingsStore s = generalStore();
     for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(s.GetRegistryValue(QStringLiteral("first_%1").arg(i)).toString(), QString::number(i));
-        EXPECT_EQ(s.GetRegistryValue(QStringLiteral("second_%1").arg(i)).toString(), QString::number(i));
+        EXPECT_EQ(s.GetRegistryValue(QStringLiteral("first_%1").arg(i)).toString(),
+                  QString::number(i));
+        EXPECT_EQ(s.GetRegistryValue(QStringLiteral("second_%1").arg(i)).toString(),
+                  QString::number(i));
     }
 }
 

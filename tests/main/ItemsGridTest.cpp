@@ -11,8 +11,7 @@ namespace {
 
 // A grid of `rows` items whose file names are "f1" ... and whose type icons
 // alternate video/audio.
-std::unique_ptr<ItemsGrid> makeGrid(int rows)
-{
+std::unique_ptr<ItemsGrid> makeGrid(int rows) {
     auto grid = std::make_unique<ItemsGrid>();
     grid->AddItemColumns();
     for (int r = 1; r <= rows; ++r) {
@@ -25,8 +24,7 @@ std::unique_ptr<ItemsGrid> makeGrid(int rows)
     return grid;
 }
 
-TEST(ItemsGrid, ColumnsHaveKeysHeadersAndVisibility)
-{
+TEST(ItemsGrid, ColumnsHaveKeysHeadersAndVisibility) {
     auto grid = makeGrid(0);
     EXPECT_EQ(grid->Cols(), 25);
     EXPECT_EQ(grid->ColumnIndex("COL_SOURCE"), COL_SOURCE);
@@ -35,10 +33,8 @@ TEST(ItemsGrid, ColumnsHaveKeysHeadersAndVisibility)
     EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "File Name");
     EXPECT_EQ(grid->model()->headerData(12, Qt::Horizontal).toString(), "COL_FILE_INFO");
     EXPECT_TRUE(grid->isColumnHidden(0));  // Inc
-    for (int c = COL_TYPE; c <= COL_PROGRESS; ++c)
-        EXPECT_FALSE(grid->isColumnHidden(c - 1)) << c;
-    for (int c = COL_SOURCE; c <= kItemColumns; ++c)
-        EXPECT_TRUE(grid->isColumnHidden(c - 1)) << c;
+    for (int c = COL_TYPE; c <= COL_PROGRESS; ++c) EXPECT_FALSE(grid->isColumnHidden(c - 1)) << c;
+    for (int c = COL_SOURCE; c <= kItemColumns; ++c) EXPECT_TRUE(grid->isColumnHidden(c - 1)) << c;
     // Setting a cell beyond the last row adds rows up to it.
     grid->setCellText(3, COL_FILE, "x");
     EXPECT_EQ(grid->Rows(), 3);
@@ -46,8 +42,7 @@ TEST(ItemsGrid, ColumnsHaveKeysHeadersAndVisibility)
     EXPECT_EQ(grid->CellText(9, COL_FILE), "");  // missing rows read empty
 }
 
-TEST(ItemsGrid, DrowProgressWritesPercentOrText)
-{
+TEST(ItemsGrid, DrowProgressWritesPercentOrText) {
     auto grid = makeGrid(2);
     const struct {
         const char* text;
@@ -74,16 +69,14 @@ TEST(ItemsGrid, DrowProgressWritesPercentOrText)
     EXPECT_EQ(grid->Rows(), 2);
 }
 
-TEST(ItemsGrid, ReplaceRowExchangesItemsAndSelectionFollows)
-{
+TEST(ItemsGrid, ReplaceRowExchangesItemsAndSelectionFollows) {
     auto grid = makeGrid(5);
     grid->setSelectedRow(3);
     grid->ReplaceRow(1 - 3);  // to the first
     EXPECT_EQ(grid->SelectedRow(), 1);
     EXPECT_EQ(grid->CellText(1, COL_FILE), "f3");
     EXPECT_EQ(grid->CellText(3, COL_FILE), "f1");
-    for (int r : {2, 4, 5})
-        EXPECT_EQ(grid->CellText(r, COL_FILE), QStringLiteral("f%1").arg(r));
+    for (int r : {2, 4, 5}) EXPECT_EQ(grid->CellText(r, COL_FILE), QStringLiteral("f%1").arg(r));
     // Every text column and both icons travel together.
     for (int c = COL_FILE + 1; c <= kItemColumns; ++c)
         EXPECT_EQ(grid->CellText(1, c), QStringLiteral("r3c%1").arg(c));
@@ -103,8 +96,7 @@ TEST(ItemsGrid, ReplaceRowExchangesItemsAndSelectionFollows)
     EXPECT_FALSE(grid->AnyMarked());
 }
 
-TEST(ItemsGrid, SeveralRowsSelectAtOnce)
-{
+TEST(ItemsGrid, SeveralRowsSelectAtOnce) {
     auto grid = makeGrid(5);
     grid->setSelectedRow(2);
     grid->selectionModel()->select(grid->model()->index(3, 0),
@@ -114,8 +106,7 @@ TEST(ItemsGrid, SeveralRowsSelectAtOnce)
     EXPECT_FALSE(grid->CellSelected(3, COL_FILE));
 }
 
-TEST(ProgressCell, BarFollowsFractionWithTextAndBlackFrame)
-{
+TEST(ProgressCell, BarFollowsFractionWithTextAndBlackFrame) {
     const QRect cell(0, 0, 120, 28);
     const QColor bar(0, 0, 255);
     auto render = [&](double fraction, const QString& text) {
@@ -151,13 +142,11 @@ TEST(ProgressCell, BarFollowsFractionWithTextAndBlackFrame)
     const QImage text = render(0, QStringLiteral("Ready."));
     int dark = 0;
     for (int x = 40; x < 80; ++x)
-        for (int y = 6; y < 24; ++y)
-            dark += text.pixelColor(x, y).lightness() < 128;
+        for (int y = 6; y < 24; ++y) dark += text.pixelColor(x, y).lightness() < 128;
     EXPECT_GT(dark, 10);
     int darkLeft = 0;
     for (int x = 4; x < 20; ++x)
-        for (int y = 6; y < 24; ++y)
-            darkLeft += text.pixelColor(x, y).lightness() < 128;
+        for (int y = 6; y < 24; ++y) darkLeft += text.pixelColor(x, y).lightness() < 128;
     EXPECT_EQ(darkLeft, 0);
 }
 

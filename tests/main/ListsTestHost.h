@@ -7,6 +7,7 @@
 #include "VideoEngine.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@ public:
             m_engine = services.createEngine();
         m_lists = std::make_unique<ItemsLists>(services, *this);
         m_lists->setStatusProgress(m_progress);
+        m_lists->setListNameLabel(new QLabel(&m_window));
         auto* layout = new QVBoxLayout(&m_window);
         layout->addWidget(m_lists->cTreeView1());
         layout->addWidget(m_grid, 1);

@@ -17,13 +17,11 @@
 
 namespace {
 
-QStringList argsFor(const TestEnvironment& env, QStringList extra = {})
-{
+QStringList argsFor(const TestEnvironment& env, QStringList extra = {}) {
     return QStringList{QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()} + extra;
 }
 
-TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow)
-{
+TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow) {
     TestEnvironment env(false);
     ASSERT_FALSE(QFileInfo::exists(env.settingsFile()));
     Startup startup(env.services);
@@ -48,8 +46,7 @@ TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow)
     main->hide();
 }
 
-TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn)
-{
+TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn) {
     TestEnvironment env;
     {
         QFile f(env.path("credits.txt"));
@@ -62,8 +59,7 @@ TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn)
     EXPECT_EQ(f.readAll(), "mine");
 }
 
-TEST(Startup, MissingGeneralKeyRefusesToRun)
-{
+TEST(Startup, MissingGeneralKeyRefusesToRun) {
     TestEnvironment env(false);
     {
         // A settings file that exists but lacks the General key.
@@ -82,8 +78,7 @@ TEST(Startup, MissingGeneralKeyRefusesToRun)
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
-TEST(Startup, DashStHidesTheMainWindowOnlyWhenExact)
-{
+TEST(Startup, DashStHidesTheMainWindowOnlyWhenExact) {
     const struct {
         QStringList extra;
         bool visible;
@@ -105,8 +100,7 @@ TEST(Startup, DashStHidesTheMainWindowOnlyWhenExact)
     EXPECT_EQ(Startup::CommandLine({"vidtrove", "--home=/x", "-st"}), "-st");
 }
 
-TEST(Startup, ExitQuestionDeclinedKeepsTheWindow)
-{
+TEST(Startup, ExitQuestionDeclinedKeepsTheWindow) {
     TestEnvironment env;
     Startup startup(env.services);
     frmMain* main = startup.Run(argsFor(env));
@@ -134,8 +128,7 @@ TEST(Startup, ExitQuestionDeclinedKeepsTheWindow)
     EXPECT_EQ(s.GetRegistryValue("l_Height").toInt(), 500 * 15);
 }
 
-TEST(Startup, MaximisedWindowDoesNotStoreItsSize)
-{
+TEST(Startup, MaximisedWindowDoesNotStoreItsSize) {
     TestEnvironment env;
     Startup startup(env.services);
     frmMain* main = startup.Run(argsFor(env));

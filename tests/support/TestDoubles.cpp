@@ -1,7 +1,6 @@
 #include "TestDoubles.h"
 
-Messages::Answer ScriptedMessages::next(Kind kind, const QString& text, const QString& title)
-{
+Messages::Answer ScriptedMessages::next(Kind kind, const QString& text, const QString& title) {
     shown.append({kind, text, title});
     if (!script.isEmpty())
         return script.dequeue();
@@ -10,64 +9,54 @@ Messages::Answer ScriptedMessages::next(Kind kind, const QString& text, const QS
     return fallback;
 }
 
-void ScriptedMessages::Information(const QString& text, const QString& title, QWidget*)
-{
+void ScriptedMessages::Information(const QString& text, const QString& title, QWidget*) {
     shown.append({InformationBox, text, title});
 }
 
-Messages::Answer ScriptedMessages::YesNo(const QString& text, const QString& title, QWidget*)
-{
+Messages::Answer ScriptedMessages::YesNo(const QString& text, const QString& title, QWidget*) {
     return next(YesNoBox, text, title);
 }
 
-Messages::Answer ScriptedMessages::YesNoCancel(const QString& text, const QString& title, QWidget*)
-{
+Messages::Answer ScriptedMessages::YesNoCancel(const QString& text, const QString& title,
+                                               QWidget*) {
     return next(YesNoCancelBox, text, title);
 }
 
-Messages::Answer ScriptedMessages::OkCancel(const QString& text, const QString& title, QWidget*)
-{
+Messages::Answer ScriptedMessages::OkCancel(const QString& text, const QString& title, QWidget*) {
     return next(OkCancelBox, text, title);
 }
 
-QStringList ScriptedMessages::texts() const
-{
+QStringList ScriptedMessages::texts() const {
     QStringList out;
-    for (const Shown& s : shown)
-        out << s.text;
+    for (const Shown& s : shown) out << s.text;
     return out;
 }
 
-QString ScriptedDialogs::BrowseForFolder(const QString& title, const QString&, QWidget*)
-{
+QString ScriptedDialogs::BrowseForFolder(const QString& title, const QString&, QWidget*) {
     titles << title;
     return folders.isEmpty() ? QString() : folders.dequeue();
 }
 
 FileSelection ScriptedDialogs::OpenFilesDialog(QWidget*, const QString& title,
-                                               const QString& filter, bool)
-{
+                                               const QString& filter, bool) {
     titles << title;
     filters << filter;
     return openSelections.isEmpty() ? FileSelection() : openSelections.dequeue();
 }
 
 FileSelection ScriptedDialogs::SaveFileDialog(QWidget*, const QString& title, const QString& filter,
-                                              const QString&, const QString&, bool)
-{
+                                              const QString&, const QString&, bool) {
     titles << title;
     filters << filter;
     return saveSelections.isEmpty() ? FileSelection() : saveSelections.dequeue();
 }
 
-qint32 ScriptedDialogs::ChooseColour(QWidget*, bool)
-{
+qint32 ScriptedDialogs::ChooseColour(QWidget*, bool) {
     titles << QStringLiteral("colour");
     return colours.isEmpty() ? -1 : colours.dequeue();
 }
 
-FileSelection ScriptedDialogs::Selection(const QString& folder, const QStringList& names)
-{
+FileSelection ScriptedDialogs::Selection(const QString& folder, const QStringList& names) {
     FileSelection s;
     s.Folder = folder;
     s.Names = names;

@@ -71,8 +71,7 @@ public:
     QStringList textFiles;
 
     void OpenDocument(const QString& pathOrUrl) override { documents << pathOrUrl; }
-    bool RunCommandLine(const QString& commandLine) override
-    {
+    bool RunCommandLine(const QString& commandLine) override {
         commandLines << commandLine;
         return true;
     }
@@ -95,8 +94,7 @@ public:
     Result answer{true, QString()};
     int requests = 0;
     bool CanPowerOff() override { return canPowerOff; }
-    Result RequestPowerOff() override
-    {
+    Result RequestPowerOff() override {
         ++requests;
         return answer;
     }

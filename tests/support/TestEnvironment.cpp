@@ -9,8 +9,7 @@
 #include <QLocale>
 #include <QProcess>
 
-TestEnvironment::TestEnvironment(bool install)
-{
+TestEnvironment::TestEnvironment(bool install) {
     QLocale::setDefault(QLocale::c());
     FillProductIdentity();
     g_bJobError = false;
@@ -19,8 +18,9 @@ TestEnvironment::TestEnvironment(bool install)
     if (install) {
         const QString root = SettingsStore::ProgramKeyRoot();
         SettingsStore::InstallSettingsFile(
-            settingsFile(), {root, root + QStringLiteral("\\General"), root + QStringLiteral("\\Events"),
-                             root + QStringLiteral("\\IDv Tags"), root + QStringLiteral("\\Display")});
+            settingsFile(),
+            {root, root + QStringLiteral("\\General"), root + QStringLiteral("\\Events"),
+             root + QStringLiteral("\\IDv Tags"), root + QStringLiteral("\\Display")});
     }
     g_Options = ReadOptionsFromStore();
     services.messages = &messages;
@@ -30,30 +30,25 @@ TestEnvironment::TestEnvironment(bool install)
     services.powerOff = &powerOff;
 }
 
-TestEnvironment::~TestEnvironment()
-{
+TestEnvironment::~TestEnvironment() {
     SetAppFolder(QString());
     SettingsStore::SetDefaultFile(QString());
 }
 
-QString TestEnvironment::folder() const
-{
+QString TestEnvironment::folder() const {
     return WithTrailingSlash(m_dir.path());
 }
 
-QString TestEnvironment::settingsFile() const
-{
+QString TestEnvironment::settingsFile() const {
     return folder() + QStringLiteral("settings.reg");
 }
 
-QString TestEnvironment::path(const QString& relative) const
-{
+QString TestEnvironment::path(const QString& relative) const {
     return folder() + relative;
 }
 
 namespace TestMedia {
-bool RunFfmpeg(const QStringList& arguments)
-{
+bool RunFfmpeg(const QStringList& arguments) {
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(QStringLiteral("ffmpeg"),
@@ -67,41 +62,35 @@ bool RunFfmpeg(const QStringList& arguments)
 }
 
 namespace {
-QString duration(double seconds)
-{
+QString duration(double seconds) {
     return QString::number(seconds, 'f', 3);
 }
 
-QStringList videoSource(double seconds)
-{
+QStringList videoSource(double seconds) {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("testsrc=size=160x120:rate=25:duration=") + duration(seconds)};
 }
 
-QStringList audioSource(double seconds)
-{
+QStringList audioSource(double seconds) {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:sample_rate=44100:duration=") + duration(seconds)};
 }
 }  // namespace
 
-QString VideoWithAudio(const QString& path, double seconds)
-{
+QString VideoWithAudio(const QString& path, double seconds) {
     QStringList args = videoSource(seconds) + audioSource(seconds);
     args << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-shortest")
          << QStringLiteral("file:") + path;
     return RunFfmpeg(args) ? path : QString();
 }
 
-QString VideoOnly(const QString& path, double seconds)
-{
+QString VideoOnly(const QString& path, double seconds) {
     QStringList args = videoSource(seconds);
     args << QStringLiteral("-an") << QStringLiteral("file:") + path;
     return RunFfmpeg(args) ? path : QString();
 }
 
-QString AudioOnly(const QString& path, double seconds)
-{
+QString AudioOnly(const QString& path, double seconds) {
     QStringList args = audioSource(seconds);
     args << QStringLiteral("-vn") << QStringLiteral("file:") + path;
     return RunFfmpeg(args) ? path : QString();

@@ -1,0 +1,287 @@
+// The main window's commands: the command table run by key from the menus and
+// the toolbars, the top toolbar's clicks and drop-downs, removing items,
+// opening the tools, and the bottom panel's buttons and links.
+#include "frmMain.h"
+
+#include "AppFolder.h"
+#include "Dialogs.h"
+#include "Helpers.h"
+#include "ItemsGrid.h"
+#include "ItemsLists.h"
+#include "MainMenus.h"
+#include "Messages.h"
+#include "Options.h"
+#include "ProductIdentity.h"
+#include "Services.h"
+#include "Shell.h"
+#include "WidgetHelpers.h"
+#include "frmAbout2.h"
+#include "frmNotes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+// The pointer shows the hourglass for as long as the object lives.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+void frmMain::RunCommand(const QString& key) {
+    ItemsGrid* grid = m_grid;
+    const int rows = grid->Rows();
+    const int selected = grid->SelectedRow();
+
+    if (key == QLatin1String("AddFile")) {
+        tlbrTop_ButtonClick(0);
+    } else if (key == QLatin1String("Edit")) {
+        tlbrTop_ButtonClick(1);
+    } else if (key == QLatin1String("Remove")) {
+        tlbrTop_ButtonClick(2);
+    } else if (key == QLatin1String("AddFromLocal")) {
+        if (m_lists)
+            m_lists->AddFromLocal();
+    } else if (m_lists && m_lists->RunCommand(key)) {
+        // New, Rename, Remove Items List and Items List Properties.
+    } else if (key == QLatin1String("AddFromCamera")) {
+        RunCommand(QStringLiteral("Camera Capture"));
+    } else if (key == QLatin1String("AddFromMic")) {
+        RunCommand(QStringLiteral("Audio Recorder"));
+    } else if (key == QLatin1String("AddWithEffects")) {
+        RunCommand(QStringLiteral("Video Effects (AVS Creator)"));
+    } else if (key == QLatin1String("AddFromYoutTube")) {
+        RunCommand(QStringLiteral("Add from YouTube!"));
+    } else if (key == QLatin1String("Remove All")) {
+        if (rows == 0)
+            return;
+        if (m_services.messages->YesNo(QStringLiteral("Remove all the items from the list?"),
+                                       QString(), this) != Messages::Yes)
+            return;
+        grid->Clear();
+        SaveGridToFile();
+        UpdateEmptyListPanel();
+        DisplayGridInfoStatusBar();
+    } else if (key == QLatin1String("MarkUnmark All")) {
+        grid->setRedraw(false);
+        grid->SetAllMarks(!grid->AnyMarked());
+        grid->setRedraw(true);
+        SaveGridToFile();
+    } else if (key == QLatin1String("Move Up")) {
+        if (rows > 0 && selected >= 2)
+            ReplaceRow(-1);
+        SaveGridToFile();
+    } else if (key == QLatin1String("Move Down")) {
+        if (rows > 0 && selected < rows)
+            ReplaceRow(1);
+        SaveGridToFile();
+    } else if (key == QLatin1String("Move To First")) {
+        if (rows >= 2)
+            ReplaceRow(1 - selected);
+        SaveGridToFile();
+    } else if (key == QLatin1String("Move To Last")) {
+        if (rows >= 2 && selected < rows)
+            ReplaceRow(rows - selected);
+        SaveGridToFile();
+    } else if (key == QLatin1String("Converter") || key == QLatin1String("Joiner") ||
+               key == QLatin1String("Splitter")) {
+        OpenConversionTool(key);
+    } else if (key == QLatin1String("Notes")) {
+        if (!m_frmNotes)
+            m_frmNotes = new frmNotes(this);
+        m_frmNotes->show();
+        m_frmNotes->raise();
+    } else if (key == QLatin1String("HelpTopic")) {
+        m_services.shell->OpenHelpTopic(QString());
+    } else if (key == QLatin1String("Support")) {
+        m_services.shell->OpenDocument(ProductIdentity.SupportPageUrl);
+    } else if (key == QLatin1String("About")) {
+        frmAbout2 about(m_services, this);
+        about.exec();
+    } else if (key == QLatin1String("Exit")) {
+        close();
+    }
+    // Information, Range To Convert, IDv Tags, Range, Rename Item, Play, Edit
+    // Effects, Audio Burner, the capture and effects tools and the options
+    // pages are run by their own windows; Add from
+    // YouTube!, mnuConvert and unknown keys do nothing.
+}
+
+void frmMain::dropMenu(const QString& menuKey, QWidget* under) {
+    QMenu* menu = m_cMenu->menu(menuKey);
+    if (!menu)
+        return;
+    m_lastDroppedMenu = menuKey;
+    const QPoint at = under ? under->mapToGlobal(QPoint(0, under->height())) : QCursor::pos();
+    menu->popup(at);
+}
+
+void frmMain::tlbrTop_ButtonClick(int index) {
+    QToolButton* button = topButton(index);
+    if (!button)
+        return;
+    const QString key = button->property("key").toString();
+    if (key == QLatin1String("Add")) {
+        if (m_lists)
+            m_lists->EnsureListOpen();
+        if (g_Options.General.chkOpenAddMenu)
+            dropMenu(QStringLiteral("mnuAddMenu"), button);
+        else
+            RunCommand(QStringLiteral("AddFromLocal"));
+    } else if (key == QLatin1String("Edit")) {
+        if (!listEmpty()) {
+            const bool script =
+                m_grid->CellText(m_grid->SelectedRow(), COL_FILE).endsWith(QLatin1String(".avs")) &&
+                ProductIdentity.EnableEffects == 1;
+            m_cMenu->setEffectsEntriesVisible(script);
+            dropMenu(QStringLiteral("mnuItemEdit"), button);
+        }
+    } else if (key == QLatin1String("Remove")) {
+        RemoveSelectedItems();
+    } else if (key == QLatin1String("Tools")) {
+        dropMenu(QStringLiteral("mnuTools"), button);
+    } else if (key == QLatin1String("Options")) {
+        // The options dialog opens on its General page.
+    } else if (key == QLatin1String("Notes")) {
+        RunCommand(QStringLiteral("Notes"));
+    } else if (key == QLatin1String("Help")) {
+        dropMenu(QStringLiteral("mnuHelpTop"), button);
+    }
+    UpdateEmptyListPanel();
+    DisplayGridInfoStatusBar();
+}
+
+void frmMain::tlbrTop_ButtonDropDown(int index) {
+    QToolButton* button = topButton(index);
+    switch (index) {
+        case 0:
+            dropMenu(QStringLiteral("mnuAddMenu"), button);
+            break;
+        case 1:
+            if (!listEmpty())
+                dropMenu(QStringLiteral("mnuItemEdit"), button);
+            break;
+        case 2:
+            dropMenu(QStringLiteral("mnuRemoveAll"), button);
+            break;
+        case 4:
+            dropMenu(QStringLiteral("mnuTools"), button);
+            break;
+        case 10:
+            dropMenu(QStringLiteral("mnuHelpTop"), button);
+            break;
+        default:
+            break;
+    }
+}
+
+void frmMain::RemoveSelectedItems() {
+    ItemsGrid* grid = m_grid;
+    grid->setRedraw(false);
+    const QList<int> rows = grid->SelectedRows();
+    // Backwards, so the numbers of the rows still to go stay right.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) grid->RemoveRow(*it);
+    if (grid->Rows() > 0) {
+        int row = rows.isEmpty() ? 1 : qMin(rows.first(), grid->Rows());
+        grid->setSelectedRow(qMax(1, row));
+    }
+    grid->setRedraw(true);
+    m_panels[0]->setText(QString::number(grid->Rows()) + QStringLiteral(" Items."));
+    m_panels[2]->setText(QStringLiteral("Ready."));
+    SaveGridToFile();
+}
+
+void frmMain::OpenConversionTool(const QString& key) {
+    {
+        Hourglass wait;
+        QString path = m_txtToPath->currentText();
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        m_txtToPath->setEditText(path);
+        RangeComboLast(m_txtToPath);
+        FillCombInLast(m_txtToPath);
+    }
+    if (listEmpty()) {
+        m_services.messages->Information(QStringLiteral("The video files list is empty."),
+                                         QString(), this);
+        tlbrTop_ButtonClick(0);
+        if (listEmpty())
+            return;
+    }
+    Q_UNUSED(key);
+}
+
+void frmMain::cmdConvert_Click() {
+    if (listEmpty()) {
+        m_services.messages->Information(QStringLiteral("The video files list is empty."),
+                                         QString(), this);
+        tlbrTop_ButtonClick(0);
+        if (listEmpty())
+            return;
+    }
+}
+
+void frmMain::cmdAbort_Click() {
+    if (m_cmdConvert->isEnabled())
+        return;
+}
+
+void frmMain::cmdSelectPath_Click() {
+    QString folder = m_services.dialogs->BrowseForFolder(QStringLiteral("Select a new directory"),
+                                                         m_txtToPath->currentText(), this);
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    m_txtToPath->setEditText(folder);
+    RangeComboLast(m_txtToPath);
+    FillCombInLast(m_txtToPath);
+}
+
+void frmMain::OpenDestinationFolder() {
+    QString path = m_txtToPath->currentText();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    m_txtToPath->setEditText(path);
+    if (!IsFolder(path)) {
+        if (m_services.messages->YesNo(
+                QStringLiteral("The folder ") + path +
+                    QStringLiteral(" does not exist.\n\nWould you like to create it?"),
+                QString(), this) == Messages::No)
+            return;
+        if (MakeFolder(path) != 0) {
+            m_services.messages->Information(
+                QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
+                QString(), this);
+        } else {
+            RangeComboLast(m_txtToPath);
+            FillCombInLast(m_txtToPath);
+        }
+    }
+    m_services.shell->OpenDocument(path);
+}
+
+void frmMain::cmdEditScen_Click() {}
+
+void frmMain::DisplayGridInfoStatusBar() {
+    m_panels[0]->setText(QString::number(m_grid->Rows()) + QStringLiteral(" Items."));
+    qint64 total = 0;
+    for (int r = 1; r <= m_grid->Rows(); ++r)
+        total += TimeStringAsSeconds(m_grid->CellText(r, COL_TIME));
+    QString text = SecondsAsTimeString(static_cast<qint32>(qMin<qint64>(total, INT32_MAX)));
+    if (text.size() < 8)
+        text.prepend(QLatin1Char('0'));
+    m_panels[1]->setText(QStringLiteral("Total Time Length: ") + text);
+}
+
+void frmMain::UpdateEmptyListPanel() {
+    if (!m_picEmptyMsg)
+        return;
+    m_picEmptyMsg->setVisible(listEmpty());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+
+// The Notes window: one text shared by all items lists, kept in the file
+// "Notes" of the application folder (read when the window loads, written when
+// it closes).
+class frmNotes : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmNotes(QWidget* owner = nullptr);
+
+    QPlainTextEdit* textBox() const { return m_txtNotes; }
+    static QString NotesFile();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPlainTextEdit* m_txtNotes;
+};

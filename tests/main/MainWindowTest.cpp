@@ -1,0 +1,361 @@
+#include "Helpers.h"
+#include "ItemsGrid.h"
+#include "MainLayout.h"
+#include "MainMenus.h"
+#include "Options.h"
+#include "ProductIdentity.h"
+#include "Startup.h"
+#include "TestEnvironment.h"
+#include "Twips.h"
+#include "frmAbout2.h"
+#include "frmMain.h"
+#include "frmNotes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList argsFor(const TestEnvironment& env) {
+    return {QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()};
+}
+
+// Loads the main window with the test's application folder.
+struct MainFixture {
+    TestEnvironment env;
+    Startup startup{env.services};
+    frmMain* main = nullptr;
+
+    MainFixture() {
+        main = startup.Run({QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()});
+    }
+    ~MainFixture() {
+        if (main)
+            main->hide();
+    }
+
+    ItemsGrid* grid() { return main->cGrid1(); }
+
+    // Items "f1" ... "fn" with the times given.
+    void fill(int n, const QStringList& times = {}) {
+        for (int r = 1; r <= n; ++r) {
+            grid()->setCellIcon(r, COL_INC, ICON_MARKED);
+            grid()->setCellIcon(r, COL_TYPE, ICON_VIDEO);
+            grid()->setCellText(r, COL_FILE, QStringLiteral("f%1").arg(r));
+            grid()->setCellText(r, COL_SOURCE, QStringLiteral("/nowhere/f%1.avi").arg(r));
+            grid()->setCellText(r, COL_TIME,
+                                r <= times.size() ? times[r - 1] : QStringLiteral("0:00:01"));
+        }
+    }
+
+    QStringList names() {
+        QStringList out;
+        for (int r = 1; r <= grid()->Rows(); ++r) out << grid()->CellText(r, COL_FILE);
+        return out;
+    }
+};
+
+TEST(MainWindowCommands, MoveCommandsKeepTheOtherItemsInPlace) {
+    MainFixture f;
+    ASSERT_NE(f.main, nullptr);
+    f.fill(5);
+    f.grid()->setSelectedRow(3);
+    f.main->RunCommand("Move To First");
+    EXPECT_EQ(f.names(), QStringList({"f3", "f2", "f1", "f4", "f5"}));
+    EXPECT_EQ(f.grid()->SelectedRow(), 1);
+
+    f.main->RunCommand("Move Up");  // the first item stays first
+    EXPECT_EQ(f.names(), QStringList({"f3", "f2", "f1", "f4", "f5"}));
+    f.grid()->setSelectedRow(5);
+    f.main->RunCommand("Move Down");  // the last stays last
+    EXPECT_EQ(f.names(), QStringList({"f3", "f2", "f1", "f4", "f5"}));
+    f.grid()->setSelectedRow(2);
+    f.main->RunCommand("Move To Last");
+    EXPECT_EQ(f.names(), QStringList({"f3", "f5", "f1", "f4", "f2"}));
+    f.main->RunCommand("Move Up");
+    EXPECT_EQ(f.names(), QStringList({"f3", "f5", "f1", "f2", "f4"}));
+    f.main->RunCommand("Move Down");
+    EXPECT_EQ(f.names(), QStringList({"f3", "f5", "f1", "f4", "f2"}));
+}
+
+TEST(MainWindowCommands, MarkUnmarkAllTogglesEveryMark) {
+    MainFixture f;
+    f.fill(3);
+    f.grid()->setCellIcon(1, COL_INC, ICON_UNMARKED);
+    f.grid()->setCellIcon(3, COL_INC, ICON_UNMARKED);
+    f.main->RunCommand("MarkUnmark All");  // one marked: all unmarked
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(f.grid()->CellIcon(r, COL_INC), ICON_UNMARKED);
+    f.main->RunCommand("MarkUnmark All");  // none marked: all marked
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(f.grid()->CellIcon(r, COL_INC), ICON_MARKED);
+}
+
+TEST(MainWindowCommands, RemoveTakesExactlyTheSelectedRowsWithoutAQuestion) {
+    MainFixture f;
+    f.fill(5);
+    f.grid()->setSelectedRow(2);
+    for (int r : {4, 5})
+        f.grid()->selectionModel()->select(f.grid()->model()->index(r - 1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    f.main->RunCommand("Remove");
+    EXPECT_EQ(f.names(), QStringList({"f1", "f3"}));
+    EXPECT_EQ(f.env.messages.count(), 0);
+    EXPECT_GE(f.grid()->SelectedRow(), 1);
+    EXPECT_EQ(f.main->statusPanel(1)->text(), "2 Items.");
+    EXPECT_EQ(f.main->statusPanel(3)->text(), "Ready.");
+
+    f.env.messages.script.enqueue(Messages::No);
+    f.main->RunCommand("Remove All");
+    EXPECT_EQ(f.grid()->Rows(), 2);
+    f.main->RunCommand("Remove All");
+    EXPECT_EQ(f.grid()->Rows(), 0);
+    EXPECT_EQ(f.env.messages.texts(), QStringList({"Remove all the items from the list?",
+                                                   "Remove all the items from the list?"}));
+}
+
+TEST(MainWindowCommands, EditDropsTheItemMenuOnlyForAList) {
+    MainFixture f;
+    f.main->tlbrTop_ButtonClick(1);
+    EXPECT_EQ(f.main->lastDroppedMenu(), "");
+    f.main->tlbrTop_ButtonDropDown(1);
+    EXPECT_EQ(f.main->lastDroppedMenu(), "");
+    f.fill(2);
+    f.grid()->setCellText(2, COL_FILE, "effects.avs");
+    f.grid()->setSelectedRow(2);
+    f.main->tlbrTop_ButtonClick(1);
+    EXPECT_EQ(f.main->lastDroppedMenu(), "mnuItemEdit");
+    EXPECT_TRUE(f.main->menus()->find("Edit Effects")->action->isVisible());
+    f.main->menus()->menu("mnuItemEdit")->hide();
+    f.grid()->setSelectedRow(1);
+    f.main->tlbrTop_ButtonClick(1);
+    EXPECT_FALSE(f.main->menus()->find("Edit Effects")->action->isVisible());
+    f.main->menus()->menu("mnuItemEdit")->hide();
+}
+
+TEST(MainWindowCommands, TotalTimeIsShownWithTwoDigitHours) {
+    MainFixture f;
+    f.fill(2, {"0:59:00", "0:02:05"});
+    f.main->DisplayGridInfoStatusBar();
+    EXPECT_EQ(f.main->statusPanel(1)->text(), "2 Items.");
+    EXPECT_EQ(f.main->statusPanel(2)->text(), "Total Time Length: 01:01:05");
+    f.fill(1, {"12:00:00"});
+    f.main->DisplayGridInfoStatusBar();
+    EXPECT_EQ(f.main->statusPanel(2)->text(), "Total Time Length: 12:02:05");
+}
+
+TEST(MainWindowCommands, DestinationGetsItsSeparatorAndFolderQuestions) {
+    MainFixture f;
+    QComboBox* to = f.main->mainDestinationCombo();
+    const QString missing = f.env.path("out dir #1 (ü)");
+    to->setEditText(missing);
+    f.env.messages.script.enqueue(Messages::No);
+    f.main->OpenDestinationFolder();
+    EXPECT_EQ(to->currentText(), missing + "/");
+    ASSERT_EQ(f.env.messages.count(), 1);
+    EXPECT_EQ(f.env.messages.shown[0].text,
+              "The folder " + missing + "/ does not exist.\n\nWould you like to create it?");
+    EXPECT_TRUE(f.env.shell.documents.isEmpty());
+
+    f.env.messages.script.enqueue(Messages::Yes);
+    f.main->OpenDestinationFolder();
+    EXPECT_TRUE(QFileInfo(missing).isDir());
+    EXPECT_EQ(f.env.shell.documents, QStringList({missing + "/"}));
+    EXPECT_EQ(to->itemText(0), missing + "/");  // at the top of the history
+
+    // A folder that cannot be made.
+    QFile blocker(f.env.path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    to->setEditText(f.env.path("blocker/sub"));
+    f.env.messages.clear();
+    f.env.messages.script.enqueue(Messages::Yes);
+    f.main->OpenDestinationFolder();
+    EXPECT_EQ(f.env.messages.texts().last(),
+              "The path: " + f.env.path("blocker/sub/") + " cannot be created.");
+
+    // "..." takes a chosen folder with its separator into the history.
+    f.env.dialogs.folders.enqueue(f.env.path("chosen"));
+    f.main->cmdSelectPath_Click();
+    EXPECT_EQ(to->currentText(), f.env.path("chosen/"));
+    EXPECT_EQ(f.env.dialogs.titles.last(), "Select a new directory");
+    f.main->cmdSelectPath_Click();  // cancelled: unchanged
+    EXPECT_EQ(to->currentText(), f.env.path("chosen/"));
+}
+
+TEST(MainWindowCommands, ConversionToolsAddTheSeparatorAndAskForFiles) {
+    MainFixture f;
+    QComboBox* to = f.main->mainDestinationCombo();
+    to->setEditText(f.env.path("dest"));
+    f.main->OpenConversionTool("Converter");
+    EXPECT_EQ(to->currentText(), f.env.path("dest/"));
+    EXPECT_EQ(LoadPathHistory().value(0), f.env.path("dest/"));
+    EXPECT_EQ(f.env.messages.texts(), QStringList({"The video files list is empty."}));
+}
+
+TEST(MainWindowCommands, NotesAreKeptAcrossRuns) {
+    {
+        MainFixture f;
+        f.main->RunCommand("Notes");
+        frmNotes* notes = f.main->notesWindow();
+        ASSERT_NE(notes, nullptr);
+        EXPECT_TRUE(notes->textBox()->toPlainText().isEmpty());
+        notes->textBox()->setPlainText("first line\nsecond line");
+        notes->close();
+        EXPECT_EQ(ReadTextFile(f.env.path("Notes")), "first line\r\nsecond line");
+
+        f.main->RunCommand("Notes");
+        EXPECT_EQ(f.main->notesWindow()->textBox()->toPlainText(), "first line\nsecond line");
+        f.main->notesWindow()->close();
+    }
+}
+
+TEST(MainWindowCommands, HelpSupportAndAboutGoThroughTheShell) {
+    MainFixture f;
+    f.main->RunCommand("HelpTopic");
+    EXPECT_EQ(f.env.shell.helpTopics, QStringList({""}));
+    f.main->RunCommand("Support");
+    EXPECT_EQ(f.env.shell.documents, QStringList({ProductIdentity.SupportPageUrl}));
+    f.main->RunCommand("mnuConvert");  // no command
+    f.main->RunCommand("Add from YouTube!");
+    EXPECT_EQ(f.env.shell.documents.size(), 1);
+}
+
+TEST(MainMenus, EditionSwitchesOfferExactlyTheirEntries) {
+    TestEnvironment env;
+    auto keysOf = [](const MainMenus& m, const char* menu) {
+        QStringList keys;
+        for (const auto& e : m.entries())
+            if (e.menuKey == QLatin1String(menu))
+                keys << (e.caption == "-" ? QStringLiteral("-") : e.key);
+        return keys;
+    };
+    {
+        QWidget owner;
+        MainMenus m(&owner);
+        m.Build(nullptr);
+        EXPECT_EQ(keysOf(m, "mnuTools"),
+                  QStringList({"Converter", "-", "Camera Capture", "Audio Recorder", "-",
+                               "Video Effects (AVS Creator)", "-", "Notes"}));
+        EXPECT_EQ(keysOf(m, "mnuAddMenu"), QStringList({"AddFromLocal", "-", "AddFromCamera",
+                                                        "AddFromMic", "-", "AddWithEffects"}));
+        EXPECT_FALSE(m.hasCommand("Joiner"));
+        EXPECT_FALSE(m.hasCommand("Audio Burner"));
+        EXPECT_EQ(m.find("AddFile")->caption, "&Add       ");
+        EXPECT_EQ(m.find("HelpTopic")->caption, "Help Topics     ");
+        EXPECT_EQ(m.find("Rename Item")->caption, "Edit");
+        EXPECT_EQ(m.find("Move To First")->icon, 80);
+    }
+    ProductIdentity.EnableJoiner = -1;  // not 0: the menu entry, but no separator
+    ProductIdentity.EnableSplitter = 1;
+    ProductIdentity.EnableCdBurner = 1;
+    ProductIdentity.EnableYouTube = 1;
+    ProductIdentity.EnableEffects = 0;
+    ProductIdentity.EnableCamera = 0;
+    ProductIdentity.EnableNotes = 0;
+    ProductIdentity.EnableConverter = 0;
+    {
+        QWidget owner;
+        MainMenus m(&owner);
+        m.Build(nullptr);
+        EXPECT_EQ(keysOf(m, "mnuTools"),
+                  QStringList({"Joiner", "Splitter", "-", "Audio Recorder", "Audio Burner", "-",
+                               "Add from YouTube!", "-"}));
+        EXPECT_EQ(keysOf(m, "mnuAddMenu"),
+                  QStringList({"AddFromLocal", "-", "AddFromMic", "AddFromYoutTube"}));
+        EXPECT_EQ(keysOf(m, "mnuItemEdit"),
+                  QStringList({"Information", "-", "Range To Convert", "IDv Tags"}));
+    }
+    FillProductIdentity();
+}
+
+TEST(MainWindowLayout, FormulasPlaceThePanels) {
+    MainLayoutInput in;
+    in.W = 14205;
+    in.H = 7935;
+    in.toolbarHostHeight = 600;
+    in.statusBarHeight = 300;
+    in.bottomPanelHeight = 1800;
+    in.treeVisible = true;
+    in.treeWidth = 2535;
+    in.emptyHintWidth = 3000;
+    in.emptyHintHeight = 1000;
+    MainLayoutResult r = ComputeMainLayout(in);
+    EXPECT_FALSE(r.treeVisible);  // the list title switch is off in this edition
+    EXPECT_EQ(r.grid.top, 600 + 160);
+    EXPECT_EQ(r.grid.left, 20);
+    EXPECT_EQ(r.grid.width, 14205 - (3480 + 400));
+    EXPECT_EQ(r.grid.height, 7935 - (600 + 1800 + 300 + 740));
+    EXPECT_EQ(r.rightPanel.left, 20 + r.grid.width + 40);
+    EXPECT_EQ(r.rightPanel.height, r.grid.height - 20);
+    EXPECT_EQ(r.bottomPanel.top, r.grid.top + r.grid.height + 20);
+    EXPECT_EQ(r.bottomPanel.width, r.grid.width + 3480);
+    EXPECT_EQ(r.infoGrid.top, 0);  // no player: the information grid fills the panel
+    EXPECT_EQ(r.infoGrid.height, 7935 - (1800 + 300 + 600 + 900));
+    EXPECT_TRUE(r.emptyHintVisible);
+
+    in.displayTitle = true;
+    in.displayPlayer = true;
+    r = ComputeMainLayout(in);
+    EXPECT_EQ(r.grid.top, 600 + 535);
+    EXPECT_EQ(r.infoGrid.top, 2760 + 500 + 80);
+
+    in.H = 5999;  // too low for the empty-list hint
+    EXPECT_FALSE(ComputeMainLayout(in).emptyHintVisible);
+    in.H = 8000;
+    in.gridHasRows = true;
+    EXPECT_FALSE(ComputeMainLayout(in).emptyHintVisibilityChanges);
+
+    in.H = 1000;  // sizes below zero are not applied
+    r = ComputeMainLayout(in);
+    EXPECT_FALSE(r.grid.heightValid);
+
+    EXPECT_EQ(TreeWidthAfterSplitterDrop(true, 500, 0, 2535), 1000);
+    EXPECT_EQ(TreeWidthAfterSplitterDrop(true, 1500, 0, 2535), 1380);
+    EXPECT_EQ(TreeWidthAfterSplitterDrop(false, 300, 0, 2535), 2775);
+}
+
+TEST(MainWindowLayout, WindowAppliesTheLayoutAndStoredSize) {
+    MainFixture f;
+    // No stored size: 14205 x 7935 twips.
+    EXPECT_EQ(f.main->width(), TwipsToPixelsX(14205));
+    EXPECT_EQ(f.main->height(), TwipsToPixelsY(7935));
+    QWidget* host = f.main->findChild<QWidget*>("cToolbarHost1");
+    EXPECT_EQ(f.grid()->y(), host->height() + TwipsToPixelsY(160));
+    QWidget* bottom = f.main->findChild<QWidget*>("picButtom");
+    // Everything fits above the status bar.
+    EXPECT_LE(f.main->centralWidget()->mapTo(f.main, QPoint(0, bottom->geometry().bottom())).y(),
+              f.main->statusBar()->geometry().top());
+
+    g_Options.View.chkDisplayTitle = true;
+    f.main->Form_Resize();
+    EXPECT_NEAR(f.grid()->y(), host->height() + TwipsToPixelsY(535), 1);
+    g_Options.View.chkDisplayTitle = false;
+}
+
+TEST(AboutBox, OpensOnItsAboutTabWithCreditsFromTheFolder) {
+    MainFixture f;
+    WriteTextFile("Made by [PROG_COMPANY_URL] and [PROG_COMPANY_URL].", f.env.path("credits.txt"));
+    frmAbout2 about(f.env.services, f.main);
+    EXPECT_EQ(about.currentPage(), "About");
+    EXPECT_EQ(frmAbout2::CreditsText(), "Made by " + ProductIdentity.HomePageUrl + " and " +
+                                            ProductIdentity.HomePageUrl + ".");
+    about.ShowPage("Credits");
+    EXPECT_EQ(about.currentPage(), "Credits");
+    frmAbout2 again(f.env.services, f.main);
+    EXPECT_EQ(again.currentPage(), "About");
+    EXPECT_EQ(again.findChild<QLabel*>("lblVersionInside")->text(), "Inside version: 1.0.4");
+    QFile::remove(f.env.path("credits.txt"));
+    EXPECT_EQ(frmAbout2::CreditsText(), "");
+}
+
+}  // namespace
