@@ -2,11 +2,11 @@
 
 #include "AppFolder.h"
 #include "DropDownButton.h"
+#include "EmptyListPanel.h"
 #include "GradientFill.h"
 #include "Helpers.h"
 #include "ImageLists.h"
 #include "ItemsGrid.h"
-#include "EmptyListPanel.h"
 #include "ItemsLists.h"
 #include "MainMenus.h"
 #include "Messages.h"
