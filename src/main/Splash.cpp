@@ -47,7 +47,8 @@ Splash::Splash(QWidget* parent)
 void Splash::FadeIn() {
     // Platforms without window opacity (offscreen, minimal) just wait.
     const QString platform = QGuiApplication::platformName();
-    const bool fades = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    const bool fades =
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     for (int alpha = 0; alpha < 256; alpha += 10) {
         if (fades)
             setWindowOpacity(alpha / 255.0);

@@ -19,6 +19,7 @@
 #include "Twips.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
+#include "WindowHelpers.h"
 #include "frmNotes.h"
 
 #include <QApplication>
@@ -143,6 +144,10 @@ void frmMain::Load(Splash* splash) {
     m_grid->setObjectName(QStringLiteral("cGrid1"));
     m_grid->gridModel()->setImageList(ImageLists::imgGridList());
     m_grid->AddItemColumns();
+    connect(m_grid, &ItemsGrid::cellDoubleClicked, this, [this](int, int col) {
+        OpenItemProperties(col == COL_RANGE ? QStringLiteral("Range")
+                                            : QStringLiteral("Information"));
+    });
     connect(m_grid, &ItemsGrid::rightButtonReleased, this, [this](const QPoint& at) {
         if (!listEmpty()) {
             m_lastDroppedMenu = QStringLiteral("mnuFilesList");
@@ -174,7 +179,7 @@ void frmMain::Load(Splash* splash) {
 
     // 12. Scenario editor; the scenario combo shows 50 rows.
     status("Loading properties...");
-    m_cboScens->setMaxVisibleItems(50);
+    SetComboListHeight(m_picButtom, m_cboScens, 50);
 
     // 13. Lists tree in its host, the empty-list hint over the grid, drops
     // on the grid; the first list is opened.

@@ -11,6 +11,7 @@ class ItemsGrid;
 class ItemsLists;
 class MainMenus;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -71,6 +72,13 @@ public:
     void cmdSelectPath_Click();
     void OpenDestinationFolder();
     void cmdEditScen_Click();
+    // Opens the item properties of the selected item modally on a page
+    // ("Information", "Range", "IDv Tags").
+    void OpenItemProperties(const QString& page);
+    // Plays a file (its path in double quotes) in a player window of its own.
+    void PlayInOwnWindow(const QString& quotedPath);
+    // The item properties while they are open (tests).
+    QDialog* itemPropertiesDialog() const { return m_itemProperties; }
     // Status bar panels 1 and 2 from the grid (rows and total time).
     void DisplayGridInfoStatusBar();
     // Shows the empty-list panel when the list is empty, hides it otherwise.
@@ -153,6 +161,7 @@ private:
     QProgressBar* m_statusProgress = nullptr;
     QPointer<frmNotes> m_frmNotes;
     QString m_lastDroppedMenu;
+    QDialog* m_itemProperties = nullptr;
     int m_treeLeft = 0;
     int m_treeWidth = 0;
     bool m_treeVisible = true;

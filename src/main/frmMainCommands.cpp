@@ -15,7 +15,9 @@
 #include "Services.h"
 #include "Shell.h"
 #include "WidgetHelpers.h"
+#include "WindowHelpers.h"
 #include "frmAbout2.h"
+#include "frmItemProperties.h"
 #include "frmNotes.h"
 
 #include <QApplication>
@@ -58,6 +60,21 @@ void frmMain::RunCommand(const QString& key) {
         RunCommand(QStringLiteral("Video Effects (AVS Creator)"));
     } else if (key == QLatin1String("AddFromYoutTube")) {
         RunCommand(QStringLiteral("Add from YouTube!"));
+    } else if (key == QLatin1String("Information")) {
+        OpenItemProperties(QStringLiteral("Information"));
+    } else if (key == QLatin1String("Range To Convert")) {
+        OpenItemProperties(QStringLiteral("Range"));
+    } else if (key == QLatin1String("IDv Tags")) {
+        OpenItemProperties(QStringLiteral("IDv Tags"));
+    } else if (key == QLatin1String("Range")) {
+        if (rows > 0)
+            OpenItemProperties(QStringLiteral("Information"));
+    } else if (key == QLatin1String("Rename Item")) {
+        if (rows > 0) {
+            SetWindowOnTop(this, false);
+            OpenItemProperties(grid->SelectedCol() == COL_RANGE ? QStringLiteral("Range")
+                                                                : QStringLiteral("Information"));
+        }
     } else if (key == QLatin1String("Remove All")) {
         if (rows == 0)
             return;
@@ -111,6 +128,25 @@ void frmMain::RunCommand(const QString& key) {
     // Effects, Audio Burner, the capture and effects tools and the options
     // pages are run by their own windows; Add from
     // YouTube!, mnuConvert and unknown keys do nothing.
+}
+
+void frmMain::OpenItemProperties(const QString& page) {
+    if (listEmpty())
+        return;
+    std::unique_ptr<frmItemProperties> dialog;
+    {
+        Hourglass wait;
+        dialog = std::make_unique<frmItemProperties>(*m_grid, m_services, this);
+        connect(dialog.get(), &frmItemProperties::playRequested, this, &frmMain::PlayInOwnWindow);
+        dialog->ShowPage(page);
+    }
+    m_itemProperties = dialog.get();
+    dialog->exec();
+    m_itemProperties = nullptr;
+}
+
+void frmMain::PlayInOwnWindow(const QString& quotedPath) {
+    Q_UNUSED(quotedPath);
 }
 
 void frmMain::dropMenu(const QString& menuKey, QWidget* under) {

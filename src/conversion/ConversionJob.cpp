@@ -1,0 +1,302 @@
+#include "ConversionJob.h"
+
+#include "Helpers.h"
+#include "ItemsGrid.h"
+#include "Messages.h"
+#include "ProductIdentity.h"
+#include "VideoEngine.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+// A whole number read from the start of a text, as the range columns hold it.
+qint64 leadingNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d+)"));
+    const auto m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// The source seconds a row converts: its time range, else its whole length.
+double rowLength(const ItemsGrid& grid, int row) {
+    if (grid.CellText(row, COL_RANGE_ALL) == QLatin1String("0") &&
+        !grid.CellText(row, COL_RANGE_START_TIME).isEmpty())
+        return static_cast<double>(leadingNumber(grid.CellText(row, COL_RANGE_LENGTH_TIME)));
+    return TimeStringAsSeconds(grid.CellText(row, COL_TIME));
+}
+}  // namespace
+
+ConversionJob::ConversionJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages,
+                             QObject* parent)
+    : QObject(parent),
+      m_grid(grid),
+      m_engine(engine),
+      m_messages(messages),
+      m_timer(new QTimer(this)) {
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &ConversionJob::TimerTick);
+    connect(&m_engine, &VideoEngine::ConvertProgress, this, &ConversionJob::OnProgress);
+    connect(&m_engine, &VideoEngine::ConvertError, this, &ConversionJob::OnError);
+    connect(&m_engine, &VideoEngine::ConvertDone, this, &ConversionJob::OnDone);
+}
+
+int ConversionJob::rows() const {
+    return m_grid.Rows();
+}
+
+QString ConversionJob::TotalPercentText(int value, int rows) {
+    if (rows <= 0)
+        return QStringLiteral("0 %");
+    return QString::number(static_cast<qint64>(std::nearbyint(static_cast<double>(value) / rows))) +
+           QStringLiteral(" %");
+}
+
+QString ConversionJob::FirstLineWithoutError(const QString& message) {
+    // The first line ends at the first line break; a message of one line is
+    // its own first line.
+    const qsizetype end = message.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    QString first = end < 0 ? message : message.left(end);
+    first.remove(QStringLiteral("Error"));
+    return first;
+}
+
+void ConversionJob::Run() {
+    if (!destination.isEmpty() && !destination.endsWith(QLatin1Char('/')))
+        destination += QLatin1Char('/');
+    g_bJobError = false;
+    m_errorShown = false;
+    m_abort = false;
+    m_running = true;
+    m_currentRow = 1;
+    m_doneSourceSeconds = 0;
+    m_doneWallSeconds = 0;
+    emit totalCaptionChanged(QStringLiteral("Total (1/%1)").arg(rows()));
+    emit currentBarChanged(0, QStringLiteral("0 %"));
+    emit totalBarChanged(0, 100 * rows(), QStringLiteral("0 %"));
+    NextItem();
+}
+
+void ConversionJob::NextItem() {
+    const int n = rows();
+    if (m_currentRow > n || m_abort) {
+        EndOfRun();
+        return;
+    }
+    const int row = m_currentRow;
+    m_itemError = false;
+    m_itemStarted = false;
+    m_lastPercent = 0;
+    emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(row).arg(n));
+    emit currentCaptionChanged(QStringLiteral("Preparing..."));
+    m_grid.DrowProgress(row, QStringLiteral("Preparing..."), false);
+    emit currentBarChanged(0, QStringLiteral("0 %"));
+
+    const QString path = destination + (destinationName ? destinationName(row) : QString());
+    if (QFileInfo::exists(path)) {
+        const Messages::Answer answer =
+            m_messages.YesNoCancel(QStringLiteral("The file: \r\n") + path +
+                                   QStringLiteral("\r\nis already exists, overwrite it?"));
+        if (answer == Messages::No) {
+            ItemDone(true);
+            return;
+        }
+        if (answer == Messages::Cancel) {
+            m_abort = true;
+            ItemDone(true);
+            return;
+        }
+    }
+    m_engine.setDestinationFile(path);
+    const QString source = m_grid.CellText(row, COL_SOURCE);
+    const QString name = GetFileName(source);
+    emit log(QStringLiteral(" - Opening ") + name);
+    if (m_engine.OpenSource(source) != 0) {
+        m_messages.Information(QStringLiteral("Error opening the source file."));
+        emit log(QStringLiteral("Error opening the source file."));
+        // The item failed; the run goes on with the next one.
+        g_bJobError = true;
+        m_grid.DrowProgress(row, QStringLiteral("Error opening the source file."), false);
+        ++m_currentRow;
+        NextItem();
+        return;
+    }
+    m_sourceLength = static_cast<qint32>(leadingNumber(m_engine.TotalLength()));
+    m_engine.setSourceFile(source);
+    emit currentCaptionChanged(QStringLiteral("Converting - ") +
+                               (name.size() > 50 ? name.left(50) + QStringLiteral("...") : name));
+
+    m_itemSourceSeconds = m_sourceLength;
+    if (m_grid.CellText(row, COL_RANGE_ALL) == QLatin1String("0")) {
+        if (!m_grid.CellText(row, COL_RANGE_START_TIME).isEmpty()) {
+            m_engine.setConvertStart(
+                static_cast<double>(leadingNumber(m_grid.CellText(row, COL_RANGE_START_TIME))));
+            m_engine.setConvertLength(
+                static_cast<double>(leadingNumber(m_grid.CellText(row, COL_RANGE_LENGTH_TIME))));
+            m_itemSourceSeconds = m_engine.ConvertLength();
+        }
+        if (!m_grid.CellText(row, COL_RANGE_MB).isEmpty())
+            m_engine.setSizeLimitMB(leadingNumber(m_grid.CellText(row, COL_RANGE_MB)));
+    }
+    auto expand = [this, row](int column) {
+        const QString text = m_grid.CellText(row, column);
+        return expandTokens ? expandTokens(text, row) : text;
+    };
+    m_engine.setWriteTags(true);
+    m_engine.setTagTitle(expand(COL_TAG_TITLE));
+    m_engine.setTagAuthor(expand(COL_TAG_AUTH));
+    m_engine.setTagComment(expand(COL_TAG_COMMENT));
+
+    m_engine.Prepare();
+    emit log(QStringLiteral(" - Start convert..."));
+    m_position = 0;
+    m_elapsed = 1;
+    m_timer->start();
+    m_itemStarted = true;
+    m_engine.Start();
+}
+
+void ConversionJob::ItemDone(bool skipped) {
+    const int row = m_currentRow;
+    m_timer->stop();
+    emit timeLeftChanged(QStringLiteral("Time Left: ") + SecondsAsTimeString(0));
+    if (m_itemStarted) {
+        m_doneSourceSeconds += m_itemSourceSeconds;
+        m_doneWallSeconds += m_elapsed;
+    }
+    bool failed = m_itemError;
+    // A skipped item made no output on purpose: it is not checked.
+    if (!skipped && m_engine.DestinationFile().isEmpty()) {
+        emit errorLinkShown();
+        g_bJobError = true;
+        failed = true;
+        const QString text = QStringLiteral(
+            "Cannot convert to selected format. Change the codec/rate/resolution etc..");
+        emit currentCaptionChanged(text);
+        emit log(text);
+    }
+    // A failed item keeps its error text in the grid instead of "Done.".
+    if (m_abort)
+        m_grid.DrowProgress(row, QStringLiteral("Aborted."), false);
+    else if (!m_itemError)
+        m_grid.DrowProgress(
+            row, failed ? QStringLiteral("Conversion Error") : QStringLiteral("Done."), false);
+    ++m_currentRow;
+    if (!m_abort && !g_bJobError)
+        emit log(QStringLiteral(" - Success."));
+    m_itemStarted = false;
+    NextItem();
+}
+
+void ConversionJob::OnProgress(double percent, double position, double fps) {
+    if (!m_running || percent == 0)
+        return;
+    m_position = position;
+    emit fpsChanged(QStringLiteral("FPS:") +
+                    QString::number(fps, 'f', fps == std::floor(fps) ? 0 : 1));
+    const int whole = static_cast<int>(std::floor(qBound(0.0, percent, 100.0)));
+    emit currentBarChanged(whole, QString::number(whole) + QStringLiteral(" %"));
+    m_grid.DrowProgress(m_currentRow, QString::number(percent, 'f', 2), true);
+    const int total = 100 * m_currentRow + whole - 100;
+    const QString totalText = TotalPercentText(total, rows());
+    emit totalBarChanged(total, 100 * rows(), totalText);
+    emit captionChanged(QStringLiteral("(") + totalText + QStringLiteral(") ") + AppTitle());
+    m_lastPercent = percent;
+}
+
+void ConversionJob::OnError(int code, const QString& message) {
+    if (!m_running || code == 6 || message.contains(QStringLiteral("Audio encoding failed")))
+        return;
+    m_timer->stop();
+    g_bJobError = true;
+    m_itemError = true;
+    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    m_grid.DrowProgress(m_currentRow, QStringLiteral("Conversion Error") + codeText, false);
+    emit currentCaptionChanged(message + codeText);
+    const QString first = FirstLineWithoutError(message);
+    emit log(first + codeText);
+    if (!lastErrorFile.isEmpty())
+        WriteTextFile(message, lastErrorFile);
+    if (m_errorShown)
+        return;
+    m_messages.Information(
+        QStringLiteral("Erorr:") + first + codeText +
+        QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
+                       "Codec, FPS, Rate or the format himself."));
+    m_errorShown = true;
+}
+
+void ConversionJob::OnDone() {
+    if (!m_running || !m_itemStarted)
+        return;
+    ItemDone(false);
+}
+
+void ConversionJob::TimerTick() {
+    ++m_elapsed;
+    qint64 left = 0;
+    if (m_position > 0) {
+        left = std::llround(m_elapsed / m_position * (m_sourceLength - m_position));
+        if (left < 0)
+            left = 0;
+    }
+    emit timeLeftChanged(QStringLiteral("Time Left: ") +
+                         SecondsAsTimeString(static_cast<qint32>(qMin<qint64>(left, INT32_MAX))));
+    updateListTimeLeft();
+}
+
+qint64 ConversionJob::remainingSourceSeconds() const {
+    double remaining = 0;
+    if (m_itemStarted)
+        remaining += m_itemSourceSeconds * (1.0 - qBound(0.0, m_lastPercent, 100.0) / 100.0);
+    for (int r = m_currentRow + 1; r <= rows(); ++r) remaining += rowLength(m_grid, r);
+    return std::llround(remaining);
+}
+
+qint64 ConversionJob::listTimeLeft() const {
+    const double done =
+        m_doneSourceSeconds + (m_itemStarted ? m_itemSourceSeconds * m_lastPercent / 100.0 : 0);
+    const double wall = static_cast<double>(m_doneWallSeconds + (m_itemStarted ? m_elapsed : 0));
+    if (done <= 0 || wall <= 0)
+        return -1;
+    return std::llround(remainingSourceSeconds() * wall / done);
+}
+
+void ConversionJob::updateListTimeLeft() {
+    const qint64 left = listTimeLeft();
+    emit listTimeLeftChanged(
+        left < 0 ? QString()
+                 : SecondsAsTimeString(static_cast<qint32>(qMin<qint64>(left, INT32_MAX))));
+}
+
+void ConversionJob::EndOfRun() {
+    m_timer->stop();
+    m_running = false;
+    emit timeLeftChanged(QStringLiteral("Time Left: ") + SecondsAsTimeString(0));
+    emit listTimeLeftChanged(QString());
+    if (!m_abort && !g_bJobError)
+        emit log(QStringLiteral(" - Done."));
+    emit currentCaptionChanged(m_abort ? QStringLiteral("Aborted") : QStringLiteral("Ready"));
+    emit captionChanged(AppTitle());
+    emit runEnded(m_abort);
+}
+
+bool ConversionJob::AskAbort(QWidget* owner) {
+    if (m_messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner) != Messages::Yes)
+        return false;
+    Abort();
+    return true;
+}
+
+void ConversionJob::Abort() {
+    m_abort = true;
+    emit log(QStringLiteral("Aborted"));
+    m_timer->stop();
+    emit captionChanged(AppTitle());
+    if (m_itemStarted)
+        m_engine.Abort();
+    else if (m_running)
+        NextItem();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class ItemsGrid;
+class Messages;
+class QTimer;
+class QWidget;
+class VideoEngine;
+
+// The conversion run: converts every row of an items grid, one after the
+// other, with an engine whose settings were transferred beforehand. It writes
+// each item's progress into the grid, reports what the window shows through
+// its signals, asks before overwriting, and ends with runEnded. It has no
+// thread of its own: it advances in the handlers of the engine's events, its
+// one-second timer and the calls of its owner.
+class ConversionJob : public QObject {
+    Q_OBJECT
+public:
+    ConversionJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages,
+                  QObject* parent = nullptr);
+
+    // The destination folder (a "/" is added when missing) and the naming of
+    // each row's output file and tags.
+    QString destination;
+    std::function<QString(int row)> destinationName;
+    std::function<QString(const QString& text, int row)> expandTokens;
+    // Where the full text of the last engine error is written.
+    QString lastErrorFile;
+
+    // Starts the run at the first row (the folder exists and the engine holds
+    // the scenario's settings).
+    void Run();
+    // Asks "Abort operation?" and, on Yes, stops the item under way.
+    bool AskAbort(QWidget* owner = nullptr);
+    // Stops without asking.
+    void Abort();
+
+    bool running() const { return m_running; }
+    bool aborted() const { return m_abort; }
+    int currentRow() const { return m_currentRow; }
+    int rows() const;
+    // Seconds the run has been converting so far, and the list's time left
+    // (seconds) at the speed measured in this run; -1 before it can be known.
+    qint64 listTimeLeft() const;
+
+    // Advances the time left as Timer1 does every second (tests call it).
+    void TimerTick();
+
+    // The total bar's text for a value over a number of rows: the value
+    // divided by the rows, halves to the even neighbour, and " %".
+    static QString TotalPercentText(int value, int rows);
+    // The first line of an engine message with every "Error" removed.
+    static QString FirstLineWithoutError(const QString& message);
+
+signals:
+    void log(const QString& text);
+    void totalCaptionChanged(const QString& text);    // lblProgressTotal
+    void currentCaptionChanged(const QString& text);  // lblProgressCurrent
+    void currentBarChanged(int value, const QString& text);
+    void totalBarChanged(int value, int maximum, const QString& text);
+    void timeLeftChanged(const QString& text);      // "Time Left: h:mm:ss"
+    void listTimeLeftChanged(const QString& text);  // the whole list's time left
+    void fpsChanged(const QString& text);           // "FPS:25"
+    void captionChanged(const QString& caption);    // "(38 %) Vidtrove 1.0"
+    void errorLinkShown();
+    // The run ended; the owner runs its end-of-job events unless aborted.
+    void runEnded(bool aborted);
+
+private:
+    void NextItem();
+    void ItemDone(bool skipped);
+    void OnProgress(double percent, double position, double fps);
+    void OnError(int code, const QString& message);
+    void OnDone();
+    void EndOfRun();
+    void updateListTimeLeft();
+    qint64 remainingSourceSeconds() const;
+
+    ItemsGrid& m_grid;
+    VideoEngine& m_engine;
+    Messages& m_messages;
+    QTimer* m_timer;
+
+    int m_currentRow = 0;
+    bool m_running = false;
+    bool m_abort = false;
+    bool m_errorShown = false;
+    bool m_itemError = false;
+    bool m_itemStarted = false;
+    qint32 m_sourceLength = 0;
+    double m_position = 0;
+    qint32 m_elapsed = 0;
+    // For the whole list's time left: source seconds done and wall seconds
+    // spent on finished items of this run.
+    double m_doneSourceSeconds = 0;
+    qint64 m_doneWallSeconds = 0;
+    double m_itemSourceSeconds = 0;  // the current item's length to convert
+    double m_lastPercent = 0;
+};

@@ -1,0 +1,45 @@
+#include "ItemRange.h"
+
+#include "Helpers.h"
+
+ItemRangeResult ComputeItemRange(RangeChoice choice, const QTime& start, const QTime& until,
+                                 const QString& sizeText) {
+    ItemRangeResult r;
+    if (choice == RangeChoice::AllFile) {
+        r.columns.RangeAll = QStringLiteral("1");
+        return r;
+    }
+    if (choice == RangeChoice::ByTime) {
+        const QString startText = start.toString(QStringLiteral("HH:mm:ss"));
+        const QString untilText = until.toString(QStringLiteral("HH:mm:ss"));
+        const qint32 from = TimeStringAsSeconds(startText);
+        const qint32 to = TimeStringAsSeconds(untilText);
+        if (from >= to) {
+            r.error =
+                QStringLiteral("'Start after' field is more or an equel to the 'Until' field.");
+            return r;
+        }
+        r.columns.RangeStart = QString::number(from);
+        r.columns.RangeLength = QString::number(to - from);
+        r.columns.Range = startText + QStringLiteral(" - ") + untilText;
+        return r;
+    }
+    const QString text = sizeText.trimmed();
+    if (text.isEmpty()) {
+        r.error = QStringLiteral("'File size limit (MB)' field is empty.");
+        return r;
+    }
+    bool ok = false;
+    const double size = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || size <= 0) {
+        r.error = QStringLiteral("'File size limit (MB)' field is not a number.");
+        return r;
+    }
+    if (size > kLargestSizeLimitMB) {
+        r.error = QStringLiteral("'File size limit (MB)' field is to long.");
+        return r;
+    }
+    r.columns.RangeMB = text;
+    r.columns.Range = text + QStringLiteral(" MB");
+    return r;
+}

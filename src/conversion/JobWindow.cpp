@@ -1,0 +1,228 @@
+#include "JobWindow.h"
+
+#include "AppFolder.h"
+#include "GradientFill.h"
+#include "ImageLists.h"
+#include "Options.h"
+#include "PowerOff.h"
+#include "ProductIdentity.h"
+#include "Services.h"
+#include "Shell.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+QString JobWindow::LastErrorFile() {
+    return AppFolder() + QStringLiteral("last_error.txt");
+}
+
+JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_services(services) {
+    setWindowIcon(ImageLists::AppIcon(QStringLiteral("replace2")));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+
+    // The title strip in the title colours.
+    auto* picTitle = new QWidget(this);
+    picTitle->setObjectName(QStringLiteral("picTitle"));
+    picTitle->setAutoFillBackground(true);
+    QPalette strip = picTitle->palette();
+    strip.setColor(QPalette::Window, ColourFromNumber(g_Options.View.picColor));
+    picTitle->setPalette(strip);
+    auto* lblTitle = new QLabel(title, picTitle);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont bold = lblTitle->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    lblTitle->setFont(bold);
+    QPalette text = lblTitle->palette();
+    text.setColor(QPalette::WindowText, g_Options.View.picTextColor == g_Options.View.picColor
+                                            ? QColor(Qt::white)
+                                            : ColourFromNumber(g_Options.View.picTextColor));
+    lblTitle->setPalette(text);
+    auto* titleLayout = new QHBoxLayout(picTitle);
+    titleLayout->setContentsMargins(12, 8, 12, 8);
+    titleLayout->addWidget(lblTitle);
+    layout->addWidget(picTitle);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 6, 10, 0);
+    layout->addLayout(body, 1);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("cTabControl1"));
+    m_tabs->addTab(QStringLiteral("Properties"));
+    m_tabs->addTab(QStringLiteral("Log"));
+    body->addWidget(m_tabs);
+    m_TabProperties = new QWidget(this);
+    m_TabProperties->setObjectName(QStringLiteral("TabProperties"));
+    m_TabLog = new QWidget(this);
+    m_TabLog->setObjectName(QStringLiteral("TabLog"));
+    auto* logLayout = new QVBoxLayout(m_TabLog);
+    logLayout->setContentsMargins(0, 0, 0, 0);
+    m_txtLog = new QPlainTextEdit(m_TabLog);
+    m_txtLog->setObjectName(QStringLiteral("txtLog"));
+    m_txtLog->setReadOnly(true);
+    m_txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logLayout->addWidget(m_txtLog);
+    body->addWidget(m_TabProperties, 1);
+    body->addWidget(m_TabLog, 1);
+    m_TabLog->hide();
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int i) { ShowPage(m_tabs->tabText(i)); });
+
+    // Progress.
+    auto* progress = new QGridLayout;
+    m_lblProgressCurrent = new QLabel(QStringLiteral("Ready"), this);
+    m_lblProgressCurrent->setObjectName(QStringLiteral("lblProgressCurrent"));
+    m_lblProgressCurrent->setMinimumWidth(10);
+    m_XP_ProgressBarCurrent = new QProgressBar(this);
+    m_XP_ProgressBarCurrent->setObjectName(QStringLiteral("XP_ProgressBarCurrent"));
+    m_lblTimeLeft = new QLabel(QStringLiteral("Time Left: 00:00:00"), this);
+    m_lblTimeLeft->setObjectName(QStringLiteral("lblTimeLeft"));
+    m_lblProgressTotal = new QLabel(this);
+    m_lblProgressTotal->setObjectName(QStringLiteral("lblProgressTotal"));
+    m_lblListTimeLeft = new QLabel(this);
+    m_lblListTimeLeft->setObjectName(QStringLiteral("lblListTimeLeft"));
+    m_lblListTimeLeft->setToolTip(
+        QStringLiteral("Time left for the whole list at the speed of this run"));
+    m_XP_ProgressBar1 = new QProgressBar(this);
+    m_XP_ProgressBar1->setObjectName(QStringLiteral("XP_ProgressBar1"));
+    m_lblFPS = new QLabel(QStringLiteral("FPS:0"), this);
+    m_lblFPS->setObjectName(QStringLiteral("lblFPS"));
+    progress->addWidget(m_lblProgressCurrent, 0, 0, 1, 2);
+    progress->addWidget(m_XP_ProgressBarCurrent, 1, 0, 1, 2);
+    progress->addWidget(m_lblTimeLeft, 2, 1, Qt::AlignRight);
+    progress->addWidget(m_lblProgressTotal, 3, 0);
+    progress->addWidget(m_lblListTimeLeft, 3, 1, Qt::AlignRight);
+    progress->addWidget(m_XP_ProgressBar1, 4, 0, 1, 2);
+    progress->addWidget(m_lblFPS, 5, 1, Qt::AlignRight);
+    progress->setColumnStretch(0, 1);
+    body->addLayout(progress);
+    setCurrentBar(0, QStringLiteral("0 %"));
+    setTotalBar(0, 100, QStringLiteral("0 %"));
+
+    m_lblError = new QLabel(
+        QStringLiteral("<a href=\"#\">An error appears, click here for more details.</a>"), this);
+    m_lblError->setObjectName(QStringLiteral("lblError"));
+    m_lblError->hide();
+    connect(m_lblError, &QLabel::linkActivated, this,
+            [this] { m_services.shell->OpenTextFile(LastErrorFile()); });
+    body->addWidget(m_lblError);
+
+    // Events when done.
+    auto* events = new QHBoxLayout;
+    auto* lblEvents = new QLabel(QStringLiteral("Events when done:"), this);
+    QFont boldLabel = lblEvents->font();
+    boldLabel.setBold(true);
+    lblEvents->setFont(boldLabel);
+    m_chkPlaySound = new QCheckBox(QStringLiteral("Play sound"), this);
+    m_chkPlaySound->setObjectName(QStringLiteral("chkPlaySound"));
+    m_chkOpenDestinationFolder = new QCheckBox(QStringLiteral("Open destination folder"), this);
+    m_chkOpenDestinationFolder->setObjectName(QStringLiteral("chkOpenDestinationFolder"));
+    m_chkTurnOffComputer = new QCheckBox(QStringLiteral("Turn off computer"), this);
+    m_chkTurnOffComputer->setObjectName(QStringLiteral("chkTurnOffComputer"));
+    events->addWidget(lblEvents);
+    events->addWidget(m_chkPlaySound);
+    events->addWidget(m_chkOpenDestinationFolder);
+    events->addWidget(m_chkTurnOffComputer);
+    events->addStretch(1);
+    body->addLayout(events);
+    m_chkPlaySound->setChecked(g_Options.Events.chkPlaySound);
+    m_chkOpenDestinationFolder->setChecked(g_Options.Events.chkOpenDestFolder);
+    // Turning the machine off is offered only where this user may do it.
+    const bool canPowerOff = m_services.powerOff && m_services.powerOff->CanPowerOff();
+    m_chkTurnOffComputer->setChecked(canPowerOff && g_Options.Events.chkTurnOffComputer);
+    m_chkTurnOffComputer->setEnabled(canPowerOff);
+    if (!canPowerOff)
+        m_chkTurnOffComputer->setToolTip(
+            QStringLiteral("This computer does not allow this user to turn it off."));
+
+    // Buttons.
+    m_cmdStart = new QPushButton(QStringLiteral("Start"), this);
+    m_cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    m_cmdStart->setDefault(true);
+    m_cmdStart->setFont(boldLabel);
+    m_cmdAbort = new QPushButton(QStringLiteral("Abort"), this);
+    m_cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
+    m_cmdAbort->setEnabled(false);
+    m_cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdStart);
+    buttons->addWidget(m_cmdAbort);
+    buttons->addWidget(m_cmdExit);
+    body->addLayout(buttons);
+    connect(m_cmdExit, &QPushButton::clicked, this, &JobWindow::close);
+}
+
+void JobWindow::ShowPage(const QString& caption) {
+    m_TabProperties->setVisible(caption == QLatin1String("Properties"));
+    m_TabLog->setVisible(caption == QLatin1String("Log"));
+    m_tabs->setCurrentIndex(caption == QLatin1String("Log") ? 1 : 0);
+    if (caption == QLatin1String("Log"))
+        m_txtLog->verticalScrollBar()->setValue(m_txtLog->verticalScrollBar()->maximum());
+}
+
+QString JobWindow::currentPage() const {
+    return m_tabs->tabText(m_tabs->currentIndex());
+}
+
+void JobWindow::Log(const QString& text) {
+    const QString stamp = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    m_txtLog->moveCursor(QTextCursor::End);
+    m_txtLog->insertPlainText(stamp + QLatin1Char(':') + text + QLatin1Char('\n'));
+    m_txtLog->moveCursor(QTextCursor::End);
+}
+
+QString JobWindow::logText() const {
+    return m_txtLog->toPlainText();
+}
+
+void JobWindow::setCurrentBar(int value, const QString& text) {
+    m_XP_ProgressBarCurrent->setMaximum(100);
+    m_XP_ProgressBarCurrent->setValue(qBound(0, value, 100));
+    m_XP_ProgressBarCurrent->setFormat(text);
+}
+
+void JobWindow::setTotalBar(int value, int maximum, const QString& text) {
+    m_XP_ProgressBar1->setMaximum(qMax(1, maximum));
+    m_XP_ProgressBar1->setValue(qBound(0, value, qMax(1, maximum)));
+    m_XP_ProgressBar1->setFormat(text);
+}
+
+void JobWindow::setRunning(bool running) {
+    m_cmdStart->setEnabled(!running);
+    m_cmdExit->setEnabled(!running);
+    m_cmdAbort->setEnabled(running);
+    if (running)
+        m_lblError->hide();
+}
+
+void JobWindow::closeEvent(QCloseEvent* event) {
+    if (!m_cmdExit->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void JobWindow::reject() {
+    // Escape and the close box go through here: refused while a job runs.
+    if (!m_cmdExit->isEnabled())
+        return;
+    QDialog::reject();
+}
