@@ -1,6 +1,7 @@
 #include "Splash.h"
 
 #include "GradientFill.h"
+#include "ImageLists.h"
 #include "ProductIdentity.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ Splash::Splash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("g_frmSplash"));
     setWindowTitle(AppTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/AAA.png")));
+    SetFormIcon(this, QStringLiteral("AAA"), true);
     if (!ProductIdentity.FormBackColor.isEmpty()) {
         QPalette p = palette();
         p.setColor(QPalette::Window, ColourFromNumber(ProductIdentity.FormBackColor.toLongLong()));

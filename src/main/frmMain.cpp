@@ -120,7 +120,7 @@ void frmMain::Load(Splash* splash) {
     setCentralWidget(m_client);
 
     // 3. Icon and view.
-    setWindowIcon(ImageLists::AppIcon(QStringLiteral("AAA")));
+    SetFormIcon(this, QStringLiteral("AAA"), true);
 
     // 4. Caption and title label.
     setWindowTitle(AppTitle());

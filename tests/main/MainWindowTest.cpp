@@ -27,10 +27,6 @@
 
 namespace {
 
-QStringList argsFor(const TestEnvironment& env) {
-    return {QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()};
-}
-
 // Loads the main window with the test's application folder.
 struct MainFixture {
     TestEnvironment env;

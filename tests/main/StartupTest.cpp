@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "ImageLists.h"
 #include "ItemsGrid.h"
 #include "Options.h"
 #include "ProductIdentity.h"
@@ -42,6 +43,8 @@ TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow) {
     EXPECT_EQ(main->statusPanel(2)->text(), "Total Time Length: 00:00:00");
     EXPECT_EQ(main->statusPanel(3)->text(), "Ready.");
     EXPECT_EQ(main->cGrid1()->Cols(), 25);
+    EXPECT_EQ(main->cGrid1()->gridModel()->imageList().size(), ImageLists::kImgGridCount);
+    EXPECT_EQ(main->windowIcon().availableSizes().size(), 7);  // "AAA", 16 to 256 pixels
     EXPECT_EQ(env.messages.count(), 0);
     main->hide();
 }
