@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "Messages.h"
+#include "PowerOff.h"
 #include "Services.h"
 #include "Shell.h"
 #include "Sound.h"
@@ -18,11 +19,13 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     DesktopShell shell;
     QtSound sound;
+    LogindPowerOff powerOff;
     Services services;
     services.messages = &messages;
     services.dialogs = &dialogs;
     services.shell = &shell;
     services.sound = &sound;
+    services.powerOff = &powerOff;
 
     Startup startup(services);
     if (!startup.Run(QApplication::arguments()))

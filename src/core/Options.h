@@ -44,6 +44,11 @@ extern OptionsRecord g_Options;
 // "Main/" and "sound/notify.wav". Creates nothing.
 OptionsRecord ReadOptionsFromStore();
 
+// The installation step's option values: the title colours of the windows
+// (a white title on steel blue), so that a first start does not show black
+// text on a black title strip. Everything else starts at its default.
+void WriteInstallationOptions();
+
 // Writes the main window's last normal size (twips) as General\l_Width and
 // General\l_Height.
 void SaveWidthHeight(qint32 lWidth, qint32 lHeight);

@@ -10,6 +10,7 @@
 #include "Splash.h"
 #include "frmMain.h"
 #include "frmNotes.h"
+#include "frmOptions.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -78,7 +79,10 @@ void Startup::PrepareEnvironment(const QStringList& arguments) {
         const bool aviSynth = engineReadsAviSynth();
         if (aviSynth)
             keys << QStringLiteral("SOFTWARE\\AviSynth");
-        if (SettingsStore::InstallSettingsFile(settingsFile, keys) && aviSynth) {
+        const bool installed = SettingsStore::InstallSettingsFile(settingsFile, keys);
+        if (installed)
+            WriteInstallationOptions();
+        if (installed && aviSynth) {
             SettingsStore avs;
             avs.KeyRoot = QStringLiteral("SOFTWARE\\AviSynth");
             avs.SetRegistryValue(QString(), QStringLiteral("ffmpeg"), SettingsStore::REG_SZ);
@@ -116,7 +120,7 @@ frmMain* Startup::Run(const QStringList& arguments) {
 
     // 6. Options.
     splash->SetStatus(QStringLiteral("Loading options..."));
-    g_Options = ReadOptionsFromStore();
+    { frmOptions options(m_services); }  // its load fills g_Options
     Splash::s_displaySplash = g_Options.General.chkDisplaySplash;
 
     // 7-8. The main window.

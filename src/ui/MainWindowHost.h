@@ -28,6 +28,10 @@ public:
     virtual QComboBox* mainDestinationCombo() = 0;
     // Re-applies the view options (title colours, grid lines, hot tracking).
     virtual void ApplyOptionsView() = 0;
+    // Shows `colour` (0x00BBGGRR) at once as the text colour of the main
+    // window's title while the options dialog is open, without changing the
+    // options; the next ApplyOptionsView shows the stored colour again.
+    virtual void SetTitleTextColour(qint32 colour) {}
     // Lays the window out again and re-applies its view.
     virtual void Form_Resize() = 0;
     virtual void SetAppView() = 0;
