@@ -6,10 +6,19 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringEncoder>
 
 #include <array>
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#endif
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -47,12 +56,12 @@ constexpr std::string_view kItemMark = "<ITEM>";
 constexpr qsizetype kLongestTag = 13;
 
 struct TagTexts {
-    std::array<QString, kItemsListFields> open;   // "<Tag>"
-    std::array<QString, kItemsListFields> close;  // "</Tag>"
+    std::array<std::string, kItemsListFields> open;   // "<Tag>"
+    std::array<std::string, kItemsListFields> close;  // "</Tag>"
     TagTexts() {
         for (int k = 0; k < kItemsListFields; ++k) {
-            open[k] = QLatin1Char('<') + QLatin1String(kFields[k].tag) + QLatin1Char('>');
-            close[k] = QLatin1String("</") + QLatin1String(kFields[k].tag) + QLatin1Char('>');
+            open[k] = std::string("<") + kFields[k].tag + ">";
+            close[k] = std::string("</") + kFields[k].tag + ">";
         }
     }
 };
@@ -63,14 +72,32 @@ const TagTexts& tagTexts() {
 }
 
 // The field whose tag name is `name`, or -1. "ITEM" answers kItemsListFields.
+constexpr qsizetype tagLength(const char* tag) {
+    qsizetype n = 0;
+    while (tag[n]) ++n;
+    return n;
+}
+
+// The length of every tag name, and the first field of each length.
+struct TagLengths {
+    std::array<qsizetype, kItemsListFields> length{};
+    constexpr TagLengths() {
+        for (int k = 0; k < kItemsListFields; ++k) length[k] = tagLength(kFields[k].tag);
+    }
+};
+constexpr TagLengths kTagLengths;
+
+// The field whose tag name is `name`, or -1. "ITEM" answers kItemsListFields.
+// `hint` is the field most likely meant (the one after the last found).
 template <typename Char>
-int fieldOfName(const Char* name, qsizetype length) {
+int fieldOfName(const Char* name, qsizetype length, int hint = 0) {
     if (length == 4 && name[0] == 'I' && name[1] == 'T' && name[2] == 'E' && name[3] == 'M')
         return kItemsListFields;
-    for (int k = 0; k < kItemsListFields; ++k) {
-        const char* tag = kFields[k].tag;
-        if (static_cast<qsizetype>(std::strlen(tag)) != length)
+    for (int n = 0; n < kItemsListFields; ++n) {
+        const int k = (hint + n) % kItemsListFields;
+        if (kTagLengths.length[k] != length)
             continue;
+        const char* tag = kFields[k].tag;
         qsizetype i = 0;
         while (i < length && name[i] == static_cast<Char>(tag[i])) ++i;
         if (i == length)
@@ -115,7 +142,9 @@ bool NeedsEscape(QStringView v, int k) {
     return false;
 }
 
-void AppendEscaped(QString& text, QStringView v) {
+QString Escaped(QStringView v) {
+    QString text;
+    text.reserve(v.size() + 16);
     for (QChar c : v) {
         switch (c.unicode()) {
             case u'%':
@@ -134,6 +163,59 @@ void AppendEscaped(QString& text, QStringView v) {
                 text += c;
         }
     }
+    return text;
+}
+
+// Appends UTF-8 to a byte buffer, ASCII without the encoder.
+class Utf8Writer {
+public:
+    std::string bytes;
+
+    void append(const std::string& ascii) { bytes += ascii; }
+    void append(QStringView text) {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        const size_t at = bytes.size();
+        bytes.resize(at + static_cast<size_t>(n));
+        char* out = bytes.data() + at;
+        qsizetype i = 0;
+        while (i < n && p[i] < 0x80) {
+            out[i] = static_cast<char>(p[i]);
+            ++i;
+        }
+        if (i == n)
+            return;
+        bytes.resize(at + static_cast<size_t>(i));
+        const size_t rest = bytes.size();
+        bytes.resize(rest + static_cast<size_t>(m_encoder.requiredSpace(n - i)));
+        char* end = m_encoder.appendToBuffer(bytes.data() + rest, text.sliced(i));
+        bytes.resize(static_cast<size_t>(end - bytes.data()));
+    }
+
+private:
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+void AppendBlock(Utf8Writer& out, const ItemRecord& item) {
+    const TagTexts& tags = tagTexts();
+    out.append(std::string("<ITEM>"));
+    for (int k = 0; k < kItemsListFields; ++k) {
+        const int column = kFields[k].column;
+        out.append(tags.open[k]);
+        if (column == COL_INC || column == COL_TYPE) {
+            out.append(std::to_string(item.icon(column)));
+        } else {
+            const QString& value = item.cell(column);
+            if (NeedsEscape(value, k)) {
+                out.append(tags.close[k]);
+                out.append(Escaped(value));
+            } else {
+                out.append(value);
+            }
+        }
+        out.append(tags.close[k]);
+    }
+    out.append(std::string("</ITEM>"));
 }
 
 int hexDigit(char c) {
@@ -162,6 +244,21 @@ QString Unescape(const char* p, qsizetype n) {
         bytes += p[i];
     }
     return QString::fromUtf8(bytes);
+}
+
+// The position of the next "<ITEM>" in data[from, size), or -1.
+qsizetype FindItemMark(const char* data, qsizetype from, qsizetype size) {
+    if (from >= size)
+        return -1;
+#ifdef __GLIBC__
+    const void* at =
+        memmem(data + from, static_cast<size_t>(size - from), kItemMark.data(), kItemMark.size());
+    return at ? static_cast<const char*>(at) - data : -1;
+#else
+    const std::string_view text(data, static_cast<size_t>(size));
+    const size_t at = text.find(kItemMark, static_cast<size_t>(from));
+    return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
+#endif
 }
 
 // Lines of a list file are rejoined with CR LF when it is read, so a lone CR
@@ -194,6 +291,32 @@ QString PlainValue(const char* p, qsizetype n) {
     return s;
 }
 
+// Values that repeat from item to item ("All", codecs, sizes, tags) share one
+// string instead of every item holding a copy of its own. Keys point into the
+// file's bytes, which outlive the cache.
+class ValueCache {
+public:
+    QString get(const char* p, qsizetype n) {
+        if (n == 0)
+            return QString();
+        if (n > kLongestShared)
+            return PlainValue(p, n);
+        const std::string_view key(p, static_cast<size_t>(n));
+        const auto found = m_values.find(key);
+        if (found != m_values.end())
+            return found->second;
+        QString value = PlainValue(p, n);
+        if (m_values.size() < kMostShared)
+            m_values.emplace(key, value);
+        return value;
+    }
+
+private:
+    static constexpr qsizetype kLongestShared = 96;
+    static constexpr size_t kMostShared = 512;
+    std::unordered_map<std::string_view, QString> m_values;
+};
+
 // The length of a part as the reader's text counts it (UTF-16 units, line
 // ends as CR LF), computed only as far as needed to compare it with 4.
 bool PartLongerThan4(const char* p, qsizetype n) {
@@ -201,6 +324,51 @@ bool PartLongerThan4(const char* p, qsizetype n) {
         return true;
     return NormaliseLineEnds(QString::fromUtf8(p, n)).size() > 4;
 }
+
+// Answers as FileExists does. For a folder that many items come from, the
+// folder's listing is read once: a name listed there as a file or a folder
+// exists, and only the other names are asked of the file system one by one.
+class ExistenceCheck {
+public:
+    bool exists(const QString& path) {
+#ifdef Q_OS_UNIX
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0 && slash + 1 < path.size()) {
+            Folder& folder = m_folders[path.left(slash + 1)];
+            if (!folder.listed && ++folder.asked >= kBusyFolder) {
+                folder.listed = true;
+                List(path.left(slash + 1), folder.names);
+            }
+            if (folder.names.contains(QStringView(path).sliced(slash + 1).toUtf8()))
+                return true;
+        }
+#endif
+        return FileExists(path);
+    }
+
+private:
+    static constexpr int kBusyFolder = 32;
+    struct Folder {
+        int asked = 0;
+        bool listed = false;
+        QSet<QByteArray> names;  // files and folders, not links
+    };
+
+#ifdef Q_OS_UNIX
+    static void List(const QString& folder, QSet<QByteArray>& names) {
+        DIR* dir = opendir(QFile::encodeName(folder).constData());
+        if (!dir)
+            return;
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_type == DT_REG || entry->d_type == DT_DIR)
+                names.insert(QByteArray(entry->d_name));
+        }
+        closedir(dir);
+    }
+#endif
+
+    QHash<QString, Folder> m_folders;
+};
 
 struct TagHit {
     qsizetype openEnd = -1;     // just after "<Tag>"
@@ -214,12 +382,13 @@ void LocateTags(const char* data, qsizetype begin, qsizetype end,
                 std::array<TagHit, kItemsListFields>& hits) {
     hits.fill(TagHit{});
     int missing = 2 * kItemsListFields;
+    int hint = 0;
     qsizetype i = begin;
     while (i < end && missing > 0) {
-        const void* lt = std::memchr(data + i, '<', static_cast<size_t>(end - i));
-        if (!lt)
+        // Tags stand a few bytes apart: a plain loop beats a call per tag.
+        while (i < end && data[i] != '<') ++i;
+        if (i >= end)
             break;
-        i = static_cast<const char*>(lt) - data;
         qsizetype j = i + 1;
         const bool closing = j < end && data[j] == '/';
         if (closing)
@@ -227,8 +396,9 @@ void LocateTags(const char* data, qsizetype begin, qsizetype end,
         qsizetype gt = j;
         while (gt < end && gt - j <= kLongestTag && data[gt] != '>') ++gt;
         if (gt < end && data[gt] == '>') {
-            const int field = fieldOfName(data + j, gt - j);
+            const int field = fieldOfName(data + j, gt - j, hint);
             if (field >= 0 && field < kItemsListFields) {
+                hint = closing ? field + 1 : field;
                 TagHit& h = hits[field];
                 if (closing && h.closeStart < 0) {
                     h.closeStart = i;
@@ -246,11 +416,11 @@ void LocateTags(const char* data, qsizetype begin, qsizetype end,
 }
 
 // The value of field k in data[.., end) from its tag positions.
-QString FieldValue(const char* data, qsizetype end, const TagHit& h) {
+QString FieldValue(const char* data, qsizetype end, const TagHit& h, ValueCache& cache) {
     if (h.openStart < 0 || h.closeStart < 0 || h.closeStart < h.openStart)
         return QString();
     if (h.closeStart > h.openEnd)
-        return PlainValue(data + h.openEnd, h.closeStart - h.openEnd);
+        return cache.get(data + h.openEnd, h.closeStart - h.openEnd);
     // "<Tag></Tag>" followed by text that is not a tag: the escaped form,
     // whose value runs to the next "</Tag>".
     const qsizetype after = h.closeEnd;
@@ -273,46 +443,39 @@ const ItemsListField* ItemsListTags() {
     return kFields;
 }
 
-void AppendItemsListBlock(QString& text, const ItemRecord& item) {
-    const TagTexts& tags = tagTexts();
-    text += QLatin1String("<ITEM>");
-    for (int k = 0; k < kItemsListFields; ++k) {
-        const int column = kFields[k].column;
-        text += tags.open[k];
-        if (column == COL_INC || column == COL_TYPE) {
-            text += QString::number(item.icon(column));
-        } else {
-            const QString& value = item.cell(column);
-            if (NeedsEscape(value, k)) {
-                text += tags.close[k];
-                AppendEscaped(text, value);
-            } else {
-                text += value;
-            }
-        }
-        text += tags.close[k];
-    }
-    text += QLatin1String("</ITEM>");
-}
-
-QString ItemsListText(const ItemsGridModel& grid) {
-    QString text;
-    const int rows = grid.Rows();
-    if (rows > 0) {
-        qsizetype estimate = 0;
-        const int sample = std::min(rows, 16);
-        for (int r = 1; r <= sample; ++r) {
-            estimate += 600;
-            for (const QString& c : grid.item(r).cells) estimate += c.size();
-        }
-        text.reserve(estimate / sample * rows + 1024);
-    }
-    for (int r = 1; r <= rows; ++r) AppendItemsListBlock(text, grid.item(r));
-    return text;
+QByteArray ItemsListBytes(const ItemsGridModel& grid) {
+    Utf8Writer out;
+    for (int r = 1; r <= grid.Rows(); ++r) AppendBlock(out, grid.item(r));
+    out.append(std::string("\r\n"));
+    return QByteArray(out.bytes.data(), static_cast<qsizetype>(out.bytes.size()));
 }
 
 bool WriteItemsList(const ItemsGridModel& grid, const QString& path) {
-    return WriteTextFile(ItemsListText(grid), path);
+    constexpr size_t kPiece = 1 << 20;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    Utf8Writer out;
+    out.bytes.reserve(kPiece + 64 * 1024);
+    auto flush = [&] {
+        const qint64 size = static_cast<qint64>(out.bytes.size());
+        const bool written = file.write(out.bytes.data(), size) == size;
+        out.bytes.clear();
+        return written;
+    };
+    for (int r = 1; r <= grid.Rows(); ++r) {
+        AppendBlock(out, grid.item(r));
+        if (out.bytes.size() >= kPiece && !flush()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    out.append(std::string("\r\n"));
+    if (!flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& progress) {
@@ -331,14 +494,9 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
 
     // The parts between the "<ITEM>" marks.
     std::vector<qsizetype> starts{0};
-    {
-        const std::string_view text(data, static_cast<size_t>(size));
-        size_t at = text.find(kItemMark);
-        while (at != std::string_view::npos) {
-            starts.push_back(static_cast<qsizetype>(at));
-            at = text.find(kItemMark, at + kItemMark.size());
-        }
-    }
+    for (qsizetype at = FindItemMark(data, 0, size); at >= 0;
+         at = FindItemMark(data, at + static_cast<qsizetype>(kItemMark.size()), size))
+        starts.push_back(at);
     const int parts = static_cast<int>(starts.size());
     const int total = parts - 1;
     result.items.reserve(static_cast<size_t>(std::max(total, 0)));
@@ -350,6 +508,8 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
 
     const QString zero = QStringLiteral("0");
     std::array<TagHit, kItemsListFields> hits;
+    std::array<ValueCache, kItemsListFields> caches;
+    ExistenceCheck existence;
     for (int p = 0; p < parts; ++p) {
         const qsizetype begin = p == 0 ? 0 : starts[p] + static_cast<qsizetype>(kItemMark.size());
         const qsizetype end = p + 1 < parts ? starts[p + 1] : size;
@@ -358,19 +518,21 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         ++result.blocks;
         LocateTags(data, begin, end, hits);
 
-        QString source = FieldValue(data, end, hits[kSourceField]);
-        if (!FileExists(source)) {
+        QString source = FieldValue(data, end, hits[kSourceField], caches[kSourceField]);
+        if (!existence.exists(source)) {
             ++result.dropped;
             continue;
         }
-        ItemRecord item;
+        ItemRecord& item = result.items.emplace_back();
         for (int k = 0; k < kItemsListFields; ++k) {
             const int column = kFields[k].column;
             if (k == kSourceField) {
                 item.cell(column) = std::move(source);
                 continue;
             }
-            QString value = FieldValue(data, end, hits[k]);
+            if (column == COL_PERCENT)
+                continue;  // a loaded item starts again at zero
+            QString value = FieldValue(data, end, hits[k], caches[k]);
             if (column == COL_INC) {
                 item.icon(COL_INC) = value == QLatin1String("1") ? ICON_MARKED : ICON_UNMARKED;
             } else if (column == COL_TYPE) {
@@ -386,7 +548,6 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         // text over an empty bar.
         item.format(COL_PROGRESS) = FMT_CENTER | FMT_SINGLE_LINE | FMT_END_ELLIPSIS;
         item.cell(COL_PERCENT) = zero;
-        result.items.push_back(std::move(item));
 
         if (progress && (result.items.size() & 63) == 0 && clock.elapsed() >= 50) {
             progress(static_cast<int>(result.items.size()), total);

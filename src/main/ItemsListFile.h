@@ -32,14 +32,13 @@ struct ItemsListField {
 constexpr int kItemsListFields = 25;
 const ItemsListField* ItemsListTags();
 
-// Appends the block of one item.
-void AppendItemsListBlock(QString& text, const ItemRecord& item);
-
-// The text of a whole list (without the final CR LF that the file adds).
-QString ItemsListText(const ItemsGridModel& grid);
+// The bytes of a list file for the grid's rows (UTF-8, final CR LF included).
+QByteArray ItemsListBytes(const ItemsGridModel& grid);
 
 // Writes the list atomically: a crash or a kill leaves the old or the new
-// file, never a part of it. Answers whether the file was written.
+// file, never a part of it. The text is encoded and written in pieces, so a
+// large list needs no copy of itself in memory. Answers whether the file was
+// written.
 bool WriteItemsList(const ItemsGridModel& grid, const QString& path);
 
 // Called while reading: `done` of `total` blocks examined so far.

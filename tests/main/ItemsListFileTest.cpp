@@ -405,8 +405,8 @@ TEST(ItemsListFile, SaveKilledMidWayLeavesAWholeList) {
     ItemsGridModel a, b;
     FillChildList(a, 2000, source, QStringLiteral("a"));
     FillChildList(b, 3000, source, QStringLiteral("b"));
-    const QByteArray bytesA = ItemsListText(a).toUtf8() + "\r\n";
-    const QByteArray bytesB = ItemsListText(b).toUtf8() + "\r\n";
+    const QByteArray bytesA = ItemsListBytes(a);
+    const QByteArray bytesB = ItemsListBytes(b);
 
     int seen = 0;
     for (int round = 0; round < 15; ++round) {
