@@ -14,8 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     FillProductIdentity();
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;

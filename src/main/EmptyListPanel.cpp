@@ -26,6 +26,10 @@ EmptyListPanel::EmptyListPanel(QWidget* parent) : QFrame(parent) {
     m_lblAddorDrag = new QLabel(QStringLiteral("Add or Drag and Drop files to here."), this);
     m_lblAddorDrag->setObjectName(QStringLiteral("lblAddorDrag"));
     m_lblAddorDrag->setAlignment(Qt::AlignCenter);
+    // Wide enough for either of the texts the open list gives it.
+    m_lblAddorDrag->setMinimumWidth(m_lblAddorDrag->fontMetrics().horizontalAdvance(QStringLiteral(
+                                        "Add or Drag and Drop audio items to here.")) +
+                                    8);
 
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, QColor(128, 128, 128));

@@ -24,8 +24,7 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
+QByteArray readBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -37,8 +36,7 @@ struct AddFixture {
     QString folder;
     std::unique_ptr<ListsTestHost> host;
 
-    AddFixture()
-    {
+    AddFixture() {
         env.services.createEngine = [] { return std::make_unique<FfmpegEngine>(); };
         folder = env.path("Main/");
         g_Options.General.txtToPath = folder;
@@ -53,11 +51,9 @@ struct AddFixture {
 
     QString list() const { return folder + QStringLiteral("New Items List 1.flst"); }
     ItemsGrid& grid() { return *host->cGrid1(); }
-    QStringList sources()
-    {
+    QStringList sources() {
         QStringList paths;
-        for (int r = 1; r <= grid().Rows(); ++r)
-            paths << grid().CellText(r, COL_SOURCE);
+        for (int r = 1; r <= grid().Rows(); ++r) paths << grid().CellText(r, COL_SOURCE);
         return paths;
     }
 };
@@ -65,16 +61,14 @@ struct AddFixture {
 // Media made once for all the tests of this program.
 class Media {
 public:
-    static const Media& get()
-    {
+    static const Media& get() {
         static Media media;
         return media;
     }
     QString video, audio, silentVideo;
 
 private:
-    Media() : m_dir()
-    {
+    Media() : m_dir() {
         video = TestMedia::VideoWithAudio(m_dir.filePath("clip one.mp4"));
         audio = TestMedia::AudioOnly(m_dir.filePath("tone.wav"));
         silentVideo = TestMedia::VideoOnly(m_dir.filePath("silent.avi"));
@@ -83,27 +77,23 @@ private:
 };
 
 // A copy of a medium under another name in the test's folder.
-QString copyAs(const TestEnvironment& env, const QString& from, const QString& name)
-{
+QString copyAs(const TestEnvironment& env, const QString& from, const QString& name) {
     const QString to = env.path(name);
     QFile::remove(to);
     EXPECT_TRUE(QFile::copy(from, to));
     return to;
 }
 
-void dropOn(QWidget* target, const QStringList& paths)
-{
+void dropOn(QWidget* target, const QStringList& paths) {
     QMimeData mime;
     QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
     mime.setUrls(urls);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
 }
 
-TEST(AddFiles, NewRowsHoldWhatTheEngineReports)
-{
+TEST(AddFiles, NewRowsHoldWhatTheEngineReports) {
     AddFixture f;
     const Media& media = Media::get();
     ASSERT_FALSE(media.video.isEmpty());
@@ -157,8 +147,7 @@ TEST(AddFiles, NewRowsHoldWhatTheEngineReports)
     EXPECT_TRUE(f.host->lists().picEmptyMsg()->isHidden());
 }
 
-TEST(AddFiles, RefusedFilesAskAndCancelStopsTheRest)
-{
+TEST(AddFiles, RefusedFilesAskAndCancelStopsTheRest) {
     AddFixture f;
     const Media& media = Media::get();
     const QString noExtension = copyAs(f.env, media.video, "clip");
@@ -191,8 +180,7 @@ TEST(AddFiles, RefusedFilesAskAndCancelStopsTheRest)
     EXPECT_EQ(readBytes(f.list()).count("<ITEM>"), 1);
 }
 
-TEST(AddFiles, DuplicatesAskYesNoOrCancel)
-{
+TEST(AddFiles, DuplicatesAskYesNoOrCancel) {
     AddFixture f;
     const Media& media = Media::get();
     const QString a = copyAs(f.env, media.video, "a.mp4");
@@ -224,8 +212,7 @@ TEST(AddFiles, DuplicatesAskYesNoOrCancel)
     EXPECT_EQ(readBytes(f.list()).count("<ITEM>"), 4);
 }
 
-TEST(AddFiles, CancelInTheAddWindowKeepsWhatWasAdded)
-{
+TEST(AddFiles, CancelInTheAddWindowKeepsWhatWasAdded) {
     AddFixture f;
     const Media& media = Media::get();
     QStringList paths;
@@ -264,8 +251,7 @@ TEST(AddFiles, CancelInTheAddWindowKeepsWhatWasAdded)
         EXPECT_EQ(qobject_cast<frmStat*>(w), nullptr);  // unloaded
 }
 
-TEST(AddFiles, EmptyFilesArePassedOverSilently)
-{
+TEST(AddFiles, EmptyFilesArePassedOverSilently) {
     AddFixture f;
     QFile(f.env.path("empty.mp4")).open(QIODevice::WriteOnly);
     const QString good = copyAs(f.env, Media::get().audio, "good.wav");
@@ -276,8 +262,7 @@ TEST(AddFiles, EmptyFilesArePassedOverSilently)
 
 // A grid with fewer columns (the effects creator's) keeps the cells it has;
 // its window's own hint is shown or hidden, and the main list is saved.
-TEST(AddFiles, AGridWithFewerColumnsKeepsWhatFits)
-{
+TEST(AddFiles, AGridWithFewerColumnsKeepsWhatFits) {
     AddFixture f;
     QWidget window;
     auto* grid = new ItemsGrid(&window);
@@ -300,13 +285,12 @@ TEST(AddFiles, AGridWithFewerColumnsKeepsWhatFits)
     EXPECT_EQ(f.grid().Rows(), 0);  // the main grid is untouched
 }
 
-TEST(AddFiles, TheAddDialogTakesExistingFilesLongerThanZeroBytes)
-{
+TEST(AddFiles, TheAddDialogTakesExistingFilesLongerThanZeroBytes) {
     AddFixture f;
     const QString a = copyAs(f.env, Media::get().video, "a.mp4");
     QFile(f.env.path("zero.mp4")).open(QIODevice::WriteOnly);
-    f.env.dialogs.openSelections.enqueue(ScriptedDialogs::Selection(
-        f.env.folder().chopped(1), {"a.mp4", "zero.mp4", "gone.mp4"}));
+    f.env.dialogs.openSelections.enqueue(
+        ScriptedDialogs::Selection(f.env.folder().chopped(1), {"a.mp4", "zero.mp4", "gone.mp4"}));
     f.host->lists().AddFromLocal();
     EXPECT_EQ(f.env.dialogs.titles, QStringList{"Add all supported media files"});
     EXPECT_EQ(f.env.dialogs.filters, QStringList{SupportedFormatsFilter()});
@@ -320,8 +304,7 @@ TEST(AddFiles, TheAddDialogTakesExistingFilesLongerThanZeroBytes)
     EXPECT_FALSE(f.host->lists().picEmptyMsg()->isHidden());
 }
 
-TEST(AddFiles, FilesDroppedOnTheGridOrTheHintAreAdded)
-{
+TEST(AddFiles, FilesDroppedOnTheGridOrTheHintAreAdded) {
     AddFixture f;
     f.host->window().show();
     const QString a = copyAs(f.env, Media::get().video, "a.mp4");
@@ -340,8 +323,7 @@ TEST(AddFiles, FilesDroppedOnTheGridOrTheHintAreAdded)
 }
 
 // With the root selected no list is open; adding opens the first list.
-TEST(AddFiles, AddingWithNoListOpenOpensTheFirstList)
-{
+TEST(AddFiles, AddingWithNoListOpenOpensTheFirstList) {
     AddFixture f;
     f.host->lists().cTreeView1()->setCurrentItem(f.host->lists().root());
     ASSERT_TRUE(f.host->lists().OpenListPath().isEmpty());
@@ -353,8 +335,7 @@ TEST(AddFiles, AddingWithNoListOpenOpensTheFirstList)
 
 // The main window at start-up: an empty lists folder gives one list, opened;
 // a drop on its grid goes into that list's file.
-TEST(AddFiles, TheMainWindowOpensItsFirstListAndSavesDrops)
-{
+TEST(AddFiles, TheMainWindowOpensItsFirstListAndSavesDrops) {
     TestEnvironment env;
     env.services.createEngine = [] { return std::make_unique<FfmpegEngine>(); };
     g_Options.General.txtToPath = env.path("Main/");
