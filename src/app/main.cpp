@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 #include "Messages.h"
 #include "PowerOff.h"
+#include "MpvScreenPlayer.h"
+#include "QtMediaPlayer.h"
 #include "Services.h"
 #include "Shell.h"
 #include "Sound.h"
@@ -9,8 +11,7 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vidtrove"));
     QApplication::setOrganizationName(QStringLiteral("Vidtrove"));
@@ -26,6 +27,12 @@ int main(int argc, char** argv)
     services.shell = &shell;
     services.sound = &sound;
     services.powerOff = &powerOff;
+    services.createMediaPlayer = [](QWidget* host) -> std::unique_ptr<MediaPlayer> {
+        return std::make_unique<QtMediaPlayer>(host);
+    };
+    services.createScreenPlayer = []() -> std::unique_ptr<ScreenPlayer> {
+        return std::make_unique<MpvScreenPlayer>();
+    };
 
     Startup startup(services);
     if (!startup.Run(QApplication::arguments()))

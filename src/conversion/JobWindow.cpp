@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "GradientFill.h"
 #include "ImageLists.h"
+#include "EndEvents.h"
 #include "Options.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"

@@ -11,6 +11,7 @@
 #include "MainMenus.h"
 #include "Messages.h"
 #include "Options.h"
+#include "PreviewPanel.h"
 #include "ProductIdentity.h"
 #include "ProgressDelegate.h"
 #include "Services.h"
@@ -307,14 +308,12 @@ void frmMain::buildTreeColumn() {
 }
 
 void frmMain::buildRightPanel() {
-    m_PicControl = new QWidget(m_client);
-    m_PicControl->setObjectName(QStringLiteral("PicControl"));
-    m_PicControl->setAutoFillBackground(true);
-    QPalette p = m_PicControl->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    m_PicControl->setPalette(p);
-    m_cGridInfo = new QWidget(m_PicControl);
-    m_cGridInfo->setObjectName(QStringLiteral("cGridInfoHost"));
+    m_PicControl = new PreviewPanel(m_grid, m_services, m_client);
+    m_PicControl->setImgPlayer(ImageLists::imgPlayerList());
+    connect(m_grid, &ItemsGrid::selectedRowChanged, this, [this] {
+        m_grid->setRedraw(true);
+        m_PicControl->GetFileInfoToGridInfo(false);
+    });
 }
 
 void frmMain::buildBottomPanel() {
@@ -521,6 +520,12 @@ void frmMain::ApplyOptionsView() {
     m_grid->setProperty("hotTrack", g_Options.View.chkDisplayGridHotTrack);
     m_grid->progressDelegate()->setBarColour(back);
     m_grid->viewport()->update();
+}
+
+void frmMain::SetTitleTextColour(qint32 colour) {
+    QPalette p = m_lblTitle->palette();
+    p.setColor(QPalette::WindowText, ColourFromNumber(colour));
+    m_lblTitle->setPalette(p);
 }
 
 void frmMain::RebuildListsTree() {

@@ -9,6 +9,7 @@
 
 class ItemsGrid;
 class ItemsLists;
+class PreviewPanel;
 class MainMenus;
 class QComboBox;
 class QDialog;
@@ -47,6 +48,7 @@ public:
     QComboBox* mainScenarioCombo() override { return m_cboScens; }
     QComboBox* mainDestinationCombo() override { return m_txtToPath; }
     void ApplyOptionsView() override;
+    void SetTitleTextColour(qint32 colour) override;
     void Form_Resize() override;
     void SetAppView() override;
     void RebuildListsTree() override;
@@ -93,6 +95,7 @@ public:
     // Status bar panels 1 to 3.
     QLabel* statusPanel(int panel) const;
     frmNotes* notesWindow() const { return m_frmNotes; }
+    PreviewPanel* previewPanel() const { return m_PicControl; }
     Services& services() { return m_services; }
     // The items lists: the tree, the open list, the list commands, adding files.
     ItemsLists* itemsLists() const { return m_lists; }
@@ -140,8 +143,7 @@ private:
     QWidget* m_picResizer = nullptr;
     ItemsGrid* m_grid = nullptr;
     QWidget* m_picEmptyMsg = nullptr;
-    QWidget* m_PicControl = nullptr;
-    QWidget* m_cGridInfo = nullptr;
+    PreviewPanel* m_PicControl = nullptr;
     QWidget* m_picButtom = nullptr;
     QComboBox* m_txtToPath = nullptr;
     QPushButton* m_cmdSelectPath = nullptr;

@@ -11,7 +11,9 @@
 #include "MainMenus.h"
 #include "Messages.h"
 #include "Options.h"
+#include "PreviewPanel.h"
 #include "ProductIdentity.h"
+#include "ScreenPlayer.h"
 #include "Services.h"
 #include "Shell.h"
 #include "WidgetHelpers.h"
@@ -19,6 +21,7 @@
 #include "frmAbout2.h"
 #include "frmItemProperties.h"
 #include "frmNotes.h"
+#include "frmOptions.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,6 +78,10 @@ void frmMain::RunCommand(const QString& key) {
             OpenItemProperties(grid->SelectedCol() == COL_RANGE ? QStringLiteral("Range")
                                                                 : QStringLiteral("Information"));
         }
+    } else if (key == QLatin1String("Play")) {
+        if (rows > 0)
+            PlayInOwnWindow(QLatin1Char('"') + grid->CellText(selected, COL_SOURCE) +
+                            QLatin1Char('"'));
     } else if (key == QLatin1String("Remove All")) {
         if (rows == 0)
             return;
@@ -114,6 +121,9 @@ void frmMain::RunCommand(const QString& key) {
             m_frmNotes = new frmNotes(this);
         m_frmNotes->show();
         m_frmNotes->raise();
+    } else if (key == QLatin1String("General") || key == QLatin1String("Events") ||
+               key == QLatin1String("View") || key == QLatin1String("Destination")) {
+        frmOptions::OpenOptions(m_services, this, key);
     } else if (key == QLatin1String("HelpTopic")) {
         m_services.shell->OpenHelpTopic(QString());
     } else if (key == QLatin1String("Support")) {
@@ -146,7 +156,12 @@ void frmMain::OpenItemProperties(const QString& page) {
 }
 
 void frmMain::PlayInOwnWindow(const QString& quotedPath) {
-    Q_UNUSED(quotedPath);
+    if (!m_services.createScreenPlayer)
+        return;
+    if (std::unique_ptr<ScreenPlayer> player = m_services.createScreenPlayer()) {
+        player->PlayInOwnWindow(quotedPath);
+        player->ClosePlayer();
+    }
 }
 
 void frmMain::dropMenu(const QString& menuKey, QWidget* under) {
@@ -183,7 +198,7 @@ void frmMain::tlbrTop_ButtonClick(int index) {
     } else if (key == QLatin1String("Tools")) {
         dropMenu(QStringLiteral("mnuTools"), button);
     } else if (key == QLatin1String("Options")) {
-        // The options dialog opens on its General page.
+        frmOptions::OpenOptions(m_services, this, QStringLiteral("General"));
     } else if (key == QLatin1String("Notes")) {
         RunCommand(QStringLiteral("Notes"));
     } else if (key == QLatin1String("Help")) {
@@ -220,6 +235,10 @@ void frmMain::tlbrTop_ButtonDropDown(int index) {
 void frmMain::RemoveSelectedItems() {
     ItemsGrid* grid = m_grid;
     grid->setRedraw(false);
+    // The item being previewed stops first.
+    if (grid->Rows() > 0 && !m_PicControl->g_sVideoFileToPlay().isEmpty() &&
+        grid->CellText(grid->SelectedRow(), COL_SOURCE) == m_PicControl->g_sVideoFileToPlay())
+        m_PicControl->PlayStop();
     const QList<int> rows = grid->SelectedRows();
     // Backwards, so the numbers of the rows still to go stay right.
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) grid->RemoveRow(*it);
@@ -228,8 +247,9 @@ void frmMain::RemoveSelectedItems() {
         grid->setSelectedRow(qMax(1, row));
     }
     grid->setRedraw(true);
-    m_panels[0]->setText(QString::number(grid->Rows()) + QStringLiteral(" Items."));
+    m_panels[0]->setText(ItemsCountText(grid->Rows()));
     m_panels[2]->setText(QStringLiteral("Ready."));
+    m_PicControl->GetFileInfoToGridInfo(false);
     SaveGridToFile();
 }
 
@@ -306,14 +326,8 @@ void frmMain::OpenDestinationFolder() {
 void frmMain::cmdEditScen_Click() {}
 
 void frmMain::DisplayGridInfoStatusBar() {
-    m_panels[0]->setText(QString::number(m_grid->Rows()) + QStringLiteral(" Items."));
-    qint64 total = 0;
-    for (int r = 1; r <= m_grid->Rows(); ++r)
-        total += TimeStringAsSeconds(m_grid->CellText(r, COL_TIME));
-    QString text = SecondsAsTimeString(static_cast<qint32>(qMin<qint64>(total, INT32_MAX)));
-    if (text.size() < 8)
-        text.prepend(QLatin1Char('0'));
-    m_panels[1]->setText(QStringLiteral("Total Time Length: ") + text);
+    m_panels[0]->setText(ItemsCountText(m_grid->Rows()));
+    m_panels[1]->setText(TotalTimeLengthText(*m_grid));
 }
 
 void frmMain::UpdateEmptyListPanel() {

@@ -6,6 +6,7 @@
 #include "ItemsGrid.h"
 #include "MainLayout.h"
 #include "Options.h"
+#include "PreviewPanel.h"
 #include "ProductIdentity.h"
 #include "Twips.h"
 
@@ -91,11 +92,8 @@ void frmMain::Form_Resize() {
                                   m_tlbrProjects->sizeHint().height());
     place(m_grid, r.grid);
     place(m_PicControl, r.rightPanel);
-    if (m_cGridInfo) {
-        const LayoutRect info = r.infoGrid;
-        m_cGridInfo->setGeometry(0, py(info.top), px(info.width),
-                                 info.heightValid ? py(info.height) : m_cGridInfo->height());
-    }
+    m_PicControl->ShowPlayerPart(r.playerVisible);
+    m_PicControl->setInfoGridHeight(r.infoGrid.height);
     place(m_picButtom, r.bottomPanel);
 
     // The bottom panel: labels above the combos, links at the combos' right

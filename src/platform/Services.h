@@ -9,6 +9,9 @@ class Shell;
 class Sound;
 class PowerOff;
 class VideoEngine;
+class MediaPlayer;
+class ScreenPlayer;
+class QWidget;
 
 // The outside components the windows talk to, built once at start-up (or by a
 // test with its doubles) and passed to every window.
@@ -20,4 +23,10 @@ struct Services {
     PowerOff* powerOff = nullptr;
     // A new engine for a window that converts or inspects files.
     std::function<std::unique_ptr<VideoEngine>()> createEngine;
+    // A new system-media-framework player that draws its picture inside
+    // `host` (the preview's cMoviePlayer1).
+    std::function<std::unique_ptr<MediaPlayer>(QWidget* host)> createMediaPlayer;
+    // A new FFmpeg-based player (the preview, or a file in a window of its
+    // own).
+    std::function<std::unique_ptr<ScreenPlayer>()> createScreenPlayer;
 };

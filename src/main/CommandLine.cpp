@@ -1,0 +1,112 @@
+#include "CommandLine.h"
+
+CommandLineRequest ParseCommandLine(const QStringList& arguments) {
+    CommandLineRequest r;
+    auto fail = [&r](const QString& message) {
+        r.mode = CommandLineRequest::Error;
+        r.error = message;
+        return r;
+    };
+    bool convert = false;
+    bool filesOnly = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        auto value = [&](const QString& name, QString* out) {
+            if (a.startsWith(name + QLatin1Char('='))) {
+                *out = a.mid(name.size() + 1);
+                return true;
+            }
+            if (i + 1 >= arguments.size())
+                return false;
+            *out = arguments.at(++i);
+            return true;
+        };
+        auto is = [&a](const char* name) {
+            const QLatin1String n(name);
+            return a == n || a.startsWith(n + QLatin1Char('='));
+        };
+        if (filesOnly) {
+            r.files << a;
+        } else if (a == QLatin1String("--")) {
+            filesOnly = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            r.mode = CommandLineRequest::Help;
+            return r;
+        } else if (a == QLatin1String("--version")) {
+            r.mode = CommandLineRequest::Version;
+            return r;
+        } else if (is("--home")) {
+            QString ignored;
+            if (!value(QStringLiteral("--home"), &ignored))
+                return fail(QStringLiteral("--home needs a folder"));
+        } else if (a == QLatin1String("--convert")) {
+            convert = true;
+        } else if (is("--list")) {
+            if (!value(QStringLiteral("--list"), &r.listName) || r.listName.isEmpty())
+                return fail(QStringLiteral("--list needs the name of an items list"));
+        } else if (is("--scenario")) {
+            if (!value(QStringLiteral("--scenario"), &r.scenario) || r.scenario.isEmpty())
+                return fail(QStringLiteral("--scenario needs the name of a converting scenario"));
+        } else if (is("--to")) {
+            if (!value(QStringLiteral("--to"), &r.destination) || r.destination.isEmpty())
+                return fail(QStringLiteral("--to needs a destination folder"));
+        } else if (is("--overwrite")) {
+            QString answer;
+            if (!value(QStringLiteral("--overwrite"), &answer))
+                return fail(QStringLiteral("--overwrite needs yes or no"));
+            if (answer == QLatin1String("yes"))
+                r.overwrite = CommandLineRequest::Yes;
+            else if (answer == QLatin1String("no"))
+                r.overwrite = CommandLineRequest::No;
+            else
+                return fail(QStringLiteral("--overwrite takes yes or no, not \"%1\"").arg(answer));
+        } else if (convert && !a.startsWith(QLatin1String("--"))) {
+            r.files << a;
+        } else if (!convert && a == QLatin1String("-st")) {
+            // The windows start hidden.
+        } else if (a.startsWith(QLatin1Char('-')) && convert) {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    if (!convert) {
+        if (!r.listName.isEmpty() || !r.scenario.isEmpty() || !r.destination.isEmpty() ||
+            r.overwrite != CommandLineRequest::Ask)
+            return fail(QStringLiteral("--list, --scenario, --to and --overwrite go with --convert"));
+        return r;
+    }
+    if (!r.listName.isEmpty() && !r.files.isEmpty())
+        return fail(QStringLiteral("give either --list NAME or files, not both"));
+    if (r.listName.isEmpty() && r.files.isEmpty())
+        return fail(QStringLiteral("--convert needs --list NAME or files to convert"));
+    r.mode = CommandLineRequest::Convert;
+    return r;
+}
+
+QString CommandLineHelp() {
+    return QStringLiteral(
+        "Usage: vidtrove [--home DIR] [-st]\n"
+        "       vidtrove [--home DIR] --convert [--list NAME | FILE...] [--scenario NAME]\n"
+        "                [--to DIR] [--overwrite yes|no]\n"
+        "\n"
+        "Vidtrove converts video and audio files with named converting scenarios.\n"
+        "Without options it opens its window; -st starts it with the window hidden.\n"
+        "\n"
+        "Options:\n"
+        "  --convert            convert without windows and exit: status 0 when every\n"
+        "                       item converted, 1 when any failed or was skipped, 2 on\n"
+        "                       a usage error\n"
+        "  --list NAME          convert the items list NAME of the lists folder\n"
+        "  FILE...              convert these files (checked as the Add command does)\n"
+        "  --scenario NAME      the converting scenario (default: the one chosen last\n"
+        "                       in the main window)\n"
+        "  --to DIR             the destination folder, created when missing (default:\n"
+        "                       the destination used last)\n"
+        "  --overwrite yes|no   replace existing output files, or skip those items\n"
+        "                       (default: no)\n"
+        "  --home DIR           keep the application folder and the settings in DIR\n"
+        "                       (also VIDTROVE_HOME)\n"
+        "  --help               show this text\n"
+        "  --version            show the version\n");
+}

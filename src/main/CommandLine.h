@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for. Without --convert, --help or --version the
+// program starts its windows ("-st": hidden).
+struct CommandLineRequest {
+    enum Mode { Windows, Convert, Help, Version, Error };
+    Mode mode = Windows;
+    QString listName;     // --list NAME: an items list of the lists folder
+    QStringList files;    // files to convert instead of a list
+    QString scenario;     // --scenario NAME (default: the main window's choice)
+    QString destination;  // --to DIR (default: the last destination used)
+    enum Overwrite { Ask, Yes, No } overwrite = Ask;
+    QString error;        // for Error: what was wrong
+};
+
+// Reads the program's arguments (program name first). "--home DIR" is left
+// to the folder set-up and skipped here.
+CommandLineRequest ParseCommandLine(const QStringList& arguments);
+
+// The text of --help.
+QString CommandLineHelp();

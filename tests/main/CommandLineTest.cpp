@@ -1,0 +1,41 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CommandLineRequest parse(QStringList args) {
+    args.prepend(QStringLiteral("vidtrove"));
+    return ParseCommandLine(args);
+}
+
+TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
+    EXPECT_EQ(parse({}).mode, CommandLineRequest::Windows);
+    EXPECT_EQ(parse({"-st"}).mode, CommandLineRequest::Windows);
+    EXPECT_EQ(parse({"--home", "/x", "-st"}).mode, CommandLineRequest::Windows);
+    EXPECT_EQ(parse({"--help"}).mode, CommandLineRequest::Help);
+    EXPECT_EQ(parse({"--version"}).mode, CommandLineRequest::Version);
+
+    CommandLineRequest r = parse({"--convert", "a.avi", "--scenario", "MP4 Phone", "--to=/out",
+                                  "--overwrite", "yes", "--", "--odd name.mp4"});
+    EXPECT_EQ(r.mode, CommandLineRequest::Convert);
+    EXPECT_EQ(r.files, QStringList({"a.avi", "--odd name.mp4"}));
+    EXPECT_EQ(r.scenario, "MP4 Phone");
+    EXPECT_EQ(r.destination, "/out");
+    EXPECT_EQ(r.overwrite, CommandLineRequest::Yes);
+
+    r = parse({"--convert", "--list", "Holiday"});
+    EXPECT_EQ(r.mode, CommandLineRequest::Convert);
+    EXPECT_EQ(r.listName, "Holiday");
+
+    for (const QStringList& bad : {QStringList{"--convert"}, QStringList{"--convert", "--list", "L", "a.avi"},
+                                   QStringList{"--convert", "a.avi", "--overwrite", "maybe"},
+                                   QStringList{"--convert", "a.avi", "--frobnicate"},
+                                   QStringList{"--scenario", "X"}, QStringList{"--convert", "--to"}}) {
+        r = parse(bad);
+        EXPECT_EQ(r.mode, CommandLineRequest::Error) << bad.join(' ').toStdString();
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+}
+
+}  // namespace
