@@ -192,7 +192,10 @@ void frmMain::Load(Splash* splash) {
     treeLayout->addWidget(m_lists->cTreeView1());
     m_picEmptyMsg = m_lists->picEmptyMsg();
     connect(m_grid, &ItemsGrid::filesDropped, m_lists, &ItemsLists::DropFiles);
-    connect(m_lists, &ItemsLists::listOpened, this, &frmMain::DisplayGridInfoStatusBar);
+    connect(m_lists, &ItemsLists::listOpened, this, [this] {
+        DisplayGridInfoStatusBar();
+        m_PicControl->GetFileInfoToGridInfo(true);
+    });
     connect(m_lists, &ItemsLists::itemsAdded, this, &frmMain::DisplayGridInfoStatusBar);
     m_lists->setTree();
     m_lists->OpenFirstList();
