@@ -2,6 +2,7 @@
 // items list through AddVideoFilesToList with the real engine, on the
 // offscreen platform: each is probed, checked for duplicates and appended,
 // and the list is saved once at the end.
+#include "BenchCommon.h"
 #include "BenchHost.h"
 #include "FfmpegEngine.h"
 #include "ItemsListFile.h"
@@ -11,30 +12,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     FillProductIdentity();
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    if (argc < 2)
+        return 2;
+    const QString work = QString::fromLocal8Bit(argv[1]);
+    const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
 
-    QTemporaryDir dir;
-    const QString media = dir.path() + QStringLiteral("/media/");
-    const QString folder = dir.path() + QStringLiteral("/Main/");
+    const QString media = work + QStringLiteral("/media/");
+    const QString folder = work + QStringLiteral("/Main/");
     QDir().mkpath(media);
     QDir().mkpath(folder);
     g_Options.General.txtToPath = folder;
 
     // One short clip with picture and sound, copied under `count` names.
     const QString clip = media + QStringLiteral("clip.mp4");
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-y", "-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
-                  "testsrc=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i",
-                  "sine=frequency=440:sample_rate=44100:duration=3", "-ac", "2", "-shortest",
-                  "file:" + clip});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+    if (!Bench::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f",
+                        "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac",
+                        "2", "-shortest", "file:" + clip})) {
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
@@ -69,6 +66,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%d files added in %.3f s (%.2f ms per file)\n", count, seconds,
                 seconds * 1000 / count);
-    std::printf("RESULT name=add seconds=%.3f\n", seconds);
+    Bench::Result(QStringLiteral("add"), {QStringLiteral("seconds=%1").arg(seconds, 0, 'f', 3)});
     return 0;
 }

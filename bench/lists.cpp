@@ -1,6 +1,7 @@
 // bench/run lists [items]: a list of 100,000 items (by default) whose sources
 // all exist is opened into the items grid through the lists tree, and saved
 // again. Prints each of three runs and the medians.
+#include "BenchCommon.h"
 #include "BenchHost.h"
 #include "ItemsGridModel.h"
 #include "ItemsListFile.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -52,11 +52,13 @@ void FillList(ItemsGridModel& grid, int count, const QString& media) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     FillProductIdentity();
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    if (argc < 2)
+        return 2;
+    const QString work = QString::fromLocal8Bit(argv[1]);
+    const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
 
-    QTemporaryDir dir;
-    const QString media = dir.path() + QStringLiteral("/media/");
-    const QString folder = dir.path() + QStringLiteral("/Main/");
+    const QString media = work + QStringLiteral("/media/");
+    const QString folder = work + QStringLiteral("/Main/");
     QDir().mkpath(media);
     QDir().mkpath(folder);
     g_Options.General.txtToPath = folder;
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
         opens.push_back(open);
         saves.push_back(save);
     }
-    std::printf("RESULT name=lists open_s=%.3f save_s=%.3f\n", Median(opens), Median(saves));
+    Bench::Result(QStringLiteral("lists"),
+                  {QStringLiteral("open_s=%1").arg(Median(opens), 0, 'f', 3),
+                   QStringLiteral("save_s=%1").arg(Median(saves), 0, 'f', 3)});
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "FfmpegEngine.h"
 #include "Messages.h"
 #include "PowerOff.h"
 #include "MpvScreenPlayer.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     services.createScreenPlayer = []() -> std::unique_ptr<ScreenPlayer> {
         return std::make_unique<MpvScreenPlayer>();
     };
+    services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
 
     Startup startup(services);
     if (!startup.Run(QApplication::arguments()))

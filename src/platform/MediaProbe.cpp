@@ -1,24 +1,262 @@
 #include "MediaProbe.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <cmath>
+
+#include <filesystem>
+#include <memory>
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+}
+
+namespace {
+struct InputCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using InputContext = std::unique_ptr<AVFormatContext, InputCloser>;
+
+struct DictionaryFree {
+    void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
+
+QString errorText(int code) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buffer, sizeof buffer);
+    return QString::fromUtf8(buffer);
+}
+
+struct Deadline {
+    QElapsedTimer timer;
+    qint64 limitMs = 0;
+};
+
+int interruptWhenLate(void* opaque) {
+    const auto* deadline = static_cast<const Deadline*>(opaque);
+    return deadline->timer.elapsed() > deadline->limitMs ? 1 : 0;
+}
+
+QString metadataValue(const AVDictionary* metadata, const char* key) {
+    const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
+    return entry ? QString::fromUtf8(entry->value) : QString();
+}
+
+// Whether the header alone gave the length and, for every audio and video
+// stream, the codec and its basic numbers.
+bool headerTellsAll(const AVFormatContext* input) {
+    if ((input->ctx_flags & AVFMTCTX_NOHEADER) || input->nb_streams == 0)
+        return false;
+    bool anyDuration = input->duration != AV_NOPTS_VALUE && input->duration > 0;
+    bool anyMedia = false;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* st = input->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            anyDuration = true;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (st->disposition & AV_DISPOSITION_ATTACHED_PIC)
+                continue;
+            anyMedia = true;
+            const AVRational rate =
+                st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+            if (par->codec_id == AV_CODEC_ID_NONE || par->width <= 0 || par->height <= 0 ||
+                rate.num <= 0 || rate.den <= 0)
+                return false;
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            anyMedia = true;
+            if (par->codec_id == AV_CODEC_ID_NONE || par->sample_rate <= 0 ||
+                par->ch_layout.nb_channels <= 0)
+                return false;
+        }
+    }
+    return anyMedia && anyDuration;
+}
+
+bool isRegularFile(const QString& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(
+        std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
+}
+}  // namespace
+
+int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
+                   const ProbeLimits& limits) {
+    info = MediaInfo{};
+    auto fail = [error](int code, const QString& text) {
+        if (error)
+            *error = text;
+        return code;
+    };
+    if (path.isEmpty() || !isRegularFile(path))
+        return fail(AVERROR(ENOENT), QStringLiteral("Not a regular file: ") + path);
+
+    Deadline deadline;
+    deadline.limitMs = limits.timeLimitMs;
+    deadline.timer.start();
+
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return fail(AVERROR(ENOMEM), errorText(AVERROR(ENOMEM)));
+    raw->interrupt_callback.callback = interruptWhenLate;
+    raw->interrupt_callback.opaque = &deadline;
+
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "probesize", limits.probeSizeBytes, 0);
+    av_dict_set_int(&options, "analyzeduration", limits.analyzeMicroseconds, 0);
+    // The "file:" prefix makes FFmpeg read the name as a plain path, never as
+    // another protocol or an option.
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    int rc = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    std::unique_ptr<AVDictionary, DictionaryFree> leftOver(options);
+    if (rc < 0)  // avformat_open_input frees the context on failure
+        return fail(rc, errorText(rc));
+    InputContext input(raw);
+
+    // Most containers describe their streams fully in the header; only when
+    // something is missing are packets read and decoded to find it.
+    if (!headerTellsAll(input.get())) {
+        // One decoding thread per stream: thread pools cost more than the few
+        // frames looked at.
+        std::vector<AVDictionary*> streamOptions(input->nb_streams, nullptr);
+        for (auto& o : streamOptions) av_dict_set(&o, "threads", "1", 0);
+        rc = avformat_find_stream_info(input.get(), streamOptions.data());
+        for (auto& o : streamOptions) av_dict_free(&o);
+        if (rc < 0)
+            return fail(rc, errorText(rc));
+    }
+    if (deadline.timer.elapsed() > deadline.limitMs)
+        return fail(AVERROR_EXIT, QStringLiteral("Probing took too long"));
+
+    info.formatName = QString::fromUtf8(input->iformat->name);
+    if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
+        info.durationSeconds = double(input->duration) / AV_TIME_BASE;
+
+    const AVStream* video = nullptr;
+    const AVStream* audio = nullptr;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* st = input->streams[i];
+        const AVCodecParameters* par = st->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && !video &&
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) && par->codec_id != AV_CODEC_ID_NONE)
+            video = st;
+        else if (par->codec_type == AVMEDIA_TYPE_AUDIO && !audio &&
+                 par->codec_id != AV_CODEC_ID_NONE)
+            audio = st;
+    }
+    if (!video && !audio)
+        return fail(AVERROR_STREAM_NOT_FOUND, QStringLiteral("No audio or video stream"));
+
+    double streamDuration = 0;
+    auto noteDuration = [&streamDuration](const AVStream* st) {
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            streamDuration = std::max(streamDuration, st->duration * av_q2d(st->time_base));
+    };
+    if (video) {
+        const AVCodecParameters* par = video->codecpar;
+        info.hasVideo = true;
+        info.videoStream = video->index;
+        info.videoCodec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+        info.width = par->width;
+        info.height = par->height;
+        AVRational sar = video->sample_aspect_ratio.num > 0 ? video->sample_aspect_ratio
+                                                            : par->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0) {
+            info.sarNum = sar.num;
+            info.sarDen = sar.den;
+        }
+        AVRational rate = video->avg_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0)
+            rate = video->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0) {
+            info.fpsNum = rate.num;
+            info.fpsDen = rate.den;
+        }
+        info.videoBitrate = par->bit_rate;
+        noteDuration(video);
+    }
+    if (audio) {
+        const AVCodecParameters* par = audio->codecpar;
+        info.hasAudio = true;
+        info.audioStream = audio->index;
+        info.audioCodec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+        info.sampleRate = par->sample_rate;
+        info.channels = par->ch_layout.nb_channels;
+        info.audioBitrate = par->bit_rate;
+        noteDuration(audio);
+    }
+    if (info.durationSeconds <= 0)
+        info.durationSeconds = streamDuration;
+    // Containers that give only a total rate: what the audio does not use is
+    // the video's.
+    qint64 totalBitrate = input->bit_rate;
+    if (totalBitrate <= 0 && info.durationSeconds > 0 && input->pb) {
+        const int64_t size = avio_size(input->pb);
+        if (size > 0)
+            totalBitrate = qint64(size * 8 / info.durationSeconds);
+    }
+    if (info.hasVideo && info.videoBitrate <= 0 && totalBitrate > 0)
+        info.videoBitrate = std::max<qint64>(0, totalBitrate - info.audioBitrate);
+
+    info.title = metadataValue(input->metadata, "title");
+    info.artist = metadataValue(input->metadata, "artist");
+    if (info.artist.isEmpty())
+        info.artist = metadataValue(input->metadata, "author");
+    info.comment = metadataValue(input->metadata, "comment");
+    // Ogg keeps its comments with the stream.
+    if (info.title.isEmpty() && audio) {
+        info.title = metadataValue(audio->metadata, "title");
+        if (info.artist.isEmpty())
+            info.artist = metadataValue(audio->metadata, "artist");
+        if (info.comment.isEmpty())
+            info.comment = metadataValue(audio->metadata, "comment");
+    }
+    return 0;
+}
+
+double ScanMediaDuration(const QString& path, int timeLimitMs) {
+    if (!isRegularFile(path))
+        return 0;
+    Deadline deadline;
+    deadline.limitMs = timeLimitMs;
+    deadline.timer.start();
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return 0;
+    raw->interrupt_callback.callback = interruptWhenLate;
+    raw->interrupt_callback.opaque = &deadline;
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    if (avformat_open_input(&raw, url.constData(), nullptr, nullptr) < 0)
+        return 0;
+    InputContext input(raw);
+    std::vector<double> firstStart(input->nb_streams, -1);
+    double end = 0;
+    AVPacket* packet = av_packet_alloc();
+    int rc = packet ? 0 : AVERROR(ENOMEM);
+    while (packet && (rc = av_read_frame(input.get(), packet)) >= 0) {
+        const unsigned index = unsigned(packet->stream_index);
+        if (index < input->nb_streams && packet->pts != AV_NOPTS_VALUE) {
+            const double unit = av_q2d(input->streams[index]->time_base);
+            const double start = packet->pts * unit;
+            if (index < firstStart.size() && firstStart[index] < 0)
+                firstStart[index] = start;
+            const double from = index < firstStart.size() ? firstStart[index] : 0;
+            end = std::max(end, start + packet->duration * unit - from);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    // Cut short (time limit, read error): no length rather than a wrong one.
+    return rc == AVERROR_EOF ? end : 0;
 }
 
 qint64 ProbeMediaLengthMs(const QString& path) {
-    if (path.isEmpty())
+    MediaInfo info;
+    if (path.isEmpty() || ProbeMediaFile(path, info) != 0 || (!info.hasVideo && !info.hasAudio))
         return -1;
-    AVFormatContext* context = nullptr;
-    // A "file:" URL: no file name is read as another protocol.
-    const QByteArray url = QByteArrayLiteral("file:") + QFile::encodeName(path);
-    if (avformat_open_input(&context, url.constData(), nullptr, nullptr) < 0)
-        return -1;
-    qint64 length = 0;
-    if (avformat_find_stream_info(context, nullptr) < 0 || context->nb_streams == 0)
-        length = -1;
-    else if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        length = context->duration / (AV_TIME_BASE / 1000);
-    avformat_close_input(&context);
-    return length;
+    return info.durationSeconds > 0 ? static_cast<qint64>(std::llround(info.durationSeconds * 1000.0)) : 0;
 }

@@ -2,7 +2,62 @@
 
 #include <QString>
 
-// The length of a media file in milliseconds as its container tells it: 0
-// when the file is media of unknown length, -1 when FFmpeg cannot open it as
-// media at all. Reads only the file's header (milliseconds).
+// What an in-process look at a media file found. Codec names are FFmpeg's
+// short names ("mpeg4", "mp3"); numbers are 0 when unknown.
+struct MediaInfo {
+    QString formatName;  // the demuxer's short name, e.g. "avi", "mov,mp4,m4a,3gp,3g2,mj2"
+    double durationSeconds = 0;
+
+    bool hasVideo = false;
+    int videoStream = -1;  // index of the stream described below
+    QString videoCodec;
+    int width = 0;
+    int height = 0;
+    int sarNum = 0;  // sample (pixel) aspect ratio, 0 when unknown
+    int sarDen = 1;
+    int fpsNum = 0;  // average (or else nominal) frame rate as a fraction
+    int fpsDen = 1;
+    qint64 videoBitrate = 0;  // bits per second
+
+    bool hasAudio = false;
+    int audioStream = -1;
+    QString audioCodec;
+    int sampleRate = 0;
+    int channels = 0;
+    qint64 audioBitrate = 0;
+
+    // Global metadata (keys in lower case as FFmpeg reports them).
+    QString title, artist, comment;
+
+    // Width over height as shown, pixel shape included.
+    double displayAspect() const {
+        if (height <= 0)
+            return 0;
+        const double sar = sarNum > 0 && sarDen > 0 ? double(sarNum) / sarDen : 1.0;
+        return width * sar / height;
+    }
+    double fps() const { return fpsDen > 0 ? double(fpsNum) / fpsDen : 0; }
+};
+
+// Limits that keep a probe short whatever the file holds.
+struct ProbeLimits {
+    qint64 probeSizeBytes = 5 * 1024 * 1024;  // bytes read to find the format and streams
+    qint64 analyzeMicroseconds = 5'000'000;   // stream time looked at for stream details
+    int timeLimitMs = 5000;                   // wall time before the probe gives up
+};
+
+// Opens `path` with libavformat and reads its streams. Only regular files are
+// opened (a FIFO or a device could block or never end). Answers 0 and fills
+// `info` on success, otherwise a negative FFmpeg error number; `error` then
+// holds its text. Blocks the calling thread for at most about timeLimitMs.
+int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error = nullptr,
+                   const ProbeLimits& limits = {});
+
+// Reads every packet of `path` (no decoding) and answers the time the last one
+// ends, in seconds: the length of a file whose header does not tell it. 0
+// when the end was not reached within timeLimitMs.
+double ScanMediaDuration(const QString& path, int timeLimitMs = 30000);
+
+// The length of a media file in milliseconds as a quick probe finds it: 0 when
+// the file is media of unknown length, -1 when it cannot be opened as media.
 qint64 ProbeMediaLengthMs(const QString& path);

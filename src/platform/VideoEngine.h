@@ -17,7 +17,8 @@
 // Events are Qt signals delivered on the thread that owns the engine (the
 // user-interface thread): ConvertProgress while converting, ConvertError on a
 // failure, and ConvertDone after every item that Start() began, errors and
-// aborts included.
+// aborts included. The error codes are the implementation's (FfmpegEngine.h
+// lists them); callers ignore code 6.
 class VideoEngine : public QObject {
     Q_OBJECT
 public:

@@ -29,7 +29,7 @@ QByteArray readBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A test environment whose windows open files in the real engine, with a
+// A test environment (whose windows open files in the real engine) with a
 // lists folder of its own and one list open.
 struct AddFixture {
     TestEnvironment env;
@@ -37,7 +37,6 @@ struct AddFixture {
     std::unique_ptr<ListsTestHost> host;
 
     AddFixture() {
-        env.services.createEngine = [] { return std::make_unique<FfmpegEngine>(); };
         folder = env.path("Main/");
         g_Options.General.txtToPath = folder;
         g_Options.IDvTags.txtIDvTitle = QStringLiteral("Default title");
@@ -84,11 +83,15 @@ QString copyAs(const TestEnvironment& env, const QString& from, const QString& n
     return to;
 }
 
+// A drag from a file manager entering `target` and dropped there.
 void dropOn(QWidget* target, const QStringList& paths) {
     QMimeData mime;
     QList<QUrl> urls;
-    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
     mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
 }
@@ -161,7 +164,8 @@ TEST(AddFiles, RefusedFilesAskAndCancelStopsTheRest) {
     const QString later = copyAs(f.env, media.audio, "later.wav");
 
     // OK goes on with the next file; nothing of a refused file is added.
-    f.env.messages.script = {Messages::Ok, Messages::Ok};
+    f.env.messages.script.enqueue(Messages::Ok);
+    f.env.messages.script.enqueue(Messages::Ok);
     f.host->AddFilesToList({noExtension, unreadable, good});
     ASSERT_EQ(f.env.messages.count(), 2);
     EXPECT_EQ(f.env.messages.shown[0].kind, ScriptedMessages::OkCancelBox);
@@ -173,7 +177,7 @@ TEST(AddFiles, RefusedFilesAskAndCancelStopsTheRest) {
 
     // Cancel ends the addition: the later file is not added, the list saved.
     f.env.messages.clear();
-    f.env.messages.script = {Messages::Cancel};
+    f.env.messages.script.enqueue(Messages::Cancel);
     f.host->AddFilesToList({f.env.path("missing.avi"), later});
     EXPECT_EQ(f.env.messages.count(), 1);
     EXPECT_EQ(f.sources(), QStringList{good});
@@ -189,7 +193,7 @@ TEST(AddFiles, DuplicatesAskYesNoOrCancel) {
     f.host->AddFilesToList({a});
 
     // No skips only the duplicate; later new files are still added.
-    f.env.messages.script = {Messages::No};
+    f.env.messages.script.enqueue(Messages::No);
     f.host->AddFilesToList({a, b});
     ASSERT_EQ(f.env.messages.count(), 1);
     EXPECT_EQ(f.env.messages.shown[0].kind, ScriptedMessages::YesNoCancelBox);
@@ -199,13 +203,13 @@ TEST(AddFiles, DuplicatesAskYesNoOrCancel) {
 
     // Yes adds it again.
     f.env.messages.clear();
-    f.env.messages.script = {Messages::Yes};
+    f.env.messages.script.enqueue(Messages::Yes);
     f.host->AddFilesToList({b});
     EXPECT_EQ(f.sources(), QStringList({a, b, b}));
 
     // Cancel keeps what was added before it, and saves.
     f.env.messages.clear();
-    f.env.messages.script = {Messages::Cancel};
+    f.env.messages.script.enqueue(Messages::Cancel);
     f.host->AddFilesToList({c, a, f.env.path("never.avi")});
     EXPECT_EQ(f.env.messages.count(), 1);
     EXPECT_EQ(f.sources(), QStringList({a, b, b, c}));
@@ -337,7 +341,6 @@ TEST(AddFiles, AddingWithNoListOpenOpensTheFirstList) {
 // a drop on its grid goes into that list's file.
 TEST(AddFiles, TheMainWindowOpensItsFirstListAndSavesDrops) {
     TestEnvironment env;
-    env.services.createEngine = [] { return std::make_unique<FfmpegEngine>(); };
     g_Options.General.txtToPath = env.path("Main/");
     frmMain main(env.services);
     main.Load(nullptr);

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "AppFolder.h"
+#include "FfmpegEngine.h"
 #include "Options.h"
 #include "ProductIdentity.h"
 #include "SettingsStore.h"
@@ -28,6 +29,7 @@ TestEnvironment::TestEnvironment(bool install) {
     services.shell = &shell;
     services.sound = &sound;
     services.powerOff = &powerOff;
+    services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
 }
 
 TestEnvironment::~TestEnvironment() {

@@ -8,7 +8,8 @@
 
 // A private application folder and settings file for one test, with the
 // product identity filled, the installation step done and every outside
-// component replaced by a recording double. Nothing touches the user's files.
+// component that cannot run here replaced by a recording double; the video
+// engine is the real one. Nothing touches the user's files.
 class TestEnvironment {
 public:
     // With `install` false no settings file is created (first-start cases).

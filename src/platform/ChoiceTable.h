@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Every choice of a converting scenario and what the engine makes of it: the
+// ffmpeg muxer and encoders, and the numbers a rate or sample choice stands
+// for. Choices are numbered as the engine receives them (list position + 1,
+// 1 = "As Default"); the audio channel choice is its position (0, 1, 2).
+//
+// Encoder names of the form below are used throughout:
+//   ""      the format's own default
+//   "none"  the stream is left out ("Empty", or a format without video)
+//   "copy"  the source's stream is copied unchanged ("Same ... Codec")
+namespace ChoiceTable {
+
+inline const QString kDefault;
+inline const QString kNone = QStringLiteral("none");
+inline const QString kCopy = QStringLiteral("copy");
+
+struct FormatChoice {
+    QString text{};               // the scenario editor's entry
+    QString muxer{};              // ffmpeg -f name
+    QString extension{};          // usual file extension, without the dot
+    QString videoEncoder{};       // default video encoder, kNone for audio formats
+    QString audioEncoder{};       // default audio encoder
+    QStringList videoEncoders{};  // encoders whose streams the container can hold
+    QStringList audioEncoders{};
+    // Sample rates the container accepts for any codec but those listed in
+    // freeRateEncoders (empty = any rate).
+    QList<int> sampleRates{};
+    QStringList freeRateEncoders{};
+};
+
+struct VideoCodecChoice {
+    QString text{};
+    QString encoder{};      // kDefault, kNone, kCopy or an ffmpeg encoder
+    QString aviTag{};       // FourCC to write in AVI files, empty for the encoder's own
+    QStringList options{};  // extra encoder options
+};
+
+struct ResolutionChoice {
+    QString text{};
+    int width = 0;  // 0 = keep the source's size
+    int height = 0;
+    int innerWidth = 0;  // letterbox: the picture's size inside width x height
+    int innerHeight = 0;
+};
+
+struct VideoRateChoice {
+    QString text{};
+    int bitrate = -1;     // kbit/s
+    int minRate = -1;     // kbit/s
+    int maxRate = -1;     // kbit/s
+    int bufferSize = -1;  // kbit
+    int qMin = -1;        // quantiser on the MPEG scale, 1 (best) to 31
+    int qMax = -1;
+    bool sameAsSource = false;
+};
+
+struct AspectChoice {
+    QString text{};
+    QString aspect{};  // ffmpeg -aspect value, empty = keep
+};
+
+struct FrameRateChoice {
+    QString text{};
+    int num = 0;  // 0 = keep the source's rate
+    int den = 1;
+    bool manual = false;  // the rate comes from VideoFPSx
+};
+
+struct AudioCodecChoice {
+    QString text{};
+    QString encoder{};  // kDefault, kNone, kCopy or an ffmpeg encoder
+};
+
+struct AudioRateChoice {
+    QString text{};
+    int bitrate = -1;  // kbit/s
+};
+
+struct SampleRateChoice {
+    QString text{};
+    int sampleRate = -1;  // Hz
+};
+
+const QList<FormatChoice>& Formats();          // 18
+const QList<VideoCodecChoice>& VideoCodecs();  // 18
+const QList<ResolutionChoice>& Resolutions();  // 20
+const QList<VideoRateChoice>& VideoRates();    // 19
+const QList<AspectChoice>& Aspects();          // 8
+const QList<FrameRateChoice>& FrameRates();    // 10
+const QList<AudioCodecChoice>& AudioCodecs();  // 18
+const QList<AudioRateChoice>& AudioRates();    // 13
+const QList<SampleRateChoice>& SampleRates();  // 7
+const QStringList& ChannelChoices();           // 3
+
+// The entry for a choice number; out-of-range numbers give the first entry
+// ("As Default"), so a stale or damaged scenario still converts.
+const FormatChoice& Format(int choice);
+const VideoCodecChoice& VideoCodec(int choice);
+const ResolutionChoice& Resolution(int choice);
+const VideoRateChoice& VideoRate(int choice);
+const AspectChoice& Aspect(int choice);
+const FrameRateChoice& FrameRate(int choice);
+const AudioCodecChoice& AudioCodec(int choice);
+const AudioRateChoice& AudioRate(int choice);
+const SampleRateChoice& SampleRate(int choice);
+
+// True for encoders whose quality is set on the MPEG quantiser scale (1-31).
+bool UsesMpegQuantiser(const QString& encoder);
+
+// Frame sizes an encoder accepts, as a list of exact sizes (empty = any size),
+// and the multiple both sides must be of.
+QList<QSize> FixedFrameSizes(const QString& encoder);
+int FrameSizeMultiple(const QString& encoder);
+
+// Frame rates an encoder accepts as {num, den} pairs, when it takes only a
+// fixed set; empty when the encoder takes any rate (or lists them itself).
+QList<QPair<int, int>> FixedFrameRates(const QString& encoder);
+
+// Valid bit rates (kbit/s) of an encoder that accepts only a fixed set at the
+// given sample rate; empty when any rate works.
+QList<int> FixedAudioBitrates(const QString& encoder, int sampleRate);
+
+// PCM encoders of the same sample size as `encoder` (itself first), so that a
+// container that cannot hold one variant gets another; empty when `encoder`
+// is not PCM.
+QStringList PcmVariants(const QString& encoder);
+
+}  // namespace ChoiceTable

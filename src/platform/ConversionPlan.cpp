@@ -1,0 +1,438 @@
+#include "ConversionPlan.h"
+
+#include "ChoiceTable.h"
+
+#include <QSize>
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/rational.h>
+}
+
+using namespace ChoiceTable;
+
+namespace {
+QString number(double value) {
+    return QString::number(value, 'f', 3);
+}
+
+const AVCodec* encoderNamed(const QString& name) {
+    return avcodec_find_encoder_by_name(name.toLatin1().constData());
+}
+
+// Whether a stream of the named codec may be copied into the format: when one
+// of the format's own encoders makes that codec, or, for the general-purpose
+// containers, when FFmpeg knows the container holds it.
+bool formatHoldsCodec(const FormatChoice& format, bool video, const QString& codecName) {
+    const AVCodecDescriptor* codec =
+        avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
+    if (!codec)
+        return false;
+    for (const QString& name : video ? format.videoEncoders : format.audioEncoders) {
+        const AVCodec* encoder = encoderNamed(name);
+        if (encoder && encoder->id == codec->id)
+            return true;
+    }
+    static const QStringList general{"avi", "asf", "mov", "mp4", "3gp", "3g2", "wav"};
+    if (!general.contains(format.muxer))
+        return false;
+    const AVOutputFormat* muxer =
+        av_guess_format(format.muxer.toLatin1().constData(), nullptr, nullptr);
+    return muxer && avformat_query_codec(muxer, codec->id, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+int nearestOf(const QList<int>& allowed, int wanted) {
+    int best = allowed.first();
+    for (int v : allowed) {
+        const int d = std::abs(v - wanted), bestD = std::abs(best - wanted);
+        if (d < bestD || (d == bestD && v > best))
+            best = v;
+    }
+    return best;
+}
+
+int even(double v, int multiple) {
+    const int r = int(std::lround(v / multiple)) * multiple;
+    return std::max(multiple, r);
+}
+
+// The allowed size closest to `wanted` in area (on a log scale).
+QSize nearestSize(const QList<QSize>& sizes, QSize wanted) {
+    QSize best = sizes.first();
+    const double area = double(std::max(1, wanted.width())) * std::max(1, wanted.height());
+    double bestD = 1e300;
+    for (const QSize& s : sizes) {
+        const double d = std::abs(std::log(double(s.width()) * s.height() / area));
+        if (d < bestD) {
+            bestD = d;
+            best = s;
+        }
+    }
+    return best;
+}
+
+// An H.264 quantiser near the given MPEG-scale quantiser.
+int h264Quantiser(int mpegQ) {
+    return std::clamp(int(std::lround(12 + 6 * std::log2(std::max(1, mpegQ)))), 0, 51);
+}
+
+// Vorbis quality whose nominal stereo rate is nearest the wanted kbit/s.
+QString vorbisQuality(int kbps) {
+    static const int nominal[] = {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 500};
+    int best = 0;
+    for (int q = 0; q <= 10; ++q)
+        if (std::abs(nominal[q] - kbps) < std::abs(nominal[best] - kbps))
+            best = q;
+    return QString::number(best);
+}
+
+struct Rate {
+    int num = 0, den = 1;
+    double value() const { return den ? double(num) / den : 0; }
+};
+
+Rate nearestSupportedRate(const QList<Rate>& supported, Rate wanted) {
+    Rate best;
+    double bestD = 1e300;
+    for (const Rate& r : supported) {
+        const double d = std::abs(r.value() - wanted.value());
+        if (d < bestD) {
+            bestD = d;
+            best = r;
+        }
+    }
+    return best;
+}
+
+QList<Rate> supportedRates(const QString& encoderName) {
+    QList<Rate> rates;
+    for (const auto& [num, den] : FixedFrameRates(encoderName)) rates << Rate{num, den};
+    if (rates.isEmpty()) {
+        const AVCodec* encoder = encoderNamed(encoderName);
+        if (encoder && encoder->supported_framerates)
+            for (const AVRational* r = encoder->supported_framerates; r->num; ++r)
+                rates << Rate{r->num, r->den};
+    }
+    return rates;
+}
+}  // namespace
+
+ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
+                              const QString& source, const QString& output) {
+    ConversionPlan plan;
+    const FormatChoice& format = Format(s.convertTo);
+    plan.muxer = format.muxer;
+    auto refuse = [&plan](const QString& why) {
+        plan.ok = false;
+        plan.error = why;
+        return plan;
+    };
+
+    // --- which streams, which encoders ----------------------------------
+    QString video = VideoCodec(s.videoCodec).encoder;
+    const bool videoChosen = video != kDefault;
+    if (video == kDefault)
+        video = format.videoEncoder;
+    // Audio formats carry no video, whatever the video codec choice says.
+    if (!info.hasVideo || format.videoEncoder == kNone)
+        video = kNone;
+    if (video == kCopy) {
+        if (!formatHoldsCodec(format, true, info.videoCodec))
+            return refuse(QStringLiteral("The source's video codec \"%1\" cannot be copied into "
+                                         "\"%2\" files.")
+                              .arg(info.videoCodec, format.text));
+    } else if (video != kNone && !format.videoEncoders.contains(video)) {
+        return refuse(QStringLiteral("The video codec \"%1\" cannot be stored in \"%2\" files.")
+                          .arg(videoChosen ? VideoCodec(s.videoCodec).text : video, format.text));
+    }
+
+    QString audio = AudioCodec(s.audioCodec).encoder;
+    const QString audioText = AudioCodec(s.audioCodec).text;
+    if (audio == kDefault)
+        audio = format.audioEncoder;
+    if (!info.hasAudio)
+        audio = kNone;
+    if (audio == kCopy) {
+        if (!formatHoldsCodec(format, false, info.audioCodec))
+            return refuse(QStringLiteral("The source's audio codec \"%1\" cannot be copied into "
+                                         "\"%2\" files.")
+                              .arg(info.audioCodec, format.text));
+    } else if (audio != kNone && !format.audioEncoders.contains(audio)) {
+        // Raw PCM: the container's own variant of the same sample size.
+        QString fitting;
+        for (const QString& variant : PcmVariants(audio)) {
+            if (format.audioEncoders.contains(variant)) {
+                fitting = variant;
+                break;
+            }
+        }
+        if (fitting.isEmpty())
+            return refuse(QStringLiteral("The audio codec \"%1\" cannot be stored in \"%2\" files.")
+                              .arg(audioText, format.text));
+        plan.adaptations << QStringLiteral("audio codec %1 instead of %2").arg(fitting, audio);
+        audio = fitting;
+    }
+
+    if (video == kNone && audio == kNone) {
+        if (format.videoEncoder == kNone && !info.hasAudio)
+            return refuse(QStringLiteral("Cannot convert to \"%1\": the source has no audio.")
+                              .arg(format.text));
+        return refuse(QStringLiteral("Cannot convert to \"%1\": no video or audio stream is left "
+                                     "with the chosen codecs.")
+                          .arg(format.text));
+    }
+
+    QStringList& a = plan.arguments;
+    a << "-hide_banner"
+      << "-nostats"
+      << "-loglevel"
+      << "level+warning"
+      << "-progress"
+      << "pipe:1"
+      << "-stats_period"
+      << "0.5"
+      << "-y";
+    if (s.start > 0)
+        a << "-ss" << number(s.start);
+    a << "-i" << QStringLiteral("file:") + source;
+    if (s.length > 0)
+        a << "-t" << number(s.length);
+
+    // --- video -----------------------------------------------------------
+    if (video != kNone) {
+        plan.expectVideo = true;
+        plan.videoEncoder = video;
+        a << "-map" << QStringLiteral("0:%1").arg(info.videoStream);
+        if (video == kCopy) {
+            a << "-c:v"
+              << "copy";
+        } else {
+            const VideoCodecChoice& vc = VideoCodec(s.videoCodec);
+            a << "-c:v" << video;
+            if (vc.encoder == video)
+                a << vc.options;
+            if (format.muxer == QLatin1String("avi") && vc.encoder == video && !vc.aviTag.isEmpty())
+                a << "-vtag" << vc.aviTag;
+            if (video == QLatin1String("libx264"))
+                a << "-pix_fmt"
+                  << "yuv420p";
+
+            // Frame size: the chosen one, or the source's, then what the codec demands.
+            const ResolutionChoice& res = Resolution(s.videoResolution);
+            const QSize sourceSize(info.width, info.height);
+            QSize frame = res.width > 0 ? QSize(res.width, res.height) : sourceSize;
+            QSize picture = res.innerWidth > 0 ? QSize(res.innerWidth, res.innerHeight) : frame;
+            const QList<QSize> fixed = FixedFrameSizes(video);
+            if (!fixed.isEmpty() && !fixed.contains(frame)) {
+                const QSize chosen = nearestSize(fixed, frame);
+                // The picture keeps its shape inside the size the codec takes.
+                const double f = std::min(double(chosen.width()) / picture.width(),
+                                          double(chosen.height()) / picture.height());
+                picture = QSize(std::min(chosen.width(), even(picture.width() * f, 2)),
+                                std::min(chosen.height(), even(picture.height() * f, 2)));
+                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
+                                        .arg(chosen.width())
+                                        .arg(chosen.height())
+                                        .arg(video);
+                frame = chosen;
+            }
+            const int m = FrameSizeMultiple(video);
+            if (fixed.isEmpty() && (frame.width() % m || frame.height() % m)) {
+                const QSize rounded(even(frame.width() - m / 2.0 + 0.01, m),
+                                    even(frame.height() - m / 2.0 + 0.01, m));
+                if (picture == frame)
+                    picture = rounded;
+                frame = rounded;
+                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
+                                        .arg(frame.width())
+                                        .arg(frame.height())
+                                        .arg(video);
+            }
+            QStringList filters;
+            if (picture != sourceSize)
+                filters << QStringLiteral("scale=%1:%2").arg(picture.width()).arg(picture.height());
+            if (picture != frame)
+                filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
+                               .arg(frame.width())
+                               .arg(frame.height());
+            if (!filters.isEmpty())
+                a << "-vf" << filters.join(QLatin1Char(','));
+            if (frame != sourceSize) {
+                plan.width = frame.width();
+                plan.height = frame.height();
+            }
+
+            // Frame rate: manual, chosen, or the source's; then the codec's.
+            Rate rate;
+            const FrameRateChoice& fr = FrameRate(s.videoFPS);
+            if (s.videoFPSx > 0) {
+                const AVRational q = av_d2q(s.videoFPSx, 100000);
+                rate = {q.num, q.den};
+            } else if (fr.num > 0) {
+                rate = {fr.num, fr.den};
+            }
+            const bool rateChosen = rate.num > 0;
+            if (!rateChosen) {
+                rate = {info.fpsNum, info.fpsDen};
+                // Time bases beyond 16 bits are refused by the MPEG family.
+                if (rate.num > 65535 || rate.den > 65535) {
+                    const AVRational q = av_d2q(rate.value(), 1001);
+                    rate = {q.num, q.den};
+                }
+            }
+            bool rateChanged = rateChosen || rate.num != info.fpsNum || rate.den != info.fpsDen;
+            if (const QList<Rate> rates = supportedRates(video); !rates.isEmpty()) {
+                if (rate.num <= 0)
+                    rate = {25, 1};
+                const Rate supported = nearestSupportedRate(rates, rate);
+                if (supported.num * qint64(rate.den) != rate.num * qint64(supported.den)) {
+                    plan.adaptations << QStringLiteral("%1/%2 fps for %3")
+                                            .arg(supported.num)
+                                            .arg(supported.den)
+                                            .arg(video);
+                    rate = supported;
+                    rateChanged = true;
+                }
+            }
+            if (rateChanged && rate.num > 0)
+                a << "-r" << QStringLiteral("%1/%2").arg(rate.num).arg(rate.den);
+
+            const QString aspect = Aspect(s.videoAspect).aspect;
+            if (!aspect.isEmpty())
+                a << "-aspect" << aspect;
+
+            // Rate control: a bit rate when one is known, else a quality.
+            int bitrate = s.videoBitrate;
+            if (bitrate <= 0 && VideoRate(s.videoRate).sameAsSource && info.videoBitrate > 0)
+                bitrate = int(info.videoBitrate / 1000);
+            int maxRate = s.videoMaxRate, buffer = s.videoBufferSize;
+            if (bitrate > 0 && maxRate > 0 && maxRate < bitrate)
+                maxRate = bitrate;
+            if (maxRate > 0 && buffer <= 0)
+                buffer = maxRate;
+            const bool theora = video == QLatin1String("libtheora");
+            const bool h264 = video == QLatin1String("libx264");
+            auto quantiser = [h264](int q) { return QString::number(h264 ? h264Quantiser(q) : q); };
+            if (bitrate > 0) {
+                a << "-b:v" << QStringLiteral("%1k").arg(bitrate);
+                if (s.videoMinRate > 0)
+                    a << "-minrate" << QStringLiteral("%1k").arg(std::min(s.videoMinRate, bitrate));
+                if (maxRate > 0)
+                    a << "-maxrate" << QStringLiteral("%1k").arg(maxRate);
+                if (buffer > 0)
+                    a << "-bufsize" << QStringLiteral("%1k").arg(buffer);
+                if (!theora && s.videoQMin > 0)
+                    a << "-qmin" << quantiser(s.videoQMin);
+                if (!theora && s.videoQMax > 0)
+                    a << "-qmax" << quantiser(std::max(s.videoQMax, s.videoQMin));
+            } else {
+                int q = 4;  // the MPEG-scale default: good quality at a fair size
+                if (s.videoQMin > 0 && s.videoQMax > 0)
+                    q = int(std::lround((s.videoQMin + s.videoQMax) / 2.0));
+                else if (s.videoQMin > 0 || s.videoQMax > 0)
+                    q = std::max(s.videoQMin, s.videoQMax);
+                q = std::clamp(q, 1, 31);
+                if (h264)
+                    a << "-crf" << QString::number(h264Quantiser(q) + 5);
+                else if (theora)
+                    a << "-q:v" << QString::number(std::clamp(10 - (q - 1) / 3, 0, 10));
+                else
+                    a << "-q:v" << QString::number(q);
+            }
+        }
+    }
+
+    // --- audio -----------------------------------------------------------
+    if (audio != kNone) {
+        plan.expectAudio = true;
+        plan.audioEncoder = audio;
+        a << "-map" << QStringLiteral("0:%1").arg(info.audioStream);
+        if (audio == kCopy) {
+            a << "-c:a"
+              << "copy";
+        } else {
+            a << "-c:a" << audio;
+            const bool chosenRate = s.audioSampleRate > 0;
+            int rate = chosenRate ? s.audioSampleRate : info.sampleRate;
+            if (rate <= 0)
+                rate = 44100;
+            QList<int> allowed;
+            if (const AVCodec* encoder = encoderNamed(audio);
+                encoder && encoder->supported_samplerates)
+                for (const int* r = encoder->supported_samplerates; *r; ++r) allowed << *r;
+            if (!format.sampleRates.isEmpty() && !format.freeRateEncoders.contains(audio)) {
+                if (allowed.isEmpty()) {
+                    allowed = format.sampleRates;
+                } else {
+                    QList<int> both;
+                    for (int r : allowed)
+                        if (format.sampleRates.contains(r))
+                            both << r;
+                    allowed = both.isEmpty() ? allowed : both;
+                }
+            }
+            if (!allowed.isEmpty() && !allowed.contains(rate)) {
+                const int fitting = nearestOf(allowed, rate);
+                plan.adaptations
+                    << QStringLiteral("%1 Hz for %2 in %3").arg(fitting).arg(audio, format.muxer);
+                rate = fitting;
+            }
+            if (chosenRate || rate != info.sampleRate) {
+                a << "-ar" << QString::number(rate);
+                plan.sampleRate = rate;
+            }
+
+            const QString muxer = format.muxer;
+            const bool twoChannelContainer =
+                muxer == QLatin1String("flv") || muxer == QLatin1String("swf") ||
+                muxer == QLatin1String("3gp") || muxer == QLatin1String("3g2");
+            if (s.audioChannels == 1 || s.audioChannels == 2)
+                a << "-ac" << QString::number(s.audioChannels);
+            else if (info.channels > 2 && twoChannelContainer)
+                a << "-ac"
+                  << "2";
+
+            int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+            if (kbps > 0 && !audio.startsWith(QLatin1String("pcm_"))) {
+                if (audio == QLatin1String("libvorbis")) {
+                    a << "-q:a" << vorbisQuality(kbps);
+                } else {
+                    const QList<int> fixedRates = FixedAudioBitrates(audio, rate);
+                    if (!fixedRates.isEmpty() && !fixedRates.contains(kbps)) {
+                        kbps = nearestOf(fixedRates, kbps);
+                        plan.adaptations << QStringLiteral("%1 kbit/s for %2").arg(kbps).arg(audio);
+                    }
+                    a << "-b:a" << QStringLiteral("%1k").arg(kbps);
+                }
+            }
+        }
+    }
+
+    // --- range, limit, tags, container -----------------------------------
+    const double available = std::max(0.0, info.durationSeconds - std::max(0.0, s.start));
+    plan.expectedSeconds = s.length > 0 ? std::min(s.length, available) : available;
+    if (s.sizeLimitMB > 0)
+        a << "-fs" << QString::number(s.sizeLimitMB * 1024 * 1024);
+    if (s.writeTags) {
+        if (!s.title.isEmpty())
+            a << "-metadata" << QStringLiteral("title=") + s.title;
+        if (!s.author.isEmpty()) {
+            a << "-metadata" << QStringLiteral("artist=") + s.author;
+            // Windows Media files name the same field "author".
+            if (format.muxer == QLatin1String("asf"))
+                a << "-metadata" << QStringLiteral("author=") + s.author;
+        }
+        if (!s.comment.isEmpty())
+            a << "-metadata" << QStringLiteral("comment=") + s.comment;
+    }
+    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
+    if (quickTime.contains(format.muxer))
+        a << "-movflags"
+          << "+faststart";
+    a << "-f" << format.muxer << QStringLiteral("file:") + output;
+    plan.ok = true;
+    return plan;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "MediaProbe.h"
+
+#include <QString>
+#include <QStringList>
+
+// The engine's settings for one item, as plain values (see VideoEngine).
+struct ConversionSettings {
+    int convertTo = 1, videoCodec = 1, videoResolution = 1, videoRate = 1, videoAspect = 1;
+    int videoFPS = 1, audioCodec = 1, audioRate = 1, audioChannels = 0;
+    int videoBitrate = -1, videoMinRate = -1, videoMaxRate = -1, videoBufferSize = -1;
+    int videoQMin = -1, videoQMax = -1;
+    double videoFPSx = -1;
+    int audioBitrate = -1, audioSampleRate = -1;
+
+    double start = 0, length = 0;  // seconds; length 0 = to the end
+    qint64 sizeLimitMB = 0;        // 0 = no limit
+    bool writeTags = false;
+    QString title, author, comment;
+};
+
+// What to run for one item, or why it cannot be converted.
+struct ConversionPlan {
+    bool ok = false;
+    QString error;  // first line names the format and codec when !ok
+
+    QStringList arguments;                      // ffmpeg's arguments, the program name excluded
+    QString muxer, videoEncoder, audioEncoder;  // encoder "" = no such stream
+    bool expectVideo = false, expectAudio = false;
+    double expectedSeconds = 0;  // length of the range that gets converted
+    int width = 0, height = 0;   // output frame size, 0 when unchanged/none
+    int sampleRate = 0;          // output sample rate, 0 when unchanged/none
+    QStringList adaptations;     // what had to change to suit codec or container
+};
+
+// Builds the ffmpeg command line that converts `source` (probed as `info`)
+// to `output` with `settings`. Pure apart from looking up encoder
+// capabilities in libavcodec; never touches files.
+ConversionPlan PlanConversion(const ConversionSettings& settings, const MediaInfo& info,
+                              const QString& source, const QString& output);

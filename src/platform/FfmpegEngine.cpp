@@ -1,0 +1,431 @@
+#include "FfmpegEngine.h"
+
+#include "ChoiceTable.h"
+#include "Helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+constexpr qsizetype kStderrKeep = 16 * 1024;
+constexpr int kMessageLines = 12;
+
+std::filesystem::path fsPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString crlfJoin(const QStringList& lines) {
+    return lines.join(QStringLiteral("\r\n"));
+}
+}  // namespace
+
+FfmpegEngine::FfmpegEngine(const QString& ffmpegProgram, QObject* parent)
+    : VideoEngine(parent), m_program(ffmpegProgram) {
+    m_terminateTimer.setSingleShot(true);
+    m_killTimer.setSingleShot(true);
+    connect(&m_terminateTimer, &QTimer::timeout, this, [this] {
+        if (m_process) {
+            m_process->terminate();
+            m_killTimer.start(m_graceAfterTerminateMs);
+        }
+    });
+    connect(&m_killTimer, &QTimer::timeout, this, [this] {
+        if (m_process)
+            m_process->kill();
+    });
+    // The numbers of the first entries, as a fresh scenario editor shows them.
+    FfmpegEngine::setVideoRate(m_videoRate);
+    FfmpegEngine::setAudioRate(m_audioRate);
+    FfmpegEngine::setAudioSample(m_audioSample);
+}
+
+FfmpegEngine::~FfmpegEngine() {
+    Shutdown();
+}
+
+void FfmpegEngine::setGracePeriods(int afterQuitMs, int afterTerminateMs) {
+    m_graceAfterQuitMs = afterQuitMs;
+    m_graceAfterTerminateMs = afterTerminateMs;
+}
+
+void FfmpegEngine::setVideoRate(int v) {
+    VideoEngine::setVideoRate(v);
+    const ChoiceTable::VideoRateChoice& c = ChoiceTable::VideoRate(v);
+    m_videoBitrate = c.bitrate;
+    m_videoMinRate = c.minRate;
+    m_videoMaxRate = c.maxRate;
+    m_videoBufferSize = c.bufferSize;
+    m_videoQMin = c.qMin;
+    m_videoQMax = c.qMax;
+}
+
+void FfmpegEngine::setAudioRate(int v) {
+    VideoEngine::setAudioRate(v);
+    m_audioBitrate = ChoiceTable::AudioRate(v).bitrate;
+}
+
+void FfmpegEngine::setAudioSample(int v) {
+    VideoEngine::setAudioSample(v);
+    m_audioSampleRate = ChoiceTable::SampleRate(v).sampleRate;
+}
+
+int FfmpegEngine::OpenSource(const QString& path) {
+    // Nothing of the previous item may carry over.
+    m_convertStart = 0;
+    m_convertLength = 0;
+    m_sizeLimitMB = 0;
+    m_tagTitle.clear();
+    m_tagAuthor.clear();
+    m_tagComment.clear();
+    m_totalLength.clear();
+    m_fileInfoText.clear();
+    m_sourceVideoCodec.clear();
+    m_sourceVideoResolution.clear();
+    m_sourceVideoFPS.clear();
+    m_sourceVideoBitrate.clear();
+    m_sourceAudioCodec.clear();
+    m_sourceAudioSample.clear();
+    m_sourceAudioBitrate.clear();
+    m_sourceAudioChannels = 0;
+    m_prepared = false;
+
+    m_openedPath = path;
+    m_sourceFile = path;
+    const int rc = ProbeMediaFile(path, m_source);
+    m_sourceOk = rc == 0;
+    if (!m_sourceOk)
+        return rc;
+    // A header without the length (Flash, raw streams): count it, briefly.
+    if (m_source.durationSeconds <= 0)
+        m_source.durationSeconds = ScanMediaDuration(path, 2000);
+
+    const qint32 seconds = qint32(std::lround(m_source.durationSeconds));
+    m_totalLength = QString::number(seconds);
+    m_fileInfoText = SecondsAsTimeString(seconds);
+    if (m_source.hasVideo) {
+        m_sourceVideoCodec = m_source.videoCodec;
+        m_sourceVideoResolution = QStringLiteral("%1x%2").arg(m_source.width).arg(m_source.height);
+        if (m_source.fps() > 0)
+            m_sourceVideoFPS = QString::number(m_source.fps(), 'g', 4) + QStringLiteral(" fps");
+        if (m_source.videoBitrate > 0)
+            m_sourceVideoBitrate = QString::number(std::lround(m_source.videoBitrate / 1000.0)) +
+                                   QStringLiteral(" kbps");
+    }
+    if (m_source.hasAudio) {
+        m_sourceAudioCodec = m_source.audioCodec;
+        if (m_source.sampleRate > 0)
+            m_sourceAudioSample = QString::number(m_source.sampleRate) + QStringLiteral(" Hz");
+        if (m_source.audioBitrate > 0)
+            m_sourceAudioBitrate = QString::number(std::lround(m_source.audioBitrate / 1000.0)) +
+                                   QStringLiteral(" kbps");
+        m_sourceAudioChannels = m_source.channels;
+    }
+    return 0;
+}
+
+ConversionSettings FfmpegEngine::CurrentSettings() const {
+    ConversionSettings s;
+    s.convertTo = m_convertTo;
+    s.videoCodec = m_videoCodec;
+    s.videoResolution = m_videoResolution;
+    s.videoRate = m_videoRate;
+    s.videoAspect = m_videoAspect;
+    s.videoFPS = m_videoFPS;
+    s.audioCodec = m_audioCodec;
+    s.audioRate = m_audioRate;
+    s.audioChannels = m_audioChannels;
+    s.videoBitrate = m_videoBitrate;
+    s.videoMinRate = m_videoMinRate;
+    s.videoMaxRate = m_videoMaxRate;
+    s.videoBufferSize = m_videoBufferSize;
+    s.videoQMin = m_videoQMin;
+    s.videoQMax = m_videoQMax;
+    s.videoFPSx = m_videoFPSx;
+    s.audioBitrate = m_audioBitrate;
+    s.audioSampleRate = m_audioSampleRate;
+    s.start = std::max(0.0, m_convertStart);
+    s.length = std::max(0.0, m_convertLength);
+    s.sizeLimitMB = std::max<qint64>(0, m_sizeLimitMB);
+    s.writeTags = m_writeTags;
+    s.title = m_tagTitle;
+    s.author = m_tagAuthor;
+    s.comment = m_tagComment;
+    return s;
+}
+
+QString FfmpegEngine::describeItem() const {
+    return QStringLiteral("\"%1\" to \"%2\"")
+        .arg(GetFileName(m_sourceFile), ChoiceTable::Format(m_convertTo).text);
+}
+
+void FfmpegEngine::Prepare() {
+    m_prepared = true;
+    m_prepareError = 0;
+    m_prepareMessage.clear();
+    m_plan = ConversionPlan{};
+    m_finalName = m_destinationFile;
+
+    // A caller may name another source than the one opened last.
+    if (!m_sourceFile.isEmpty() && m_sourceFile != m_openedPath) {
+        const double start = m_convertStart, length = m_convertLength;
+        const qint64 limit = m_sizeLimitMB;
+        const QString title = m_tagTitle, author = m_tagAuthor, comment = m_tagComment;
+        const QString source = m_sourceFile;
+        OpenSource(source);
+        m_prepared = true;
+        m_convertStart = start;
+        m_convertLength = length;
+        m_sizeLimitMB = limit;
+        m_tagTitle = title;
+        m_tagAuthor = author;
+        m_tagComment = comment;
+    }
+    if (!m_sourceOk || !QFileInfo(m_sourceFile).isFile()) {
+        m_prepareError = NoSource;
+        m_prepareMessage = QStringLiteral("The source file could not be opened: ") + m_sourceFile;
+        return;
+    }
+    if (m_finalName.isEmpty()) {
+        m_prepareError = DestinationNotWritable;
+        m_prepareMessage = QStringLiteral("No destination file was given.");
+        return;
+    }
+    const QFileInfo destination(m_finalName);
+    const QString folder = destination.absolutePath();
+    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
+        m_prepareError = DestinationNotWritable;
+        m_prepareMessage = QStringLiteral(
+                               "The destination folder does not exist or cannot be "
+                               "written: ") +
+                           folder;
+        return;
+    }
+    // A hidden name of its own beside the destination, so that the final
+    // rename stays within one file system (the name cut short enough for any
+    // file system).
+    const QString stem = destination.fileName().left(100);
+    do {
+        m_temporary = folder + QStringLiteral("/.") + stem + QLatin1Char('.') +
+                      QString::number(QRandomGenerator::global()->generate(), 36) +
+                      QStringLiteral(".part");
+    } while (QFileInfo::exists(m_temporary));
+
+    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary);
+    if (!m_plan.ok) {
+        m_prepareError = SettingsCannotWork;
+        m_prepareMessage = m_plan.error;
+    }
+}
+
+void FfmpegEngine::Start() {
+    if (IsConverting())
+        return;
+    if (!m_prepared)
+        Prepare();
+    m_prepared = false;
+    m_aborting = false;
+    m_lastPercent = -1;
+    m_stderrTail.clear();
+    m_progressReader = FfmpegProgressReader{};
+
+    if (m_prepareError != 0) {
+        finishWithError(m_prepareError, m_prepareMessage);
+        return;
+    }
+
+    m_process = new QProcess(this);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &FfmpegEngine::onStdout);
+    connect(m_process, &QProcess::readyReadStandardError, this, &FfmpegEngine::onStderr);
+    connect(m_process, &QProcess::finished, this, &FfmpegEngine::onFinished);
+    connect(m_process, &QProcess::errorOccurred, this, &FfmpegEngine::onProcessError);
+    m_process->setProgram(m_program);
+    m_process->setArguments(m_plan.arguments);
+    // Standard input stays open: "q" on it asks ffmpeg to stop.
+    m_process->start(QIODevice::ReadWrite);
+}
+
+void FfmpegEngine::finishWithError(int code, const QString& message) {
+    // Events follow Start() rather than happen inside it.
+    m_finishing = true;
+    QTimer::singleShot(0, this, [this, code, message] {
+        removeTemporary();
+        m_destinationFile.clear();
+        m_finishing = false;
+        emit ConvertError(code, message);
+        emit ConvertDone();
+    });
+}
+
+void FfmpegEngine::onStdout() {
+    if (!m_process)
+        return;
+    const QList<FfmpegProgress> blocks = m_progressReader.Feed(m_process->readAllStandardOutput());
+    for (const FfmpegProgress& block : blocks) {
+        if (block.outTimeSeconds < 0 || m_aborting)
+            continue;
+        const double length = m_plan.expectedSeconds;
+        double percent = 0;
+        if (length > 0)
+            percent = std::floor(std::min(99.0, block.outTimeSeconds / length * 100.0));
+        if (percent == m_lastPercent)
+            continue;
+        m_lastPercent = percent;
+        emit ConvertProgress(percent, m_convertStart + block.outTimeSeconds,
+                             block.fps >= 0 ? block.fps : 0);
+    }
+}
+
+void FfmpegEngine::onStderr() {
+    if (!m_process)
+        return;
+    m_stderrTail += m_process->readAllStandardError();
+    if (m_stderrTail.size() > kStderrKeep)
+        m_stderrTail.remove(0, m_stderrTail.size() - kStderrKeep);
+}
+
+QString FfmpegEngine::lastOutputLines() const {
+    QStringList lines;
+    const QStringList all =
+        QString::fromUtf8(m_stderrTail)
+            .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (qsizetype i = std::max<qsizetype>(0, all.size() - kMessageLines); i < all.size(); ++i)
+        lines << all.at(i).trimmed();
+    return crlfJoin(lines);
+}
+
+void FfmpegEngine::onProcessError(QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart || !m_process)
+        return;
+    const QString detail = m_process->errorString();
+    m_process->deleteLater();
+    m_process = nullptr;
+    finishWithError(FfmpegNotStarted, crlfJoin({QStringLiteral("The converter program could not "
+                                                               "be started: ") +
+                                                    m_program,
+                                                detail}));
+}
+
+void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
+    if (!m_process)
+        return;
+    onStdout();
+    onStderr();
+    m_terminateTimer.stop();
+    m_killTimer.stop();
+    m_process->deleteLater();
+    m_process = nullptr;
+
+    if (m_aborting) {
+        endItem(false);
+        return;
+    }
+    if (status == QProcess::CrashExit) {
+        finishWithError(FfmpegCrashed,
+                        crlfJoin({QStringLiteral("The converter stopped unexpectedly while "
+                                                 "converting ") +
+                                      describeItem() + QLatin1Char('.'),
+                                  lastOutputLines()}));
+        return;
+    }
+    if (exitCode != 0) {
+        finishWithError(
+            FfmpegFailed,
+            crlfJoin({QStringLiteral("Converting %1 failed (video %2, audio %3, "
+                                     "exit code %4).")
+                          .arg(describeItem(), ChoiceTable::VideoCodec(m_videoCodec).text,
+                               ChoiceTable::AudioCodec(m_audioCodec).text)
+                          .arg(exitCode),
+                      lastOutputLines()}));
+        return;
+    }
+
+    // ffmpeg says it succeeded: look at what it wrote before believing it.
+    MediaInfo out;
+    QString probeError;
+    QString problem;
+    if (ProbeMediaFile(m_temporary, out, &probeError) != 0) {
+        problem = QStringLiteral("The converted file cannot be read (%1).").arg(probeError);
+    } else if (m_plan.expectVideo && !out.hasVideo) {
+        problem = QStringLiteral("The converted file has no video.");
+    } else if (m_plan.expectAudio && !out.hasAudio) {
+        problem = QStringLiteral("The converted file has no audio.");
+    } else if (m_sizeLimitMB <= 0 && m_plan.expectedSeconds > 0) {
+        // Some containers (Flash) give no length in their header.
+        if (out.durationSeconds <= 0)
+            out.durationSeconds = ScanMediaDuration(m_temporary);
+        const double tolerance = std::max(1.0, 0.02 * m_plan.expectedSeconds);
+        if (out.durationSeconds < m_plan.expectedSeconds - tolerance)
+            problem = QStringLiteral("The converted file is %1 s long instead of %2 s.")
+                          .arg(out.durationSeconds, 0, 'f', 1)
+                          .arg(m_plan.expectedSeconds, 0, 'f', 1);
+    }
+    if (!problem.isEmpty()) {
+        finishWithError(
+            OutputCheckFailed,
+            crlfJoin(
+                {QStringLiteral("Converting %1 gave a faulty file: ").arg(describeItem()) + problem,
+                 lastOutputLines()}));
+        return;
+    }
+
+    std::error_code ec;
+    std::filesystem::rename(fsPath(m_temporary), fsPath(m_finalName), ec);
+    if (ec) {
+        finishWithError(DestinationNotWritable,
+                        QStringLiteral("The converted file could not be saved as %1: %2")
+                            .arg(m_finalName, QString::fromStdString(ec.message())));
+        return;
+    }
+    m_temporary.clear();
+    m_destinationFile = m_finalName;
+    emit ConvertProgress(100, m_convertStart + m_plan.expectedSeconds, 0);
+    endItem(true);
+}
+
+void FfmpegEngine::endItem(bool produced) {
+    if (!produced) {
+        removeTemporary();
+        m_destinationFile.clear();
+    }
+    emit ConvertDone();
+}
+
+void FfmpegEngine::removeTemporary() {
+    if (!m_temporary.isEmpty())
+        QFile::remove(m_temporary);
+    m_temporary.clear();
+}
+
+void FfmpegEngine::Abort() {
+    if (!m_process || m_aborting)
+        return;
+    m_aborting = true;
+    // First ask ffmpeg to stop by itself, then insist.
+    m_process->write("q");
+    m_process->closeWriteChannel();
+    m_terminateTimer.start(m_graceAfterQuitMs);
+}
+
+void FfmpegEngine::Shutdown() {
+    m_terminateTimer.stop();
+    m_killTimer.stop();
+    if (m_process) {
+        QProcess* process = m_process;
+        m_process = nullptr;
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(3000);
+        delete process;
+    }
+    removeTemporary();
+}

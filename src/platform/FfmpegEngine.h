@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ConversionPlan.h"
+#include "FfmpegProgress.h"
+#include "MediaProbe.h"
+#include "VideoEngine.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+
+// The video engine on FFmpeg. Sources are inspected in process with
+// libavformat; conversions run the ffmpeg program as a child process, one at a
+// time, and report through the VideoEngine signals on the owning thread.
+//
+// Output is written under a temporary name in the destination folder, checked
+// by probing it, and only then renamed over DestinationFile. After an abort or
+// a failure no file exists under the final name (an older file of that name is
+// kept), the temporary file is removed and DestinationFile reads back empty.
+//
+// ConvertError codes:
+//   1  no source: OpenSource did not succeed for this item, or the source
+//      can no longer be read
+//   2  the settings cannot work: the codec cannot be stored in the chosen
+//      format, or no stream is left to convert (the message names both)
+//   3  the destination cannot be written: its folder is missing or not
+//      writable, or the finished file could not be moved to its name
+//   4  the ffmpeg program could not be started
+//   5  ffmpeg failed; the message ends with its last lines of output
+//   6  reserved, never sent (the conversion windows ignore code 6)
+//   7  ffmpeg crashed or was killed from outside
+//   8  the finished file failed the check: a stream is missing, it cannot be
+//      read, or (without a size limit) it is shorter than the range by more
+//      than a second or 2 %
+// Every message's first line says what went wrong; lines are ended by CR LF.
+class FfmpegEngine : public VideoEngine {
+    Q_OBJECT
+public:
+    enum ErrorCode {
+        NoSource = 1,
+        SettingsCannotWork = 2,
+        DestinationNotWritable = 3,
+        FfmpegNotStarted = 4,
+        FfmpegFailed = 5,
+        Reserved = 6,
+        FfmpegCrashed = 7,
+        OutputCheckFailed = 8,
+    };
+
+    // `ffmpegProgram` is the converter to run: a name looked up in PATH or a
+    // full path (tests point it at stand-ins).
+    explicit FfmpegEngine(const QString& ffmpegProgram = QStringLiteral("ffmpeg"),
+                          QObject* parent = nullptr);
+    ~FfmpegEngine() override;
+
+    QString FfmpegProgram() const { return m_program; }
+    void setFfmpegProgram(const QString& program) { m_program = program; }
+    // How long Abort waits after "q" before terminating, and after
+    // terminating before killing (milliseconds).
+    void setGracePeriods(int afterQuitMs, int afterTerminateMs);
+
+    void setVideoRate(int v) override;
+    void setAudioRate(int v) override;
+    void setAudioSample(int v) override;
+
+    int OpenSource(const QString& path) override;
+    void Prepare() override;
+    void Start() override;
+    void Abort() override;
+    void Shutdown() override;
+
+    // True from Start() until ConvertDone.
+    bool IsConverting() const { return m_process != nullptr || m_finishing; }
+    // The arguments of the last conversion that was started (for diagnostics).
+    QStringList LastArguments() const { return m_plan.arguments; }
+    // The settings of this engine as the plan builder takes them.
+    ConversionSettings CurrentSettings() const;
+
+private:
+    void finishWithError(int code, const QString& message);
+    void onStdout();
+    void onStderr();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onProcessError(QProcess::ProcessError error);
+    void endItem(bool produced);
+    void removeTemporary();
+    QString lastOutputLines() const;
+    QString describeItem() const;
+
+    QString m_program;
+    int m_graceAfterQuitMs = 3000;
+    int m_graceAfterTerminateMs = 3000;
+
+    QString m_openedPath;
+    MediaInfo m_source;
+    bool m_sourceOk = false;
+
+    bool m_prepared = false;
+    int m_prepareError = 0;
+    QString m_prepareMessage;
+    ConversionPlan m_plan;
+    QString m_temporary;
+    QString m_finalName;
+
+    QProcess* m_process = nullptr;
+    FfmpegProgressReader m_progressReader;
+    QByteArray m_stderrTail;
+    double m_lastPercent = -1;
+    bool m_aborting = false;
+    bool m_finishing = false;
+    QTimer m_terminateTimer;
+    QTimer m_killTimer;
+};

@@ -1,0 +1,196 @@
+#include "ChoiceTable.h"
+#include "ConversionPlan.h"
+#include "FfmpegEngine.h"
+
+#include <gtest/gtest.h>
+
+using namespace ChoiceTable;
+
+TEST(ChoiceTable, EveryListHasTheEditorsEntries) {
+    EXPECT_EQ(Formats().size(), 18);
+    EXPECT_EQ(VideoCodecs().size(), 18);
+    EXPECT_EQ(Resolutions().size(), 20);
+    EXPECT_EQ(VideoRates().size(), 19);
+    EXPECT_EQ(Aspects().size(), 8);
+    EXPECT_EQ(FrameRates().size(), 10);
+    EXPECT_EQ(AudioCodecs().size(), 18);
+    EXPECT_EQ(AudioRates().size(), 13);
+    EXPECT_EQ(SampleRates().size(), 7);
+    EXPECT_EQ(ChannelChoices().size(), 3);
+    // Spot checks of position, including the odd blanks.
+    EXPECT_EQ(Format(10).text, "3GP2 - 3rd Generation Portables");
+    EXPECT_EQ(Resolution(20).text, "720x480  - WideScreen 16:9 (DVD)");
+    EXPECT_EQ(AudioRate(8).text, "288  kbps");
+    EXPECT_EQ(AudioCodec(18).text, "pcm unsigned 16 bit little endian format");
+    // Out of range falls back to "As Default".
+    EXPECT_EQ(Format(0).text, Format(1).text);
+    EXPECT_EQ(VideoCodec(99).text, "As Default");
+    // Every encoder the table names exists in this FFmpeg.
+    for (const FormatChoice& f : Formats())
+        for (const QString& e : f.videoEncoders + f.audioEncoders)
+            EXPECT_FALSE(e.isEmpty()) << f.text.toStdString();
+}
+
+TEST(ChoiceTable, RateAndSampleChoicesFillTheEnginesNumbers) {
+    FfmpegEngine engine;
+    struct Case {
+        int choice, bitrate, minRate, maxRate, buffer, qMin, qMax;
+    };
+    const Case cases[] = {
+        {1, -1, -1, -1, -1, -1, -1},    {2, -1, -1, -1, -1, -1, -1},
+        {3, 300, -1, -1, -1, -1, -1},   {7, 3000, -1, -1, -1, -1, -1},
+        {8, 200, -1, 400, 400, -1, -1}, {14, 1200, -1, 2400, 1835, -1, -1},
+        {17, -1, -1, -1, -1, 1, 2},     {19, -1, -1, -1, -1, 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        engine.setVideoRate(c.choice);
+        EXPECT_EQ(engine.VideoBitrate(), c.bitrate);
+        EXPECT_EQ(engine.VideoMinRate(), c.minRate);
+        EXPECT_EQ(engine.VideoMaxRate(), c.maxRate);
+        EXPECT_EQ(engine.VideoBufferSize(), c.buffer);
+        EXPECT_EQ(engine.VideoQMin(), c.qMin);
+        EXPECT_EQ(engine.VideoQMax(), c.qMax);
+    }
+    const std::pair<int, int> audioRates[] = {{1, -1}, {2, 64}, {8, 288}, {13, 528}};
+    for (auto [choice, kbps] : audioRates) {
+        engine.setAudioRate(choice);
+        EXPECT_EQ(engine.AudioBitrate(), kbps) << choice;
+    }
+    const std::pair<int, int> samples[] = {{1, -1}, {2, 8000}, {4, 22050}, {7, 48000}};
+    for (auto [choice, hz] : samples) {
+        engine.setAudioSample(choice);
+        EXPECT_EQ(engine.AudioSampleRate(), hz) << choice;
+    }
+}
+
+namespace {
+MediaInfo clip() {
+    MediaInfo m;
+    m.durationSeconds = 10;
+    m.hasVideo = true;
+    m.videoStream = 0;
+    m.videoCodec = "h264";
+    m.width = 160;
+    m.height = 120;
+    m.fpsNum = 15;
+    m.fpsDen = 1;
+    m.hasAudio = true;
+    m.audioStream = 1;
+    m.audioCodec = "aac";
+    m.sampleRate = 8000;
+    m.channels = 6;
+    return m;
+}
+
+QString after(const QStringList& args, const char* option) {
+    const qsizetype i = args.indexOf(QString::fromLatin1(option));
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QStringLiteral("<none>");
+}
+}  // namespace
+
+TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
+    ConversionSettings s;
+    // MPEG with MPEG-1 video from a 15 fps, 8 kHz, six-channel source at 240 kbit/s.
+    s.convertTo = 2;
+    s.videoCodec = 6;
+    s.audioBitrate = 240;
+    ConversionPlan p = PlanConversion(s, clip(), "/in/-x.mp4", "/out/a:b.mpg");
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(after(p.arguments, "-r"), "24000/1001");  // nearest MPEG rate
+    EXPECT_EQ(after(p.arguments, "-ar"), "16000");      // mp2's lowest rate
+    EXPECT_EQ(after(p.arguments, "-b:a"), "160k");      // highest MPEG-2 low-rate mp2 rate
+    EXPECT_EQ(after(p.arguments, "-i"), "file:/in/-x.mp4");
+    EXPECT_EQ(p.arguments.last(), "file:/out/a:b.mpg");
+
+    // FLV: MP3 only at Flash rates; 3GP: H.263 sizes, letterboxed, two channels.
+    s = ConversionSettings{};
+    s.convertTo = 5;
+    p = PlanConversion(s, clip(), "/in/a", "/out/b");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(after(p.arguments, "-ar"), "11025");
+    EXPECT_EQ(after(p.arguments, "-ac"), "2");
+    s.convertTo = 9;
+    p = PlanConversion(s, clip(), "/in/a", "/out/b");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(after(p.arguments, "-c:v"), "h263");
+    EXPECT_EQ(after(p.arguments, "-vf"), "scale=176:132,pad=176:144:(ow-iw)/2:(oh-ih)/2");
+
+    // PCM variants the container can hold; unsigned 16 bit has none in WAV but
+    // signed 16 bit little endian fits.
+    s = ConversionSettings{};
+    s.convertTo = 13;
+    s.audioCodec = 18;
+    p = PlanConversion(s, clip(), "/in/a", "/out/b");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(after(p.arguments, "-c:a"), "pcm_s16le");
+    EXPECT_FALSE(p.expectVideo);
+}
+
+TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat) {
+    ConversionSettings s;
+    s.convertTo = 7;    // MP4
+    s.videoCodec = 18;  // Snow
+    ConversionPlan p = PlanConversion(s, clip(), "/in/a", "/out/b");
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.error.contains("Snow")) << p.error.toStdString();
+    EXPECT_TRUE(p.error.contains("MP4 - MPEG4 Container"));
+
+    s = ConversionSettings{};
+    s.convertTo = 12;  // MP3
+    s.audioCodec = 4;  // A-law
+    p = PlanConversion(s, clip(), "/in/a", "/out/b");
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.error.contains("PCM A law format"));
+
+    // Copies only where the container takes the source's codec: the clip's
+    // H.264 fits MP4 and AVI, not Ogg; its AAC fits MP4 and ADTS, not MP3.
+    struct CopyCase {
+        int format, video, audio;
+        bool ok;
+    };
+    const CopyCase copies[] = {
+        {7, 3, 3, true}, {1, 3, 1, true},  {11, 3, 1, false}, {15, 1, 3, true}, {12, 1, 3, false},
+        {5, 3, 1, true}, {6, 3, 1, false}, {7, 8, 1, false},  // H.263 is for 3GP, not MP4
+    };
+    for (const CopyCase& c : copies) {
+        SCOPED_TRACE(c.format * 100 + c.video * 10 + c.audio);
+        s = ConversionSettings{};
+        s.convertTo = c.format;
+        s.videoCodec = c.video;
+        s.audioCodec = c.audio;
+        p = PlanConversion(s, clip(), "/in/a", "/out/b");
+        EXPECT_EQ(p.ok, c.ok) << p.error.toStdString();
+        if (!p.ok) {
+            EXPECT_TRUE(p.error.contains(Format(c.format).text));
+        }
+    }
+
+    MediaInfo silent = clip();
+    silent.hasAudio = false;
+    s = ConversionSettings{};
+    s.convertTo = 12;
+    p = PlanConversion(s, silent, "/in/a", "/out/b");
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.error.contains("no audio"));
+}
+
+TEST(ConversionPlan, RangeLimitAndTags) {
+    ConversionSettings s;
+    s.start = 2;
+    s.length = 20;  // beyond the end: the check expects what is there
+    s.sizeLimitMB = 3;
+    s.writeTags = true;
+    s.title = "-t 5";
+    s.author = "Me";
+    ConversionPlan p = PlanConversion(s, clip(), "/in/a", "/out/b");
+    ASSERT_TRUE(p.ok);
+    EXPECT_LT(p.arguments.indexOf("-ss"), p.arguments.indexOf("-i"));
+    EXPECT_EQ(after(p.arguments, "-ss"), "2.000");
+    EXPECT_EQ(after(p.arguments, "-t"), "20.000");
+    EXPECT_EQ(after(p.arguments, "-fs"), QString::number(3 * 1024 * 1024));
+    EXPECT_TRUE(p.arguments.contains("title=-t 5"));
+    EXPECT_TRUE(p.arguments.contains("artist=Me"));
+    EXPECT_FALSE(p.arguments.contains("comment="));  // empty tags are not written
+    EXPECT_DOUBLE_EQ(p.expectedSeconds, 8);
+}

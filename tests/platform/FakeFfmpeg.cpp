@@ -1,0 +1,41 @@
+// A stand-in for ffmpeg that misbehaves on purpose. The behaviour comes from
+// the environment variable FAKE_FFMPEG_MODE:
+//   fail     prints progress and a few error lines, exits with code 1
+//   crash    prints progress, then dies from SIGABRT
+//   hang     prints progress, then ignores "q" and SIGTERM and waits forever
+//   nothing  exits with success without writing any output
+// Progress goes to standard output in ffmpeg's "-progress pipe:1" form.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <unistd.h>
+
+static void progress(long us) {
+    std::printf("frame=10\nfps=12.5\nout_time_us=%ld\nprogress=continue\n", us);
+    std::fflush(stdout);
+}
+
+int main() {
+    const char* env = std::getenv("FAKE_FFMPEG_MODE");
+    const char* mode = env ? env : "fail";
+    if (std::strcmp(mode, "nothing") == 0)
+        return 0;
+    progress(500000);
+    if (std::strcmp(mode, "fail") == 0) {
+        for (int i = 1; i <= 20; ++i) std::fprintf(stderr, "[error] stand-in line %d\n", i);
+        std::fprintf(stderr, "[error] Conversion failed!\n");
+        return 1;
+    }
+    if (std::strcmp(mode, "crash") == 0) {
+        std::abort();
+    }
+    if (std::strcmp(mode, "hang") == 0) {
+        std::signal(SIGTERM, SIG_IGN);
+        std::signal(SIGPIPE, SIG_IGN);
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return 2;
+}

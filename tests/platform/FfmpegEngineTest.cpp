@@ -1,0 +1,558 @@
+#include "EngineTestSupport.h"
+#include "FfmpegEngine.h"
+#include "Helpers.h"
+#include "MediaProbe.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Our child processes whose program name starts with `name`.
+QList<int> childProcesses(const QByteArray& name) {
+    QList<int> pids;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        const QByteArray stat = readAll("/proc/" + pid + "/stat");
+        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (stat.mid(open + 1, close - open - 1).startsWith(name) && fields.size() > 1 &&
+            fields[1].toLongLong() == getpid())
+            pids << pid.toInt();
+    }
+    return pids;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    QString dir() const { return m_dir.path() + QLatin1Char('/'); }
+    // A 2-second 160x120 clip with stereo sound, made once per test.
+    QString clip() {
+        if (m_clip.isEmpty())
+            m_clip = TestMedia::VideoWithAudio(dir() + "clip.avi");
+        return m_clip;
+    }
+    // Sets up an engine for one item the way the conversion window does.
+    void load(FfmpegEngine& engine, const QString& source, const QString& destination) {
+        ASSERT_EQ(engine.OpenSource(source), 0) << source.toStdString();
+        engine.setSourceFile(source);
+        engine.setDestinationFile(destination);
+        engine.setWriteTags(true);
+    }
+    MediaInfo probe(const QString& path) {
+        MediaInfo info;
+        QString error;
+        EXPECT_EQ(ProbeMediaFile(path, info, &error), 0) << error.toStdString();
+        return info;
+    }
+    void expectNoTemporaries() {
+        EXPECT_TRUE(HiddenFiles(dir()).isEmpty()) << HiddenFiles(dir()).join(' ').toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_clip;
+};
+}  // namespace
+
+TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousItem) {
+    FfmpegEngine engine;
+    ASSERT_EQ(engine.OpenSource(clip()), 0);
+    EXPECT_EQ(engine.TotalLength(), "2");
+    EXPECT_EQ(TimeStringAsSeconds(engine.FileInfoText()), 2);
+    EXPECT_EQ(engine.SourceVideoCodec(), "mpeg4");
+    EXPECT_EQ(engine.SourceVideoResolution(), "160x120");
+    EXPECT_EQ(engine.SourceVideoFPS(), "25 fps");
+    EXPECT_FALSE(engine.SourceVideoBitrate().isEmpty());
+    EXPECT_EQ(engine.SourceAudioSample(), "44100 Hz");
+    EXPECT_EQ(engine.SourceAudioChannels(), 2);
+
+    engine.setConvertStart(1);
+    engine.setConvertLength(1);
+    engine.setSizeLimitMB(5);
+    engine.setTagTitle("old");
+    const QString audio = TestMedia::AudioOnly(dir() + "tone.wav", 1);
+    ASSERT_EQ(engine.OpenSource(audio), 0);
+    EXPECT_EQ(engine.ConvertStart(), 0);
+    EXPECT_EQ(engine.ConvertLength(), 0);
+    EXPECT_EQ(engine.SizeLimitMB(), 0);
+    EXPECT_TRUE(engine.TagTitle().isEmpty());
+    // Without video the video texts are empty: the item is audio.
+    EXPECT_TRUE(engine.SourceVideoCodec().isEmpty());
+    EXPECT_TRUE(engine.SourceVideoResolution().isEmpty());
+    EXPECT_TRUE(engine.SourceVideoFPS().isEmpty());
+    EXPECT_EQ(engine.SourceAudioCodec(), "pcm_s16le");
+    EXPECT_EQ(engine.SourceAudioChannels(), 1);
+}
+
+TEST_F(EngineTest, OpenSourceReadsTheCommonContainers) {
+    // Some describe everything in their header, others only in their packets.
+    struct Case {
+        const char* name;
+        const char* videoCodec;
+        const char* audioCodec;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"c.mp4", "h264", "aac", {"-c:v", "libx264", "-c:a", "aac"}},
+        {"c.mkv", "h264", "vorbis", {"-c:v", "libx264", "-c:a", "libvorbis"}},
+        {"c.mpg", "mpeg1video", "mp2", {}},
+        {"c.ts", "mpeg2video", "mp2", {}},
+        {"c.flv", "flv1", "mp3", {}},
+        {"c.mp3", "", "mp3", {"-vn", "-write_xing", "0"}},
+    };
+    FfmpegEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir() + c.name;
+        ASSERT_TRUE(TestMedia::RunFfmpeg(
+            QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f",
+                        "lavfi", "-i", "sine=sample_rate=44100:duration=2"} +
+            c.options + QStringList{"file:" + path}));
+        ASSERT_EQ(engine.OpenSource(path), 0);
+        EXPECT_EQ(engine.TotalLength(), "2");
+        EXPECT_EQ(engine.SourceVideoCodec(), c.videoCodec);
+        EXPECT_EQ(engine.SourceAudioCodec(), c.audioCodec);
+        EXPECT_EQ(engine.SourceAudioSample(), "44100 Hz");
+        if (*c.videoCodec) {
+            EXPECT_EQ(engine.SourceVideoResolution(), "160x120");
+            EXPECT_EQ(engine.SourceVideoFPS(), "25 fps");
+            EXPECT_FALSE(engine.SourceVideoBitrate().isEmpty());
+        }
+    }
+}
+
+TEST_F(EngineTest, BadSourcesAreRefusedQuickly) {
+    // A clip without its index: written with the index at the end, then cut.
+    const QString whole = dir() + "whole.mp4";
+    ASSERT_TRUE(TestMedia::RunFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:duration=2", "file:" + whole}));
+    const QByteArray mp4 = readAll(whole);
+    writeAll(dir() + "truncated.mp4", mp4.left(mp4.size() / 2));
+    writeAll(dir() + "empty.avi", {});
+    QByteArray noise(200000, '\0');
+    for (char& c : noise) c = char(QRandomGenerator::global()->bounded(256));
+    writeAll(dir() + "noise.avi", noise);
+    writeAll(dir() + "notes.txt", "Just some words.\r\nNothing to play here.\r\n");
+    // An endless source: a FIFO nobody writes to.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir() + "pipe.avi").constData(), 0600), 0);
+
+    FfmpegEngine engine;
+    ASSERT_EQ(engine.OpenSource(clip()), 0);
+    for (const char* name :
+         {"truncated.mp4", "empty.avi", "noise.avi", "notes.txt", "pipe.avi", "missing.avi", ""}) {
+        SCOPED_TRACE(name);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_NE(engine.OpenSource(dir() + name), 0);
+        EXPECT_LT(timer.elapsed(), 5000);
+        // Nothing of the clip opened before is left to be read as this file's.
+        EXPECT_TRUE(engine.SourceVideoCodec().isEmpty());
+        EXPECT_TRUE(engine.SourceAudioCodec().isEmpty());
+        EXPECT_TRUE(engine.TotalLength().isEmpty());
+    }
+}
+
+TEST_F(EngineTest, EveryFormatConvertsAtItsDefaults) {
+    struct Case {
+        int format;
+        const char* demuxer;
+        bool video;
+    };
+    const Case cases[] = {
+        {1, "avi", true},   {2, "mpeg", true},  {3, "asf", true},   {4, "mov", true},
+        {5, "flv", true},   {6, "swf", true},   {7, "mp4", true},   {8, "asf", true},
+        {9, "3gp", true},   {10, "3g2", true},  {11, "ogg", true},  {12, "mp3", false},
+        {13, "wav", false}, {14, "ogg", false}, {15, "aac", false}, {16, "ac3", false},
+        {17, "mp3", false}, {18, "asf", false},
+    };
+    FfmpegEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString out = dir() + QStringLiteral("out%1.bin").arg(c.format);
+        load(engine, clip(), out);
+        engine.setConvertTo(c.format);
+        const ConvertRun run = RunConversion(engine);
+        ASSERT_TRUE(run.done);
+        EXPECT_EQ(run.doneCount, 1);
+        ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+        EXPECT_EQ(engine.DestinationFile(), out);
+        // Progress ends with 100, and 100 only at the end.
+        ASSERT_FALSE(run.percents.isEmpty());
+        EXPECT_EQ(run.percents.last(), 100);
+        EXPECT_FALSE(run.percent100BeforeDone);
+        const MediaInfo info = probe(out);
+        EXPECT_TRUE(info.formatName.contains(c.demuxer)) << info.formatName.toStdString();
+        EXPECT_EQ(info.hasVideo, c.video);
+        EXPECT_TRUE(info.hasAudio);
+        const double seconds =
+            info.durationSeconds > 0 ? info.durationSeconds : ScanMediaDuration(out);
+        EXPECT_NEAR(seconds, 2, 0.5);
+    }
+    expectNoTemporaries();
+}
+
+TEST_F(EngineTest, EveryVideoCodecInAFittingFormat) {
+    struct Case {
+        int codec, format;
+        const char* expected;  // codec name read back, "" = no video
+    };
+    const Case cases[] = {
+        {2, 1, ""},           {3, 1, "mpeg4"},      {4, 1, "mpeg4"},  {5, 1, "mpeg4"},
+        {6, 2, "mpeg1video"}, {7, 2, "mpeg2video"}, {8, 9, "h263"},   {9, 4, "h263"},
+        {10, 4, "svq1"},      {11, 5, "flv1"},      {12, 7, "mpeg4"}, {13, 11, "theora"},
+        {14, 1, "msmpeg4v2"}, {15, 1, "msmpeg4v2"}, {16, 3, "wmv1"},  {17, 3, "wmv2"},
+        {18, 1, "snow"},
+    };
+    FfmpegEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const QString out = dir() + QStringLiteral("v%1.bin").arg(c.codec);
+        load(engine, clip(), out);
+        engine.setConvertTo(c.format);
+        engine.setVideoCodec(c.codec);
+        const ConvertRun run = RunConversion(engine);
+        ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+        const MediaInfo info = probe(out);
+        EXPECT_EQ(info.videoCodec, c.expected);
+        EXPECT_EQ(info.hasVideo, *c.expected != 0);
+        EXPECT_TRUE(info.hasAudio);
+    }
+}
+
+TEST_F(EngineTest, EveryAudioCodecInAFittingFormat) {
+    struct Case {
+        int codec, format;
+        const char* expected;  // codec name read back, "" = no audio
+    };
+    const Case cases[] = {
+        {2, 1, ""},
+        {3, 1, "mp3"},  // the clip's own MP3, copied
+        {4, 13, "pcm_alaw"},
+        {5, 13, "pcm_mulaw"},
+        {6, 16, "ac3"},
+        {7, 17, "mp2"},
+        {8, 12, "mp3"},
+        {9, 15, "aac"},
+        {10, 18, "wmav1"},
+        {11, 18, "wmav2"},
+        {12, 14, "vorbis"},
+        {13, 4, "pcm_s8"},
+        {14, 4, "pcm_s16be"},
+        {15, 13, "pcm_s16le"},
+        {16, 13, "pcm_u8"},
+        // No format here holds unsigned 16-bit PCM: WAV gets its own 16-bit form.
+        {17, 13, "pcm_s16le"},
+        {18, 13, "pcm_s16le"},
+        // WAV cannot hold signed 8-bit either: its 8-bit form is unsigned.
+        {13, 13, "pcm_u8"},
+    };
+    // The clip's sound in MP3, so that copying it shows.
+    const QString source = dir() + "mp3sound.avi";
+    ASSERT_TRUE(TestMedia::RunFfmpeg(
+        {"-i", "file:" + clip(), "-c:v", "copy", "-c:a", "libmp3lame", "file:" + source}));
+    FfmpegEngine engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 in %2").arg(c.codec).arg(c.format).toStdString());
+        const QString out = dir() + QStringLiteral("a%1_%2.bin").arg(c.codec).arg(c.format);
+        load(engine, source, out);
+        engine.setConvertTo(c.format);
+        engine.setAudioCodec(c.codec);
+        const ConvertRun run = RunConversion(engine);
+        ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+        const MediaInfo info = probe(out);
+        EXPECT_EQ(info.audioCodec, c.expected);
+    }
+}
+
+TEST_F(EngineTest, ChosenPictureAndSoundComeOutAsChosen) {
+    FfmpegEngine engine;
+    struct Case {
+        int format, resolution, aspect, fps, sample, channels;
+        int width, height;
+        double displayAspect, frameRate;
+        int sampleRate, channelCount;
+    };
+    const Case cases[] = {
+        // 320x240, 16:9, 15 fps, 22.05 kHz mono in AVI.
+        {1, 11, 8, 3, 22050, 1, 320, 240, 16.0 / 9, 15, 22050, 1},
+        // Letterbox: the picture is 176x132 inside a 176x144 frame.
+        {1, 5, 1, 1, -1, 0, 176, 144, 176.0 / 144, 25, 44100, 2},
+        // 3GP at its defaults: H.263 needs one of its sizes; 29.97 fps.
+        {9, 1, 1, 9, -1, 0, 176, 144, 176.0 / 144, 29.97, 44100, 2},
+        // FLV cannot carry MP3 at 8 kHz: the nearest Flash rate is used.
+        {5, 2, 1, 1, 8000, 0, 160, 120, 4.0 / 3, 25, 11025, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        const QString out = dir() + QStringLiteral("p%1.bin").arg(c.resolution);
+        load(engine, clip(), out);
+        engine.setConvertTo(c.format);
+        engine.setVideoResolution(c.resolution);
+        engine.setVideoAspect(c.aspect);
+        engine.setVideoFPS(c.fps);
+        engine.setAudioSampleRate(c.sample);
+        engine.setAudioChannels(c.channels);
+        const ConvertRun run = RunConversion(engine);
+        ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+        const MediaInfo info = probe(out);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_NEAR(info.displayAspect(), c.displayAspect, 0.02);
+        EXPECT_NEAR(info.fps(), c.frameRate, 0.01);
+        EXPECT_EQ(info.sampleRate, c.sampleRate);
+        EXPECT_EQ(info.channels, c.channelCount);
+    }
+}
+
+TEST_F(EngineTest, RangeSizeLimitAndTags) {
+    FfmpegEngine engine;
+    // One second from the middle, with progress measured against it.
+    load(engine, clip(), dir() + "range.avi");
+    engine.setConvertStart(0.5);
+    engine.setConvertLength(1);
+    ConvertRun run = RunConversion(engine);
+    ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+    EXPECT_NEAR(probe(dir() + "range.avi").durationSeconds, 1, 0.2);
+    EXPECT_NEAR(run.lastPosition, 1.5, 0.1);
+
+    // A size limit stops early and still counts as done.
+    const QString long_ = TestMedia::AudioOnly(dir() + "long.wav", 15);
+    load(engine, long_, dir() + "limited.wav");
+    engine.setConvertTo(13);
+    engine.setSizeLimitMB(1);
+    run = RunConversion(engine);
+    ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+    const qint64 size = QFileInfo(dir() + "limited.wav").size();
+    EXPECT_GT(size, 900 * 1024);
+    EXPECT_LE(size, 1100 * 1024);
+
+    // Tags read back in the common formats.
+    for (int format : {1, 3, 7, 12, 14}) {
+        SCOPED_TRACE(format);
+        const QString out = dir() + QStringLiteral("tags%1.bin").arg(format);
+        load(engine, clip(), out);
+        engine.setConvertTo(format);
+        engine.setTagTitle("Título");
+        engine.setTagAuthor("Ann -y Smith");
+        engine.setTagComment("50% off: \"quoted\"");
+        run = RunConversion(engine);
+        ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+        const MediaInfo info = probe(out);
+        EXPECT_EQ(info.title, "Título");
+        EXPECT_EQ(info.artist, "Ann -y Smith");
+        EXPECT_EQ(info.comment, "50% off: \"quoted\"");
+    }
+}
+
+TEST_F(EngineTest, AwkwardFileNamesWorkAsSourceAndDestination) {
+    const QString source = dir() + "-i it's \"a\" 100% clip: é.avi";
+    ASSERT_TRUE(QFile::copy(clip(), source));
+    const QString out = dir() + "-y out 50% \"ü\": 'x'.mp4";
+    FfmpegEngine engine;
+    load(engine, source, out);
+    engine.setConvertTo(7);
+    const ConvertRun run = RunConversion(engine);
+    ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+    EXPECT_EQ(engine.DestinationFile(), out);
+    EXPECT_TRUE(probe(out).hasVideo);
+    expectNoTemporaries();
+}
+
+TEST_F(EngineTest, AbortMidwayLeavesTheOlderFileAndNoOutput) {
+    // A clip long enough and a codec slow enough to be caught mid-way.
+    const QString source = dir() + "long.avi";
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30",
+                              "-c:v", "mpeg4", "-q:v", "10", "file:" + source}));
+    const QString out = dir() + "aborted.avi";
+    writeAll(out, "older file");
+    FfmpegEngine engine;
+    load(engine, source, out);
+    engine.setVideoCodec(18);  // Snow
+    engine.setVideoRate(17);   // "Insane Quality"
+    QElapsedTimer sinceAbort;
+    const ConvertRun run = RunConversion(engine, 60000, [&](double percent) {
+        if (!sinceAbort.isValid() && percent > 0) {
+            sinceAbort.start();
+            engine.Abort();
+        }
+    });
+    ASSERT_TRUE(sinceAbort.isValid()) << "no progress before the end";
+    EXPECT_TRUE(run.done);
+    EXPECT_EQ(run.doneCount, 1);
+    EXPECT_TRUE(run.errorCodes.isEmpty());
+    EXPECT_LT(sinceAbort.elapsed(), 10000);
+    EXPECT_FALSE(run.percents.contains(100));
+    EXPECT_TRUE(engine.DestinationFile().isEmpty());
+    EXPECT_EQ(readAll(out), "older file");
+    expectNoTemporaries();
+}
+
+TEST_F(EngineTest, FfmpegKilledFromOutsideIsAnErrorWithoutOutput) {
+    const QString source = dir() + "long.avi";
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30",
+                              "-c:v", "mpeg4", "-q:v", "10", "file:" + source}));
+    const QString out = dir() + "killed.avi";
+    FfmpegEngine engine;
+    load(engine, source, out);
+    engine.setVideoCodec(18);
+    engine.setVideoRate(17);
+    bool killed = false;
+    const ConvertRun run = RunConversion(engine, 60000, [&](double percent) {
+        if (killed || percent <= 0)
+            return;
+        for (int pid : childProcesses("ffmpeg")) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+        }
+    });
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::FfmpegCrashed});
+    EXPECT_EQ(run.doneCount, 1);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_TRUE(engine.DestinationFile().isEmpty());
+    expectNoTemporaries();
+}
+
+TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
+    struct Case {
+        const char* mode;
+        int code;
+    };
+    const Case cases[] = {
+        {"fail", FfmpegEngine::FfmpegFailed},
+        {"crash", FfmpegEngine::FfmpegCrashed},
+        {"nothing", FfmpegEngine::OutputCheckFailed},
+    };
+    const QString out = dir() + "kept.avi";
+    writeAll(out, "older file");
+    FfmpegEngine engine(QStringLiteral(FAKE_FFMPEG));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        qputenv("FAKE_FFMPEG_MODE", c.mode);
+        load(engine, clip(), out);
+        const ConvertRun run = RunConversion(engine, 20000);
+        ASSERT_EQ(run.errorCodes, QList<int>{c.code});
+        EXPECT_EQ(run.doneCount, 1);
+        EXPECT_FALSE(run.percents.contains(100));
+        EXPECT_TRUE(engine.DestinationFile().isEmpty());
+        EXPECT_EQ(readAll(out), "older file");
+        if (c.code == FfmpegEngine::FfmpegFailed) {
+            // A first line that names the item, then the converter's last lines.
+            const QStringList lines = run.errorMessages[0].split("\r\n");
+            EXPECT_TRUE(lines[0].contains("clip.avi")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains("AVI - Audio-Video Interleave"));
+            EXPECT_GE(lines.size(), 6);
+            EXPECT_TRUE(lines.last().contains("Conversion failed!"));
+        }
+    }
+    expectNoTemporaries();
+
+    // One that ignores "q" and SIGTERM is killed after the grace periods.
+    qputenv("FAKE_FFMPEG_MODE", "hang");
+    engine.setGracePeriods(200, 200);
+    load(engine, clip(), out);
+    bool aborted = false;
+    const ConvertRun run = RunConversion(engine, 20000, [&](double) {
+        if (!aborted) {
+            aborted = true;
+            engine.Abort();
+        }
+    });
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(run.doneCount, 1);
+    EXPECT_TRUE(run.errorCodes.isEmpty());
+    EXPECT_EQ(readAll(out), "older file");
+    expectNoTemporaries();
+
+    // Shutdown ends a converter that is still running.
+    load(engine, clip(), out);
+    engine.Prepare();
+    engine.Start();
+    QElapsedTimer wait;
+    wait.start();
+    while (childProcesses("fake_ffmpeg").isEmpty() && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(childProcesses("fake_ffmpeg").isEmpty());
+    engine.Shutdown();
+    EXPECT_TRUE(childProcesses("fake_ffmpeg").isEmpty());
+    EXPECT_FALSE(engine.IsConverting());
+    qunsetenv("FAKE_FFMPEG_MODE");
+}
+
+TEST_F(EngineTest, ItemsThatCannotStartReportWhy) {
+    FfmpegEngine engine;
+    // Never opened.
+    engine.setDestinationFile(dir() + "x.avi");
+    ConvertRun run = RunConversion(engine, 5000);
+    EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::NoSource});
+    EXPECT_EQ(run.doneCount, 1);
+
+    // Snow cannot go into MP4: said before anything runs.
+    load(engine, clip(), dir() + "snow.mp4");
+    engine.setConvertTo(7);
+    engine.setVideoCodec(18);
+    run = RunConversion(engine, 5000);
+    ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::SettingsCannotWork});
+    EXPECT_TRUE(run.errorMessages[0].contains("Snow"));
+    EXPECT_TRUE(run.errorMessages[0].contains("MP4 - MPEG4 Container"));
+    EXPECT_TRUE(engine.DestinationFile().isEmpty());
+
+    // A folder that does not exist.
+    engine.setVideoCodec(1);
+    load(engine, clip(), dir() + "no/such/folder/x.mp4");
+    run = RunConversion(engine, 5000);
+    EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::DestinationNotWritable});
+
+    // No converter program.
+    FfmpegEngine missing(dir() + "no-ffmpeg-here");
+    load(missing, clip(), dir() + "y.avi");
+    run = RunConversion(missing, 5000);
+    EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::FfmpegNotStarted});
+    EXPECT_EQ(run.doneCount, 1);
+    expectNoTemporaries();
+}
+
+TEST_F(EngineTest, SourceThatOpensButCannotBeDecodedGivesNoOutput) {
+    // Keep the AVI headers and index, scramble the frames in between.
+    QByteArray data = readAll(clip());
+    ASSERT_GT(data.size(), 20000);
+    for (qsizetype i = 8000; i < data.size() - 4000; ++i)
+        data[i] = char(QRandomGenerator::global()->bounded(256));
+    const QString broken = dir() + "broken.avi";
+    writeAll(broken, data);
+    FfmpegEngine engine;
+    if (engine.OpenSource(broken) != 0)
+        GTEST_SKIP() << "the scrambled file did not open";
+    load(engine, broken, dir() + "from-broken.mp4");
+    engine.setConvertTo(7);
+    const ConvertRun run = RunConversion(engine);
+    ASSERT_EQ(run.errorCodes.size(), 1);
+    EXPECT_EQ(run.doneCount, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir() + "from-broken.mp4"));
+    EXPECT_TRUE(engine.DestinationFile().isEmpty());
+    expectNoTemporaries();
+}
