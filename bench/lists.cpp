@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <ctime>
+
 namespace {
 
 // Items as the add routine makes them for clips in `media`.
@@ -91,22 +93,27 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         QElapsedTimer t;
         t.start();
+        std::clock_t cpu = std::clock();
         host.lists().OpenList(node);
         QApplication::processEvents();  // the grid is drawn
         const double open = t.nsecsElapsed() / 1e9;
+        const double openCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         if (host.cGrid1()->Rows() != count) {
             std::fprintf(stderr, "opened %d rows, expected %d\n", host.cGrid1()->Rows(), count);
             return 1;
         }
         t.restart();
+        cpu = std::clock();
         host.SaveGridToFile();
         const double save = t.nsecsElapsed() / 1e9;
+        const double saveCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         if (QFileInfo(folder + QStringLiteral("bench.flst")).size() != bytes) {
             std::fprintf(stderr, "the saved list differs in size\n");
             return 1;
         }
-        std::printf("run %d: %d items (%.1f MB): open %.3f s, save %.3f s\n", run + 1, count,
-                    bytes / 1048576.0, open, save);
+        std::printf(
+            "run %d: %d items (%.1f MB): open %.3f s (cpu %.3f s), save %.3f s (cpu %.3f s)\n",
+            run + 1, count, bytes / 1048576.0, open, openCpu, save, saveCpu);
         opens.push_back(open);
         saves.push_back(save);
     }

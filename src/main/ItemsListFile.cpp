@@ -330,16 +330,28 @@ bool PartLongerThan4(const char* p, qsizetype n) {
 // exists, and only the other names are asked of the file system one by one.
 class ExistenceCheck {
 public:
-    bool exists(const QString& path) {
+    // `utf8` is the path as the file holds it, when it is at hand (saves
+    // encoding it again).
+    bool exists(const QString& path, QByteArrayView utf8 = {}) {
 #ifdef Q_OS_UNIX
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        if (slash >= 0 && slash + 1 < path.size()) {
-            Folder& folder = m_folders[path.left(slash + 1)];
+        QByteArray encoded;
+        if (utf8.isEmpty()) {
+            encoded = path.toUtf8();
+            utf8 = encoded;
+        }
+        const qsizetype slash = utf8.lastIndexOf('/');
+        if (slash >= 0 && slash + 1 < utf8.size()) {
+            const QByteArray key = QByteArray::fromRawData(utf8.data(), slash + 1);
+            auto found = m_folders.find(key);
+            if (found == m_folders.end())
+                found = m_folders.insert(QByteArray(utf8.data(), slash + 1), Folder{});
+            Folder& folder = found.value();
             if (!folder.listed && ++folder.asked >= kBusyFolder) {
                 folder.listed = true;
-                List(path.left(slash + 1), folder.names);
+                List(found.key(), folder.names);
             }
-            if (folder.names.contains(QStringView(path).sliced(slash + 1).toUtf8()))
+            if (!folder.names.isEmpty() && folder.names.contains(QByteArray::fromRawData(
+                                               utf8.data() + slash + 1, utf8.size() - slash - 1)))
                 return true;
         }
 #endif
@@ -355,8 +367,8 @@ private:
     };
 
 #ifdef Q_OS_UNIX
-    static void List(const QString& folder, QSet<QByteArray>& names) {
-        DIR* dir = opendir(QFile::encodeName(folder).constData());
+    static void List(const QByteArray& folder, QSet<QByteArray>& names) {
+        DIR* dir = opendir(folder.constData());
         if (!dir)
             return;
         while (const dirent* entry = readdir(dir)) {
@@ -367,7 +379,7 @@ private:
     }
 #endif
 
-    QHash<QString, Folder> m_folders;
+    QHash<QByteArray, Folder> m_folders;
 };
 
 struct TagHit {
@@ -518,8 +530,17 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         ++result.blocks;
         LocateTags(data, begin, end, hits);
 
-        QString source = FieldValue(data, end, hits[kSourceField], caches[kSourceField]);
-        if (!existence.exists(source)) {
+        const TagHit& sourceTags = hits[kSourceField];
+        QString source = FieldValue(data, end, sourceTags, caches[kSourceField]);
+        // A plain value without line ends is the path as UTF-8 already.
+        QByteArrayView sourceBytes;
+        if (sourceTags.openStart >= 0 && sourceTags.closeStart > sourceTags.openEnd) {
+            sourceBytes = QByteArrayView(data + sourceTags.openEnd,
+                                         sourceTags.closeStart - sourceTags.openEnd);
+            if (sourceBytes.contains('\r') || sourceBytes.contains('\n'))
+                sourceBytes = {};
+        }
+        if (!existence.exists(source, sourceBytes)) {
             ++result.dropped;
             continue;
         }
