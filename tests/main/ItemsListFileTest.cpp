@@ -4,6 +4,7 @@
 #include "ListsChildContent.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -204,6 +205,39 @@ TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreDroppedAndLeaveTheFileAtTheNextSave
     ASSERT_TRUE(WriteItemsList(reopened, list));
     EXPECT_EQ(readBytes(list).count("<ITEM>"), 1);
     EXPECT_FALSE(readBytes(list).contains("gone.avi"));
+}
+
+// Many items from one folder are checked against its listing; the answers
+// must stay those of asking for each file.
+TEST(ItemsListFile, ItemsFromABusyFolderAreKeptOrDroppedLikeAnyOther) {
+    TestEnvironment env;
+    QDir().mkpath(env.path("many/sub"));
+    std::vector<ItemRecord> items;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString path = env.path(QStringLiteral("many/clip %1.avi").arg(i));
+        writeBytes(path, "x");
+        items.push_back(sampleItem(path, "clip", true));
+        expected << path;
+        if (i % 10 == 0) {  // missing files among them
+            items.push_back(
+                sampleItem(env.path(QStringLiteral("many/gone %1.avi").arg(i)), "g", true));
+        }
+    }
+    ASSERT_TRUE(QFile::link(env.path("many/clip 1.avi"), env.path("many/link.avi")));
+    ASSERT_TRUE(QFile::link(env.path("many/nothing.avi"), env.path("many/broken.avi")));
+    for (const char* name : {"many/link.avi", "many/broken.avi", "many/sub", "many/CLIP 2.AVI"})
+        items.push_back(sampleItem(env.path(name), "x", true));
+    expected << env.path("many/link.avi") << env.path("many/sub");
+
+    ItemsGridModel grid;
+    grid.AppendItems(std::move(items));
+    ASSERT_TRUE(WriteItemsList(grid, env.path("l.flst")));
+    const ItemsListContent read = ReadItemsList(env.path("l.flst"));
+    QStringList kept;
+    for (const ItemRecord& item : read.items) kept << item.cell(COL_SOURCE);
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(read.dropped, 6);
 }
 
 // Values holding tag texts come back exactly; values that cannot collide are
