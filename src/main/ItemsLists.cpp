@@ -13,6 +13,7 @@
 #include "Options.h"
 #include "Services.h"
 #include "Shell.h"
+#include "WindowHelpers.h"
 #include "frmDirProperties.h"
 
 #include <QApplication>
@@ -415,10 +416,7 @@ void ItemsLists::DropFiles(const QStringList& paths) {
 void ItemsLists::AddFromLocal() {
     m_picEmptyMsg->hide();
     QWidget* window = m_host.hostWindow();
-    if (window && (window->windowFlags() & Qt::WindowStaysOnTopHint)) {
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        window->show();
-    }
+    SetWindowOnTop(window, false);
     const QStringList paths = ChooseFilesToAdd(m_services, window);
     if (paths.isEmpty()) {
         UpdateEmptyPanel();
