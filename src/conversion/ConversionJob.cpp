@@ -87,6 +87,7 @@ void ConversionJob::NextItem() {
     }
     const int row = m_currentRow;
     m_itemError = false;
+    m_itemErrorText.clear();
     m_itemStarted = false;
     m_lastPercent = 0;
     emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(row).arg(n));
@@ -119,6 +120,7 @@ void ConversionJob::NextItem() {
         // The item failed; the run goes on with the next one.
         g_bJobError = true;
         m_grid.DrowProgress(row, QStringLiteral("Error opening the source file."), false);
+        emit itemFinished(row, ItemOutcome::Failed, QStringLiteral("Error opening the source file."));
         ++m_currentRow;
         NextItem();
         return;
@@ -183,6 +185,19 @@ void ConversionJob::ItemDone(bool skipped) {
     else if (!m_itemError)
         m_grid.DrowProgress(
             row, failed ? QStringLiteral("Conversion Error") : QStringLiteral("Done."), false);
+    ItemOutcome outcome = ItemOutcome::Converted;
+    QString detail = m_engine.DestinationFile();
+    if (m_abort) {
+        outcome = ItemOutcome::Aborted;
+        detail.clear();
+    } else if (skipped) {
+        outcome = ItemOutcome::Skipped;
+        detail.clear();
+    } else if (failed) {
+        outcome = ItemOutcome::Failed;
+        detail = m_itemErrorText.isEmpty() ? QStringLiteral("no output was made") : m_itemErrorText;
+    }
+    emit itemFinished(row, outcome, detail);
     ++m_currentRow;
     if (!m_abort && !g_bJobError)
         emit log(QStringLiteral(" - Success."));
@@ -216,6 +231,7 @@ void ConversionJob::OnError(int code, const QString& message) {
     m_grid.DrowProgress(m_currentRow, QStringLiteral("Conversion Error") + codeText, false);
     emit currentCaptionChanged(message + codeText);
     const QString first = FirstLineWithoutError(message);
+    m_itemErrorText = message.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0) + codeText;
     emit log(first + codeText);
     if (!lastErrorFile.isEmpty())
         WriteTextFile(message, lastErrorFile);

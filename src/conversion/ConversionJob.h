@@ -20,6 +20,11 @@ class VideoEngine;
 class ConversionJob : public QObject {
     Q_OBJECT
 public:
+    // How an item ended: converted, skipped at the overwrite question, failed
+    // or aborted.
+    enum class ItemOutcome { Converted, Skipped, Failed, Aborted };
+    Q_ENUM(ItemOutcome)
+
     ConversionJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages,
                   QObject* parent = nullptr);
 
@@ -67,6 +72,8 @@ signals:
     void fpsChanged(const QString& text);           // "FPS:25"
     void captionChanged(const QString& caption);    // "(38 %) Vidtrove 1.0"
     void errorLinkShown();
+    // An item ended (with the output file, or what went wrong).
+    void itemFinished(int row, ConversionJob::ItemOutcome outcome, const QString& detail);
     // The run ended; the owner runs its end-of-job events unless aborted.
     void runEnded(bool aborted);
 
@@ -100,4 +107,5 @@ private:
     qint64 m_doneWallSeconds = 0;
     double m_itemSourceSeconds = 0;  // the current item's length to convert
     double m_lastPercent = 0;
+    QString m_itemErrorText;
 };

@@ -1,0 +1,269 @@
+#include "frmVideoConverter.h"
+
+#include "AppFolder.h"
+#include "ConversionJob.h"
+#include "DestinationNaming.h"
+#include "Dialogs.h"
+#include "EndEvents.h"
+#include "Helpers.h"
+#include "ItemsGrid.h"
+#include "MainWindowHost.h"
+#include "Messages.h"
+#include "ProductIdentity.h"
+#include "Services.h"
+#include "SettingsStore.h"
+#include "SettingsTransfer.h"
+#include "Shell.h"
+#include "VideoEngine.h"
+#include "WidgetHelpers.h"
+#include "WindowHelpers.h"
+#include "frmConvertProperites.h"
+#include "mdlScens.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QLabel* link(const QString& text, const char* name, QWidget* parent, const QString& tip = QString()) {
+    auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setCursor(Qt::PointingHandCursor);
+    if (!tip.isEmpty())
+        l->setToolTip(tip);
+    return l;
+}
+
+QString withSlash(QString path) {
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+}  // namespace
+
+frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host, frmConvertProperites& editor,
+                                     QWidget* owner)
+    : JobWindow(services, QStringLiteral("Video Converter"), owner), m_host(host), m_editor(editor) {
+    setObjectName(QStringLiteral("g_frmVideoConverter"));
+    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
+    if (m_services.createEngine)
+        m_engine = m_services.createEngine();
+    m_store = std::make_unique<SettingsStore>();
+    m_store->KeyRoot = SettingsStore::ProgramKeyRoot();
+    m_store->Subkey = QStringLiteral("General");
+    m_endEvents = std::make_unique<EndEvents>(m_services, &m_host);
+
+    // The Properties page.
+    QWidget* page = propertiesPage();
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("Destination Path:"), page), 0, 0, 1, 2);
+    m_txtToPath = new QComboBox(page);
+    m_txtToPath->setObjectName(QStringLiteral("txtToPath"));
+    m_txtToPath->setEditable(true);
+    m_txtToPath->setInsertPolicy(QComboBox::NoInsert);
+    m_cmdSelectPath = new QPushButton(QStringLiteral("..."), page);
+    m_cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
+    m_cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
+    m_lblOpenDestinationDestinationFolder =
+        link(QStringLiteral("Open destination folder"), "lblOpenDestinationDestinationFolder", page);
+    grid->addWidget(m_txtToPath, 1, 0);
+    grid->addWidget(m_cmdSelectPath, 1, 1);
+    grid->addWidget(m_lblOpenDestinationDestinationFolder, 2, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(QStringLiteral("Converting Scenario:"), page), 3, 0, 1, 2);
+    m_cboScens = new QComboBox(page);
+    m_cboScens->setObjectName(QStringLiteral("cboScens"));
+    m_cmdEditScen = new QPushButton(QStringLiteral("Edit"), page);
+    m_cmdEditScen->setObjectName(QStringLiteral("cmdEditScen"));
+    m_cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
+    grid->addWidget(m_cboScens, 4, 0);
+    grid->addWidget(m_cmdEditScen, 4, 1);
+    auto* links = new QHBoxLayout;
+    m_lblScenInfo = link(QStringLiteral("Scenario Properties"), "lblScenInfo", page, QStringLiteral("Scenario properties"));
+    m_lblSetAsDefaultFormat =
+        link(QStringLiteral("Set as default"), "lblSetAsDefaultFormat", page, QStringLiteral("Set as default format"));
+    links->addStretch(1);
+    links->addWidget(m_lblScenInfo);
+    links->addSpacing(12);
+    links->addWidget(m_lblSetAsDefaultFormat);
+    grid->addLayout(links, 5, 0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(6, 1);
+
+    connect(cmdStart(), &QPushButton::clicked, this, &frmVideoConverter::cmdStart_Click);
+    connect(cmdAbort(), &QPushButton::clicked, this, &frmVideoConverter::cmdAbort_Click);
+    connect(m_cmdSelectPath, &QPushButton::clicked, this, &frmVideoConverter::cmdSelectPath_Click);
+    connect(m_lblOpenDestinationDestinationFolder, &QLabel::linkActivated, this,
+            &frmVideoConverter::OpenDestinationFolder);
+    connect(m_lblSetAsDefaultFormat, &QLabel::linkActivated, this, &frmVideoConverter::SetAsDefault);
+    connect(m_cmdEditScen, &QPushButton::clicked, this, &frmVideoConverter::EditScenarios);
+    connect(m_lblScenInfo, &QLabel::linkActivated, this, &frmVideoConverter::EditScenarios);
+    connect(m_cboScens, &QComboBox::activated, this, &frmVideoConverter::SetDefaultFormatEna);
+
+    // Loading.
+    Log(QStringLiteral("Loading properties..."));
+    FillCombInLast(m_txtToPath);
+    if (m_txtToPath->currentText().isEmpty())
+        m_txtToPath->setEditText(AppFolder());
+    ListScenarios(m_cboScens, 0);
+    m_cboScens->setCurrentText(
+        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General")).toString());
+    SetDefaultFormatEna();
+    SetComboListHeight(page, m_cboScens, 50);
+    RefreshTotalCaption();
+    Log(QStringLiteral("Ready."));
+    Log(QString::number(m_host.cGrid1()->Rows()) + QStringLiteral(" items to convert."));
+
+    if (m_engine) {
+        m_job = std::make_unique<ConversionJob>(*m_host.cGrid1(), *m_engine, *m_services.messages);
+        m_job->lastErrorFile = LastErrorFile();
+        ConversionJob* job = m_job.get();
+        connect(job, &ConversionJob::log, this, &JobWindow::Log);
+        connect(job, &ConversionJob::totalCaptionChanged, lblProgressTotal(), &QLabel::setText);
+        connect(job, &ConversionJob::currentCaptionChanged, lblProgressCurrent(), &QLabel::setText);
+        connect(job, &ConversionJob::currentBarChanged, this, &JobWindow::setCurrentBar);
+        connect(job, &ConversionJob::totalBarChanged, this, &JobWindow::setTotalBar);
+        connect(job, &ConversionJob::timeLeftChanged, lblTimeLeft(), &QLabel::setText);
+        connect(job, &ConversionJob::listTimeLeftChanged, this, [this](const QString& left) {
+            lblListTimeLeft()->setText(left.isEmpty() ? QString() : QStringLiteral("List: ") + left + QStringLiteral(" left"));
+        });
+        connect(job, &ConversionJob::fpsChanged, lblFPS(), &QLabel::setText);
+        connect(job, &ConversionJob::errorLinkShown, lblError(), &QLabel::show);
+        connect(job, &ConversionJob::captionChanged, this, [this](const QString& caption) {
+            setWindowTitle(caption);
+            m_host.setCaption(caption);
+        });
+        connect(job, &ConversionJob::runEnded, this, &frmVideoConverter::runEnded);
+    }
+}
+
+frmVideoConverter::~frmVideoConverter() {
+    if (m_engine)
+        m_engine->Shutdown();
+}
+
+bool frmVideoConverter::running() const {
+    return m_job && m_job->running();
+}
+
+void frmVideoConverter::RefreshTotalCaption() {
+    lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(m_host.cGrid1()->Rows()));
+}
+
+void frmVideoConverter::cmdStart_Click() {
+    if (!m_job || running())
+        return;
+    // 1-2. The destination folder, created after asking.
+    const QString path = withSlash(m_txtToPath->currentText());
+    m_txtToPath->setEditText(path);
+    if (!IsFolder(path)) {
+        if (m_services.messages->YesNo(QStringLiteral("The folder ") + path +
+                                           QStringLiteral(" not exist.\r\nWould you like to create it?"),
+                                       QString(), this) != Messages::Yes)
+            return;
+        if (MakeFolder(path) != 0) {
+            m_services.messages->Information(QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
+                                             QString(), this);
+            return;
+        }
+    }
+    // 3. The scenario becomes the default.
+    SetAsDefault();
+    // 4. The editor's controls take the chosen scenario.
+    m_editor.LoadScenarioAt(m_cboScens->currentIndex());
+    // 6. Buttons.
+    m_host.setConvertEnabled(false);
+    setRunning(true);
+    // 7. The settings go to the engine once per run.
+    TransferScenarioSettings(m_editor, *m_engine);
+    const QString pattern = m_editor.cboPrefix()->currentText();
+    const QString format = m_editor.cboConvertTo()->currentText();
+    ItemsGrid* grid = m_host.cGrid1();
+    m_job->destination = path;
+    m_job->destinationName = [grid, pattern, format](int row) {
+        return MakeDestinationName(pattern, row, grid->CellText(row, COL_FILE), format);
+    };
+    m_job->expandTokens = [grid, format](const QString& text, int row) {
+        return ExpandNameTokens(text, row, grid->CellText(row, COL_FILE), format);
+    };
+    // 5, 8. The run.
+    m_job->Run();
+}
+
+void frmVideoConverter::cmdAbort_Click() {
+    if (!running())
+        return;
+    if (m_job->AskAbort(this))
+        cmdExit()->setEnabled(true);
+}
+
+void frmVideoConverter::runEnded(bool aborted) {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        setWindowState(Qt::WindowNoState);
+    setRunning(false);
+    m_host.setConvertEnabled(true);
+    m_host.setCaption(AppTitle());
+    if (!aborted) {
+        const QString folder = m_txtToPath->currentText();
+        m_endEvents->DoEndEvents(chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+                                 chkTurnOffComputer()->isChecked(),
+                                 [this, folder] { m_services.shell->OpenDocument(folder); });
+    }
+    emit runFinished(aborted);
+}
+
+void frmVideoConverter::cmdSelectPath_Click() {
+    QString folder =
+        m_services.dialogs->BrowseForFolder(QStringLiteral("Select a new directory"), m_txtToPath->currentText(), this);
+    if (folder.isEmpty())
+        return;
+    m_txtToPath->setEditText(withSlash(folder));
+    RangeComboLast(m_txtToPath);
+    FillCombInLast(m_txtToPath);
+}
+
+void frmVideoConverter::OpenDestinationFolder() {
+    const QString path = withSlash(m_txtToPath->currentText());
+    m_txtToPath->setEditText(path);
+    if (!IsFolder(path)) {
+        if (m_services.messages->YesNo(QStringLiteral("The folder ") + path +
+                                           QStringLiteral(" does not exist.\r\n\r\nWould you like to create it?"),
+                                       QString(), this) != Messages::Yes)
+            return;
+        if (MakeFolder(path) != 0) {
+            m_services.messages->Information(QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
+                                             QString(), this);
+        } else {
+            RangeComboLast(m_txtToPath);
+            FillCombInLast(m_txtToPath);
+        }
+    }
+    m_services.shell->OpenDocument(m_txtToPath->currentText());
+}
+
+void frmVideoConverter::SetAsDefault() {
+    const QString name = m_cboScens->currentText();
+    m_store->SetRegistryValue(QStringLiteral("MainScen"), name, SettingsStore::REG_SZ);
+    if (QComboBox* main = m_host.mainScenarioCombo())
+        main->setCurrentText(name);
+    SetDefaultFormatEna();
+}
+
+void frmVideoConverter::SetDefaultFormatEna() {
+    QComboBox* main = m_host.mainScenarioCombo();
+    m_lblSetAsDefaultFormat->setEnabled(!main || m_cboScens->currentText() != main->currentText());
+}
+
+void frmVideoConverter::EditScenarios() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_editor.LoadScenarioAt(m_cboScens->currentIndex());
+    QApplication::restoreOverrideCursor();
+    m_editor.setWindowModality(Qt::ApplicationModal);
+    m_editor.exec();
+    m_editor.setWindowModality(Qt::NonModal);
+    ListScenarios(m_cboScens, 0);
+    if (QComboBox* main = m_host.mainScenarioCombo())
+        m_cboScens->setCurrentIndex(main->currentIndex());
+    SetAsDefault();
+}

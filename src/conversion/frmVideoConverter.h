@@ -1,0 +1,69 @@
+#pragma once
+
+#include "JobWindow.h"
+
+#include <memory>
+
+class ConversionJob;
+class EndEvents;
+class MainWindowHost;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class SettingsStore;
+class VideoEngine;
+class frmConvertProperites;
+
+// The conversion window (g_frmVideoConverter): converts every item of the
+// main window's grid with one converting scenario, using an engine of its
+// own. The main window either shows it (Converter, Wizard) or keeps it hidden
+// and presses Start itself (Convert).
+class frmVideoConverter : public JobWindow {
+    Q_OBJECT
+public:
+    frmVideoConverter(Services& services, MainWindowHost& host, frmConvertProperites& editor,
+                      QWidget* owner = nullptr);
+    ~frmVideoConverter() override;
+
+    QComboBox* txtToPath() const { return m_txtToPath; }
+    QComboBox* cboScens() const { return m_cboScens; }
+    QLabel* lblSetAsDefaultFormat() const { return m_lblSetAsDefaultFormat; }
+    ConversionJob* job() const { return m_job.get(); }
+    VideoEngine* engine() const { return m_engine.get(); }
+    EndEvents* endEvents() const { return m_endEvents.get(); }
+    bool running() const;
+
+    // The window's handlers.
+    void cmdStart_Click();
+    void cmdAbort_Click();
+    void cmdSelectPath_Click();
+    void OpenDestinationFolder();
+    void SetAsDefault();
+    void SetDefaultFormatEna();
+    void EditScenarios();
+
+    // The "Total (k/n)" caption as the window shows it at load.
+    void RefreshTotalCaption();
+
+signals:
+    // A run ended (after the end-of-job events).
+    void runFinished(bool aborted);
+
+private:
+    void runEnded(bool aborted);
+
+    MainWindowHost& m_host;
+    frmConvertProperites& m_editor;
+    std::unique_ptr<VideoEngine> m_engine;
+    std::unique_ptr<ConversionJob> m_job;
+    std::unique_ptr<EndEvents> m_endEvents;
+    std::unique_ptr<SettingsStore> m_store;
+
+    QComboBox* m_txtToPath = nullptr;
+    QPushButton* m_cmdSelectPath = nullptr;
+    QLabel* m_lblOpenDestinationDestinationFolder = nullptr;
+    QComboBox* m_cboScens = nullptr;
+    QPushButton* m_cmdEditScen = nullptr;
+    QLabel* m_lblScenInfo = nullptr;
+    QLabel* m_lblSetAsDefaultFormat = nullptr;
+};
