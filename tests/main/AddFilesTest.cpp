@@ -87,8 +87,7 @@ QString copyAs(const TestEnvironment& env, const QString& from, const QString& n
 void dropOn(QWidget* target, const QStringList& paths) {
     QMimeData mime;
     QList<QUrl> urls;
-    for (const QString& p : paths)
-        urls << QUrl::fromLocalFile(p);
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
     mime.setUrls(urls);
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
