@@ -17,6 +17,7 @@ packages=(
     libmpv-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libgtest-dev libgmock-dev
+    libpugixml-dev
     xvfb xauth imagemagick fonts-dejavu-core dbus
 )
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+// The entries of the scenario editor's lists, in list order. A list position
+// plus 1 is the choice value the video engine receives (the audio channels
+// list: the position itself). These texts are also the vocabulary of the
+// scenario files, so they are kept exactly, double blanks included.
+namespace ScenarioLists {
+const QStringList& ConvertTo();
+const QStringList& Prefix();
+const QStringList& VideoCodec();
+const QStringList& VideoResolution();
+const QStringList& VideoRate();
+const QStringList& VideoFPS();
+const QStringList& VideoAspect();
+const QStringList& AudioCodec();
+const QStringList& AudioRate();
+const QStringList& AudioSample();
+const QStringList& AudioChannels();
+const QStringList& AudioProfile();
+const QStringList& Wizard();
+}  // namespace ScenarioLists

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ScenarioFields.h"
+
+class VideoEngine;
+class frmConvertProperites;
+
+// Hands a scenario's settings to an engine at the start of a run, in this
+// order:
+// 1. the choices ConvertTo, VideoCodec, VideoResolution, VideoRate,
+//    VideoAspect, VideoFPS, AudioCodec, AudioRate: list position + 1;
+// 2. AudioSampleRate: the number at the start of the Sample box, whatever it
+//    holds (-1 included);
+// 3. AudioChannels: the list position itself;
+// 4. the number boxes VideoBitrate, VideoMinRate, VideoMaxRate,
+//    VideoBufferSize, VideoQMin, VideoQMax, VideoFPSx (a real number),
+//    AudioBitrate and AudioSampleRate again, each only when the box holds a
+//    number other than exactly "-1"; otherwise the engine keeps its value.
+// The Audio Sample choice, the AAC profile, the Manual box and the manual X
+// and Y are not handed over.
+void TransferScenarioSettings(const frmConvertProperites& editor, VideoEngine& engine);
+
+// The same from the 24 field texts (list entries are looked up in the
+// editor's lists; a text that is no entry leaves that choice as it was).
+void TransferScenarioValues(const ScenarioValues& values, VideoEngine& engine);

@@ -1,0 +1,133 @@
+#include "ConversionTestSupport.h"
+#include "ScenarioRules.h"
+#include "SettingsTransfer.h"
+#include "VideoEngine.h"
+#include "frmConvertProperites.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace ConversionTest;
+
+namespace {
+
+TEST(NumberBoxes, ReadTheNumberAtTheStartOfTheText) {
+    struct Case {
+        const char* text;
+        double number;
+        int whole;
+        bool found;
+    };
+    const Case cases[] = {
+        {"-1", -1, -1, true},       {"1500", 1500, 1500, true}, {"  42x", 42, 42, true},
+        {"29.97", 29.97, 30, true}, {"2.5", 2.5, 2, true},      {"3.5", 3.5, 4, true},
+        {"", 0, 0, false},          {"-", 0, 0, false},         {"abc", 0, 0, false},
+        {"-0.4", -0.4, 0, true},    {"1-2", 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        bool found = false;
+        EXPECT_DOUBLE_EQ(ScenarioRules::LeadingNumber(c.text, &found), c.number) << c.text;
+        EXPECT_EQ(found, c.found) << c.text;
+        EXPECT_EQ(ScenarioRules::WholeNumber(c.text), c.whole) << c.text;
+    }
+    EXPECT_EQ(ScenarioRules::WholeNumber("99999999999999999999"), std::numeric_limits<int>::max());
+    EXPECT_EQ(ScenarioRules::WholeNumber("-99999999999999999999"), std::numeric_limits<int>::min());
+}
+
+class SettingsTransfer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        editor = std::make_unique<frmConvertProperites>(env.services);
+        engine = env.services.createEngine();
+    }
+    void choose(QComboBox* combo, const QString& text) {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setCurrentIndex(i);
+    }
+    void setAllNumberBoxes(const QString& text) {
+        for (const ScenarioField& f : ScenarioFields())
+            if (f.kind == ScenarioField::Text)
+                editor->findChild<QLineEdit*>(f.control)->setText(text);
+    }
+
+    TestEnvironment env;
+    std::unique_ptr<frmConvertProperites> editor;
+    std::unique_ptr<VideoEngine> engine;
+};
+
+TEST_F(SettingsTransfer, HandsChoicesAsPositionPlusOneAndChannelsAsPosition) {
+    choose(editor->cboConvertTo(), "3GP - 3rd Generation Portables");        // 9
+    choose(editor->cboVideoCodec(), "H.263 Profile 0");                      // 8
+    choose(editor->cboVideoResolution(), "176x144 - Quarter CIF (Mobile)");  // 4
+    choose(editor->cboVideoRate(), "1500 kbps");                             // 6
+    choose(editor->cboVideoAspect(), "16:9");                                // 8
+    choose(editor->cboVideoFPS(), "15 fps Mobile");                          // 3
+    choose(editor->cboAudioCodec(), "MP4-AAC");                              // 9
+    choose(editor->cboAudioRate(), "64 kbps");                               // 2
+    choose(editor->cboAudioSample(), "22.05 KHz (Radio/Voice)");
+    choose(editor->cboAudioChannels(), "Mono");
+    setAllNumberBoxes("-1");
+
+    TransferScenarioSettings(*editor, *engine);
+    EXPECT_EQ(engine->ConvertTo(), 9);
+    EXPECT_EQ(engine->VideoCodec(), 8);
+    EXPECT_EQ(engine->VideoResolution(), 4);
+    EXPECT_EQ(engine->VideoRate(), 6);
+    EXPECT_EQ(engine->VideoAspect(), 8);
+    EXPECT_EQ(engine->VideoFPS(), 3);
+    EXPECT_EQ(engine->AudioCodec(), 9);
+    EXPECT_EQ(engine->AudioRate(), 2);
+    EXPECT_EQ(engine->AudioChannels(), 1);
+    // The sample choice is not handed over; the Sample box's -1 is.
+    EXPECT_EQ(engine->AudioSample(), 1);
+    EXPECT_EQ(engine->AudioSampleRate(), -1);
+    // Boxes holding -1 leave the engine's numbers for the rate choices.
+    EXPECT_EQ(engine->VideoBitrate(), 1500);
+    EXPECT_EQ(engine->AudioBitrate(), 64);
+    EXPECT_EQ(engine->VideoFPSx(), -1);
+}
+
+TEST_F(SettingsTransfer, HandsOverTheNumbersThatAreSet) {
+    choose(editor->cboVideoRate(), "1500 kbps");
+    choose(editor->cboAudioRate(), "128 kbps");
+    setAllNumberBoxes("-1");
+    editor->txtVideoBitrate()->setText("2000");
+    editor->txtVideoMaxRate()->setText("4000");
+    editor->txtVideoQMin()->setText("");  // emptied: not set
+    editor->txtVideoFPSx()->setText("29.97");
+    editor->txtAudioBitrate()->setText("96");
+    editor->txtAudioSample()->setText("22050");
+    TransferScenarioSettings(*editor, *engine);
+    EXPECT_EQ(engine->VideoBitrate(), 2000);
+    EXPECT_EQ(engine->VideoMaxRate(), 4000);
+    EXPECT_EQ(engine->VideoMinRate(), -1);
+    EXPECT_EQ(engine->VideoQMin(), -1);
+    EXPECT_DOUBLE_EQ(engine->VideoFPSx(), 29.97);
+    EXPECT_EQ(engine->AudioBitrate(), 96);
+    EXPECT_EQ(engine->AudioSampleRate(), 22050);
+
+    // A later run keeps what an earlier one set where its boxes hold -1.
+    setAllNumberBoxes("-1");
+    choose(editor->cboVideoFPS(), "25 fps PAL");
+    TransferScenarioSettings(*editor, *engine);
+    EXPECT_DOUBLE_EQ(engine->VideoFPSx(), 29.97);
+}
+
+TEST_F(SettingsTransfer, EditorShowsTheEnginesNumbersForRateAndSampleChoices) {
+    choose(editor->cboVideoRate(), "Avg/Max 700/1400 kbps (VCD Compliant)");
+    EXPECT_EQ(editor->txtVideoBitrate()->text(), "700");
+    EXPECT_EQ(editor->txtVideoMaxRate()->text(), "1400");
+    choose(editor->cboVideoRate(), "As Default");
+    EXPECT_EQ(editor->txtVideoBitrate()->text(), "-1");
+    choose(editor->cboAudioRate(), "288  kbps");
+    EXPECT_EQ(editor->txtAudioBitrate()->text(), "288");
+    choose(editor->cboAudioSample(), "48 KHz (DVD)");
+    EXPECT_EQ(editor->txtAudioSample()->text(), "48000");
+}
+
+}  // namespace
