@@ -2,10 +2,12 @@
 
 #include "AppFolder.h"
 #include "DropDownButton.h"
+#include "EmptyListPanel.h"
 #include "GradientFill.h"
 #include "Helpers.h"
 #include "ImageLists.h"
 #include "ItemsGrid.h"
+#include "ItemsLists.h"
 #include "MainMenus.h"
 #include "Messages.h"
 #include "Options.h"
@@ -35,6 +37,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 struct TopButton {
@@ -182,7 +186,23 @@ void frmMain::Load(Splash* splash) {
     m_editor = std::make_unique<frmConvertProperites>(m_services, this, this);
     SetComboListHeight(m_picButtom, m_cboScens, 50);
 
-    // 13. Lists tree.
+    // 13. Lists tree in its host, the empty-list hint over the grid, drops
+    // on the grid; the first list is opened.
+    m_lists = new ItemsLists(m_services, *this, m_client, this);
+    m_lists->setStatusProgress(m_statusProgress);
+    m_lists->setListNameLabel(m_lblListName);
+    auto* treeLayout = new QVBoxLayout(m_cTreeView1);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->addWidget(m_lists->cTreeView1());
+    m_picEmptyMsg = m_lists->picEmptyMsg();
+    connect(m_grid, &ItemsGrid::filesDropped, m_lists, &ItemsLists::DropFiles);
+    connect(m_lists, &ItemsLists::listOpened, this, [this] {
+        DisplayGridInfoStatusBar();
+        m_PicControl->GetFileInfoToGridInfo(true);
+    });
+    connect(m_lists, &ItemsLists::itemsAdded, this, &frmMain::DisplayGridInfoStatusBar);
+    m_lists->setTree();
+    m_lists->OpenFirstList();
 
     // 14. Status bar totals; the list-name strip only with the switch.
     m_panels[1]->setText(QStringLiteral("Total Time Length: 00:00:00"));
@@ -465,7 +485,10 @@ void frmMain::ReplaceRow(int lMove) {
     m_grid->ReplaceRow(lMove);
 }
 
-void frmMain::SaveGridToFile() {}
+void frmMain::SaveGridToFile() {
+    if (m_lists)
+        m_lists->SaveGridToFile();
+}
 
 void frmMain::setConvertEnabled(bool enabled) {
     m_cmdConvert->setEnabled(enabled);
@@ -512,9 +535,15 @@ void frmMain::SetTitleTextColour(qint32 colour) {
     m_lblTitle->setPalette(p);
 }
 
-void frmMain::RebuildListsTree() {}
+void frmMain::RebuildListsTree() {
+    if (m_lists)
+        m_lists->Rebuild();
+}
 
-void frmMain::AddFilesToList(const QStringList&) {}
+void frmMain::AddFilesToList(const QStringList& paths) {
+    if (m_lists)
+        m_lists->AddFiles(paths);
+}
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (m_unloaded) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ItemsGrid;
+class ItemsLists;
 class PreviewPanel;
 class MainMenus;
 class QComboBox;
@@ -101,6 +102,8 @@ public:
     frmNotes* notesWindow() const { return m_frmNotes; }
     PreviewPanel* previewPanel() const { return m_PicControl; }
     Services& services() { return m_services; }
+    // The items lists: the tree, the open list, the list commands, adding files.
+    ItemsLists* itemsLists() const { return m_lists; }
     // The menu that the last command dropped down or popped up (tests).
     QString lastDroppedMenu() const { return m_lastDroppedMenu; }
 
@@ -174,4 +177,5 @@ private:
     int m_treeWidth = 0;
     bool m_treeVisible = true;
     bool m_unloaded = false;
+    ItemsLists* m_lists = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
+#include "ItemsLists.h"
 #include "MainMenus.h"
 #include "Messages.h"
 #include "Options.h"
@@ -52,7 +53,10 @@ void frmMain::RunCommand(const QString& key) {
     } else if (key == QLatin1String("Remove")) {
         tlbrTop_ButtonClick(2);
     } else if (key == QLatin1String("AddFromLocal")) {
-        // The add dialog belongs to the items lists.
+        if (m_lists)
+            m_lists->AddFromLocal();
+    } else if (m_lists && m_lists->RunCommand(key)) {
+        // New, Rename, Remove Items List and Items List Properties.
     } else if (key == QLatin1String("AddFromCamera")) {
         RunCommand(QStringLiteral("Camera Capture"));
     } else if (key == QLatin1String("AddFromMic")) {
@@ -133,8 +137,8 @@ void frmMain::RunCommand(const QString& key) {
         close();
     }
     // Information, Range To Convert, IDv Tags, Range, Rename Item, Play, Edit
-    // Effects, Audio Burner, the capture and effects tools, the options pages
-    // and the items-list commands are run by their own windows; Add from
+    // Effects, Audio Burner, the capture and effects tools and the options
+    // pages are run by their own windows; Add from
     // YouTube!, mnuConvert and unknown keys do nothing.
 }
 
@@ -177,6 +181,8 @@ void frmMain::tlbrTop_ButtonClick(int index) {
         return;
     const QString key = button->property("key").toString();
     if (key == QLatin1String("Add")) {
+        if (m_lists)
+            m_lists->EnsureListOpen();
         if (g_Options.General.chkOpenAddMenu)
             dropMenu(QStringLiteral("mnuAddMenu"), button);
         else

@@ -1,0 +1,124 @@
+// bench/run lists [items]: a list of 100,000 items (by default) whose sources
+// all exist is opened into the items grid through the lists tree, and saved
+// again. Prints each of three runs and the medians.
+#include "BenchCommon.h"
+#include "BenchHost.h"
+#include "ItemsGridModel.h"
+#include "ItemsListFile.h"
+#include "Options.h"
+#include "ProductIdentity.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <ctime>
+
+namespace {
+
+// Items as the add routine makes them for clips in `media`.
+void FillList(ItemsGridModel& grid, int count, const QString& media) {
+    std::vector<ItemRecord> items(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ItemRecord& item = items[static_cast<size_t>(i)];
+        const QString name = QStringLiteral("holiday clip %1.mp4").arg(i, 6, 10, QLatin1Char('0'));
+        item.icon(COL_INC) = ICON_MARKED;
+        item.icon(COL_TYPE) = ICON_VIDEO;
+        item.cell(COL_FILE) = name;
+        item.cell(COL_TIME) = QStringLiteral("0:03:25");
+        item.cell(COL_SIZE) = QStringLiteral("48.2 MB");
+        item.cell(COL_RANGE) = QStringLiteral("All");
+        item.cell(COL_PROGRESS) = QStringLiteral("Ready.");
+        item.cell(COL_SOURCE) = media + name;
+        item.cell(COL_RANGE_ALL) = QStringLiteral("1");
+        item.cell(COL_FILE_INFO) = QStringLiteral(
+            "Video: h264, 1920x1080, 29.97 fps\r\nAudio: aac, 48000 Hz, 192 kb/s, STEREO");
+        item.cell(COL_TAG_TITLE) = QStringLiteral("Holiday");
+        item.cell(COL_TAG_AUTH) = QStringLiteral("Me");
+        item.cell(COL_FILEPROP_VIDEO_CODEC) = QStringLiteral("h264");
+        item.cell(COL_FILEPROP_VIDEO_RESOLUTION) = QStringLiteral("1920x1080");
+        item.cell(COL_FILEPROP_VIDEO_FPS) = QStringLiteral("29.97 fps");
+        item.cell(COL_FILEPROP_VIDEO_BITRATE) = QStringLiteral("1856 kb/s");
+        item.cell(COL_FILEPROP_VIDEO_AUDIO_CODEC) = QStringLiteral("aac");
+        item.cell(COL_FILEPROP_VIDEO_AUDIO_SAMPLE) = QStringLiteral("48000 Hz");
+        item.cell(COL_FILEPROP_VIDEO_AUDIO_BITRATE) = QStringLiteral("192 kb/s");
+        item.cell(COL_FILEPROP_VIDEO_AUDIO_CHANNELS) = QStringLiteral("2");
+        item.cell(COL_PERCENT) = QStringLiteral("0");
+    }
+    grid.AppendItems(std::move(items));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    FillProductIdentity();
+    if (argc < 2)
+        return 2;
+    const QString work = QString::fromLocal8Bit(argv[1]);
+    const int count = argc > 2 ? std::max(1, atoi(argv[2])) : 100000;
+
+    const QString media = work + QStringLiteral("/media/");
+    const QString folder = work + QStringLiteral("/Main/");
+    QDir().mkpath(media);
+    QDir().mkpath(folder);
+    g_Options.General.txtToPath = folder;
+
+    std::fprintf(stderr, "making %d source files and the list...\n", count);
+    {
+        ItemsGridModel grid;
+        FillList(grid, count, media);
+        for (int r = 1; r <= count; ++r) {
+            QFile f(grid.item(r).cell(COL_SOURCE));
+            f.open(QIODevice::WriteOnly);
+        }
+        if (!WriteItemsList(grid, folder + QStringLiteral("bench.flst")))
+            return 1;
+    }
+    const qint64 bytes = QFileInfo(folder + QStringLiteral("bench.flst")).size();
+
+    AnsweringMessages messages;
+    Services services;
+    services.messages = &messages;
+    BenchHost host(services);
+    host.window().show();
+    host.lists().setTree();
+    QTreeWidgetItem* node = host.lists().root()->child(0);
+    QApplication::processEvents();
+
+    std::vector<double> opens, saves;
+    for (int run = 0; run < 3; ++run) {
+        host.lists().OpenList(host.lists().root());  // closes the list, empties the grid
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        std::clock_t cpu = std::clock();
+        host.lists().OpenList(node);
+        QApplication::processEvents();  // the grid is drawn
+        const double open = t.nsecsElapsed() / 1e9;
+        const double openCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        if (host.cGrid1()->Rows() != count) {
+            std::fprintf(stderr, "opened %d rows, expected %d\n", host.cGrid1()->Rows(), count);
+            return 1;
+        }
+        t.restart();
+        cpu = std::clock();
+        host.SaveGridToFile();
+        const double save = t.nsecsElapsed() / 1e9;
+        const double saveCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        if (QFileInfo(folder + QStringLiteral("bench.flst")).size() != bytes) {
+            std::fprintf(stderr, "the saved list differs in size\n");
+            return 1;
+        }
+        std::printf(
+            "run %d: %d items (%.1f MB): open %.3f s (cpu %.3f s), save %.3f s (cpu %.3f s)\n",
+            run + 1, count, bytes / 1048576.0, open, openCpu, save, saveCpu);
+        opens.push_back(open);
+        saves.push_back(save);
+    }
+    Bench::Result(QStringLiteral("lists"),
+                  {QStringLiteral("open_s=%1").arg(Median(opens), 0, 'f', 3),
+                   QStringLiteral("save_s=%1").arg(Median(saves), 0, 'f', 3)});
+    return 0;
+}

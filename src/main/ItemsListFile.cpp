@@ -1,0 +1,613 @@
+#include "ItemsListFile.h"
+
+#include "Helpers.h"
+#include "ItemsGridModel.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringEncoder>
+
+#include <array>
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#endif
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+constexpr ItemsListField kFields[kItemsListFields] = {
+    {"Inc", COL_INC},
+    {"Type", COL_TYPE},
+    {"Item Name", COL_FILE},
+    {"Time", COL_TIME},
+    {"Size", COL_SIZE},
+    {"Progress", COL_PROGRESS},
+    {"Source", COL_SOURCE},
+    {"Range", COL_RANGE},
+    {"RangeAll", COL_RANGE_ALL},
+    {"RangeStart", COL_RANGE_START_TIME},
+    {"RangeLen", COL_RANGE_LENGTH_TIME},
+    {"RangeMB", COL_RANGE_MB},
+    {"Info", COL_FILE_INFO},
+    {"TagTitle", COL_TAG_TITLE},
+    {"TagAuth", COL_TAG_AUTH},
+    {"TagComment", COL_TAG_COMMENT},
+    {"VidCodec", COL_FILEPROP_VIDEO_CODEC},
+    {"VidResolution", COL_FILEPROP_VIDEO_RESOLUTION},
+    {"VidFPS", COL_FILEPROP_VIDEO_FPS},
+    {"VidBitrate", COL_FILEPROP_VIDEO_BITRATE},
+    {"AudCodec", COL_FILEPROP_VIDEO_AUDIO_CODEC},
+    {"AudSamples", COL_FILEPROP_VIDEO_AUDIO_SAMPLE},
+    {"AudBitrate", COL_FILEPROP_VIDEO_AUDIO_BITRATE},
+    {"AudChannels", COL_FILEPROP_VIDEO_AUDIO_CHANNELS},
+    {"COL_PERCENT", COL_PERCENT},
+};
+
+constexpr int kSourceField = 6;
+constexpr std::string_view kItemMark = "<ITEM>";
+// The longest tag name ("VidResolution").
+constexpr qsizetype kLongestTag = 13;
+
+struct TagTexts {
+    std::array<std::string, kItemsListFields> open;   // "<Tag>"
+    std::array<std::string, kItemsListFields> close;  // "</Tag>"
+    TagTexts() {
+        for (int k = 0; k < kItemsListFields; ++k) {
+            open[k] = std::string("<") + kFields[k].tag + ">";
+            close[k] = std::string("</") + kFields[k].tag + ">";
+        }
+    }
+};
+
+const TagTexts& tagTexts() {
+    static const TagTexts texts;
+    return texts;
+}
+
+// The field whose tag name is `name`, or -1. "ITEM" answers kItemsListFields.
+constexpr qsizetype tagLength(const char* tag) {
+    qsizetype n = 0;
+    while (tag[n]) ++n;
+    return n;
+}
+
+// The length of every tag name, and the first field of each length.
+struct TagLengths {
+    std::array<qsizetype, kItemsListFields> length{};
+    constexpr TagLengths() {
+        for (int k = 0; k < kItemsListFields; ++k) length[k] = tagLength(kFields[k].tag);
+    }
+};
+constexpr TagLengths kTagLengths;
+
+// The field whose tag name is `name`, or -1. "ITEM" answers kItemsListFields.
+// `hint` is the field most likely meant (the one after the last found).
+template <typename Char>
+int fieldOfName(const Char* name, qsizetype length, int hint = 0) {
+    if (length == 4 && name[0] == 'I' && name[1] == 'T' && name[2] == 'E' && name[3] == 'M')
+        return kItemsListFields;
+    for (int n = 0; n < kItemsListFields; ++n) {
+        const int k = (hint + n) % kItemsListFields;
+        if (kTagLengths.length[k] != length)
+            continue;
+        const char* tag = kFields[k].tag;
+        qsizetype i = 0;
+        while (i < length && name[i] == static_cast<Char>(tag[i])) ++i;
+        if (i == length)
+            return k;
+    }
+    return -1;
+}
+
+// Whether a value of field `k` written as it stands would read back as
+// something else: a lone CR or LF (lines are rejoined with CR LF), "<ITEM>"
+// (the reader splits there), its own closing tag, or any tag of a later field
+// (the reader would find that one first).
+bool NeedsEscape(QStringView v, int k) {
+    const QChar* p = v.data();
+    const qsizetype n = v.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'\r') {
+            if (i + 1 >= n || p[i + 1] != u'\n')
+                return true;
+            ++i;
+        } else if (c == u'\n') {
+            return true;
+        } else if (c == u'<') {
+            qsizetype j = i + 1;
+            const bool closing = j < n && p[j] == u'/';
+            if (closing)
+                ++j;
+            qsizetype end = j;
+            while (end < n && end - j <= kLongestTag && p[end] != u'>') ++end;
+            if (end >= n || p[end] != u'>')
+                continue;
+            const int field = fieldOfName(reinterpret_cast<const char16_t*>(p + j), end - j);
+            if (field == kItemsListFields) {
+                if (!closing)
+                    return true;
+            } else if (field > k || (field == k && closing)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QString Escaped(QStringView v) {
+    QString text;
+    text.reserve(v.size() + 16);
+    for (QChar c : v) {
+        switch (c.unicode()) {
+            case u'%':
+                text += QLatin1String("%25");
+                break;
+            case u'<':
+                text += QLatin1String("%3C");
+                break;
+            case u'\r':
+                text += QLatin1String("%0D");
+                break;
+            case u'\n':
+                text += QLatin1String("%0A");
+                break;
+            default:
+                text += c;
+        }
+    }
+    return text;
+}
+
+// Appends UTF-8 to a byte buffer, ASCII without the encoder.
+class Utf8Writer {
+public:
+    std::string bytes;
+
+    void append(const std::string& ascii) { bytes += ascii; }
+    void append(QStringView text) {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        const size_t at = bytes.size();
+        bytes.resize(at + static_cast<size_t>(n));
+        char* out = bytes.data() + at;
+        qsizetype i = 0;
+        while (i < n && p[i] < 0x80) {
+            out[i] = static_cast<char>(p[i]);
+            ++i;
+        }
+        if (i == n)
+            return;
+        bytes.resize(at + static_cast<size_t>(i));
+        const size_t rest = bytes.size();
+        bytes.resize(rest + static_cast<size_t>(m_encoder.requiredSpace(n - i)));
+        char* end = m_encoder.appendToBuffer(bytes.data() + rest, text.sliced(i));
+        bytes.resize(static_cast<size_t>(end - bytes.data()));
+    }
+
+private:
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+void AppendBlock(Utf8Writer& out, const ItemRecord& item) {
+    const TagTexts& tags = tagTexts();
+    out.append(std::string("<ITEM>"));
+    for (int k = 0; k < kItemsListFields; ++k) {
+        const int column = kFields[k].column;
+        out.append(tags.open[k]);
+        if (column == COL_INC || column == COL_TYPE) {
+            out.append(std::to_string(item.icon(column)));
+        } else {
+            const QString& value = item.cell(column);
+            if (NeedsEscape(value, k)) {
+                out.append(tags.close[k]);
+                out.append(Escaped(value));
+            } else {
+                out.append(value);
+            }
+        }
+        out.append(tags.close[k]);
+    }
+    out.append(std::string("</ITEM>"));
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QString Unescape(const char* p, qsizetype n) {
+    QByteArray bytes;
+    bytes.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '%' && i + 2 < n) {
+            const int hi = hexDigit(p[i + 1]);
+            const int lo = hexDigit(p[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                bytes += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        bytes += p[i];
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// The position of the next "<ITEM>" in data[from, size), or -1.
+qsizetype FindItemMark(const char* data, qsizetype from, qsizetype size) {
+    if (from >= size)
+        return -1;
+#ifdef __GLIBC__
+    const void* at =
+        memmem(data + from, static_cast<size_t>(size - from), kItemMark.data(), kItemMark.size());
+    return at ? static_cast<const char*>(at) - data : -1;
+#else
+    const std::string_view text(data, static_cast<size_t>(size));
+    const size_t at = text.find(kItemMark, static_cast<size_t>(from));
+    return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
+#endif
+}
+
+// Lines of a list file are rejoined with CR LF when it is read, so a lone CR
+// or LF inside a value reads as CR LF.
+QString NormaliseLineEnds(const QString& s) {
+    QString out;
+    out.reserve(s.size() + 8);
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == u'\r') {
+            out += QLatin1String("\r\n");
+            if (i + 1 < n && s[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString PlainValue(const char* p, qsizetype n) {
+    if (n == 0)
+        return QString();
+    QString s = QString::fromUtf8(p, n);
+    if (std::memchr(p, '\r', n) || std::memchr(p, '\n', n))
+        s = NormaliseLineEnds(s);
+    return s;
+}
+
+// Values that repeat from item to item ("All", codecs, sizes, tags) share one
+// string instead of every item holding a copy of its own. Keys point into the
+// file's bytes, which outlive the cache.
+class ValueCache {
+public:
+    QString get(const char* p, qsizetype n) {
+        if (n == 0)
+            return QString();
+        if (n > kLongestShared)
+            return PlainValue(p, n);
+        const std::string_view key(p, static_cast<size_t>(n));
+        const auto found = m_values.find(key);
+        if (found != m_values.end())
+            return found->second;
+        QString value = PlainValue(p, n);
+        if (m_values.size() < kMostShared)
+            m_values.emplace(key, value);
+        return value;
+    }
+
+private:
+    static constexpr qsizetype kLongestShared = 96;
+    static constexpr size_t kMostShared = 512;
+    std::unordered_map<std::string_view, QString> m_values;
+};
+
+// The length of a part as the reader's text counts it (UTF-16 units, line
+// ends as CR LF), computed only as far as needed to compare it with 4.
+bool PartLongerThan4(const char* p, qsizetype n) {
+    if (n > 16)
+        return true;
+    return NormaliseLineEnds(QString::fromUtf8(p, n)).size() > 4;
+}
+
+// Answers as FileExists does. For a folder that many items come from, the
+// folder's listing is read once: a name listed there as a file or a folder
+// exists, and only the other names are asked of the file system one by one.
+class ExistenceCheck {
+public:
+    // `utf8` is the path as the file holds it, when it is at hand (saves
+    // encoding it again).
+    bool exists(const QString& path, QByteArrayView utf8 = {}) {
+#ifdef Q_OS_UNIX
+        QByteArray encoded;
+        if (utf8.isEmpty()) {
+            encoded = path.toUtf8();
+            utf8 = encoded;
+        }
+        const qsizetype slash = utf8.lastIndexOf('/');
+        if (slash >= 0 && slash + 1 < utf8.size()) {
+            const QByteArray key = QByteArray::fromRawData(utf8.data(), slash + 1);
+            auto found = m_folders.find(key);
+            if (found == m_folders.end())
+                found = m_folders.insert(QByteArray(utf8.data(), slash + 1), Folder{});
+            Folder& folder = found.value();
+            if (!folder.listed && ++folder.asked >= kBusyFolder) {
+                folder.listed = true;
+                List(found.key(), folder.names);
+            }
+            if (!folder.names.isEmpty() && folder.names.contains(QByteArray::fromRawData(
+                                               utf8.data() + slash + 1, utf8.size() - slash - 1)))
+                return true;
+        }
+#endif
+        return FileExists(path);
+    }
+
+private:
+    static constexpr int kBusyFolder = 32;
+    struct Folder {
+        int asked = 0;
+        bool listed = false;
+        QSet<QByteArray> names;  // files and folders, not links
+    };
+
+#ifdef Q_OS_UNIX
+    static void List(const QByteArray& folder, QSet<QByteArray>& names) {
+        DIR* dir = opendir(folder.constData());
+        if (!dir)
+            return;
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_type == DT_REG || entry->d_type == DT_DIR)
+                names.insert(QByteArray(entry->d_name));
+        }
+        closedir(dir);
+    }
+#endif
+
+    QHash<QByteArray, Folder> m_folders;
+};
+
+struct TagHit {
+    qsizetype openEnd = -1;     // just after "<Tag>"
+    qsizetype openStart = -1;   // at "<" of "<Tag>"
+    qsizetype closeStart = -1;  // at "<" of "</Tag>"
+    qsizetype closeEnd = -1;    // just after "</Tag>"
+};
+
+// Finds the first opening and closing tag of every field in data[begin, end).
+void LocateTags(const char* data, qsizetype begin, qsizetype end,
+                std::array<TagHit, kItemsListFields>& hits) {
+    hits.fill(TagHit{});
+    int missing = 2 * kItemsListFields;
+    int hint = 0;
+    qsizetype i = begin;
+    while (i < end && missing > 0) {
+        // Tags stand a few bytes apart: a plain loop beats a call per tag.
+        while (i < end && data[i] != '<') ++i;
+        if (i >= end)
+            break;
+        qsizetype j = i + 1;
+        const bool closing = j < end && data[j] == '/';
+        if (closing)
+            ++j;
+        qsizetype gt = j;
+        while (gt < end && gt - j <= kLongestTag && data[gt] != '>') ++gt;
+        if (gt < end && data[gt] == '>') {
+            const int field = fieldOfName(data + j, gt - j, hint);
+            if (field >= 0 && field < kItemsListFields) {
+                hint = closing ? field + 1 : field;
+                TagHit& h = hits[field];
+                if (closing && h.closeStart < 0) {
+                    h.closeStart = i;
+                    h.closeEnd = gt + 1;
+                    --missing;
+                } else if (!closing && h.openStart < 0) {
+                    h.openStart = i;
+                    h.openEnd = gt + 1;
+                    --missing;
+                }
+            }
+        }
+        ++i;
+    }
+}
+
+// The value of field k in data[.., end) from its tag positions.
+QString FieldValue(const char* data, qsizetype end, const TagHit& h, ValueCache& cache) {
+    if (h.openStart < 0 || h.closeStart < 0 || h.closeStart < h.openStart)
+        return QString();
+    if (h.closeStart > h.openEnd)
+        return cache.get(data + h.openEnd, h.closeStart - h.openEnd);
+    // "<Tag></Tag>" followed by text that is not a tag: the escaped form,
+    // whose value runs to the next "</Tag>".
+    const qsizetype after = h.closeEnd;
+    if (after >= end || data[after] == '<')
+        return QString();
+    const void* lt = std::memchr(data + after, '<', static_cast<size_t>(end - after));
+    if (!lt)
+        return QString();
+    const qsizetype q = static_cast<const char*>(lt) - data;
+    const std::string_view close = std::string_view(data + h.closeStart, h.closeEnd - h.closeStart);
+    if (end - q < static_cast<qsizetype>(close.size()) ||
+        std::string_view(data + q, close.size()) != close)
+        return QString();
+    return Unescape(data + after, q - after);
+}
+
+}  // namespace
+
+const ItemsListField* ItemsListTags() {
+    return kFields;
+}
+
+QByteArray ItemsListBytes(const ItemsGridModel& grid) {
+    Utf8Writer out;
+    for (int r = 1; r <= grid.Rows(); ++r) AppendBlock(out, grid.item(r));
+    out.append(std::string("\r\n"));
+    return QByteArray(out.bytes.data(), static_cast<qsizetype>(out.bytes.size()));
+}
+
+bool WriteItemsList(const ItemsGridModel& grid, const QString& path) {
+    constexpr size_t kPiece = 1 << 20;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    Utf8Writer out;
+    out.bytes.reserve(kPiece + 64 * 1024);
+    auto flush = [&] {
+        const qint64 size = static_cast<qint64>(out.bytes.size());
+        const bool written = file.write(out.bytes.data(), size) == size;
+        out.bytes.clear();
+        return written;
+    };
+    for (int r = 1; r <= grid.Rows(); ++r) {
+        AppendBlock(out, grid.item(r));
+        if (out.bytes.size() >= kPiece && !flush()) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    out.append(std::string("\r\n"));
+    if (!flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& progress) {
+    ItemsListContent result;
+    const char* data = bytes.data();
+    qsizetype size = bytes.size();
+    // The last line end of the file is not part of its text (unless the file
+    // is nothing but that line end).
+    qsizetype lineEnd = 0;
+    if (size >= 2 && data[size - 2] == '\r' && data[size - 1] == '\n')
+        lineEnd = 2;
+    else if (size >= 1 && (data[size - 1] == '\n' || data[size - 1] == '\r'))
+        lineEnd = 1;
+    if (lineEnd > 0 && lineEnd < size)
+        size -= lineEnd;
+
+    // The parts between the "<ITEM>" marks.
+    std::vector<qsizetype> starts{0};
+    for (qsizetype at = FindItemMark(data, 0, size); at >= 0;
+         at = FindItemMark(data, at + static_cast<qsizetype>(kItemMark.size()), size))
+        starts.push_back(at);
+    const int parts = static_cast<int>(starts.size());
+    const int total = parts - 1;
+    result.items.reserve(static_cast<size_t>(std::max(total, 0)));
+
+    QElapsedTimer clock;
+    clock.start();
+    if (progress)
+        progress(0, total);
+
+    const QString zero = QStringLiteral("0");
+    std::array<TagHit, kItemsListFields> hits;
+    std::array<ValueCache, kItemsListFields> caches;
+    ExistenceCheck existence;
+    for (int p = 0; p < parts; ++p) {
+        const qsizetype begin = p == 0 ? 0 : starts[p] + static_cast<qsizetype>(kItemMark.size());
+        const qsizetype end = p + 1 < parts ? starts[p + 1] : size;
+        if (end - begin <= 4 || !PartLongerThan4(data + begin, end - begin))
+            continue;
+        ++result.blocks;
+        LocateTags(data, begin, end, hits);
+
+        const TagHit& sourceTags = hits[kSourceField];
+        QString source = FieldValue(data, end, sourceTags, caches[kSourceField]);
+        // A plain value without line ends is the path as UTF-8 already.
+        QByteArrayView sourceBytes;
+        if (sourceTags.openStart >= 0 && sourceTags.closeStart > sourceTags.openEnd) {
+            sourceBytes = QByteArrayView(data + sourceTags.openEnd,
+                                         sourceTags.closeStart - sourceTags.openEnd);
+            if (sourceBytes.contains('\r') || sourceBytes.contains('\n'))
+                sourceBytes = {};
+        }
+        if (!existence.exists(source, sourceBytes)) {
+            ++result.dropped;
+            continue;
+        }
+        ItemRecord& item = result.items.emplace_back();
+        for (int k = 0; k < kItemsListFields; ++k) {
+            const int column = kFields[k].column;
+            if (k == kSourceField) {
+                item.cell(column) = std::move(source);
+                continue;
+            }
+            if (column == COL_PERCENT)
+                continue;  // a loaded item starts again at zero
+            QString value = FieldValue(data, end, hits[k], caches[k]);
+            if (column == COL_INC) {
+                item.icon(COL_INC) = value == QLatin1String("1") ? ICON_MARKED : ICON_UNMARKED;
+            } else if (column == COL_TYPE) {
+                bool ok = false;
+                const int icon = value.toInt(&ok);
+                if (ok)
+                    item.icon(COL_TYPE) = icon;
+            } else {
+                item.cell(column) = std::move(value);
+            }
+        }
+        // As DrowProgress(row, Progress, false) leaves it: the last progress
+        // text over an empty bar.
+        item.format(COL_PROGRESS) = FMT_CENTER | FMT_SINGLE_LINE | FMT_END_ELLIPSIS;
+        item.cell(COL_PERCENT) = zero;
+
+        if (progress && (result.items.size() & 63) == 0 && clock.elapsed() >= 50) {
+            progress(static_cast<int>(result.items.size()), total);
+            clock.restart();
+        }
+    }
+    if (progress)
+        progress(static_cast<int>(result.items.size()), total);
+    return result;
+}
+
+ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& progress) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (progress)
+            progress(0, 0);
+        return {};
+    }
+    const qint64 size = file.size();
+    if (size <= 0) {
+        if (progress)
+            progress(0, 0);
+        return {};
+    }
+    // Mapped rather than read, so that an enormous file costs no copy.
+    if (uchar* mapped = file.map(0, size))
+        return ParseItemsList(QByteArrayView(reinterpret_cast<const char*>(mapped), size),
+                              progress);
+    const QByteArray all = file.readAll();
+    return ParseItemsList(QByteArrayView(all), progress);
+}
+
+bool ItemsListHasItems(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+        return false;
+    const qint64 size = file.size();
+    if (uchar* mapped = file.map(0, size))
+        return std::string_view(reinterpret_cast<const char*>(mapped), static_cast<size_t>(size))
+                   .find(kItemMark) != std::string_view::npos;
+    return file.readAll().contains(QByteArrayView(kItemMark.data(), kItemMark.size()));
+}

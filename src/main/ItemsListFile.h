@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ItemRecord.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class ItemsGridModel;
+
+// Items-list files (".flst"): one tagged block per item, in grid order,
+//   <ITEM><Inc>1</Inc><Type>2</Type><Item Name>clip.avi</Item Name>...</ITEM>
+// written one after the other and followed by one CR LF (an empty list is a
+// lone CR LF). The 25 fields and their tags are those of ItemsListTags().
+//
+// Values are written as the cells hold them. A value that would not read back
+// as written (it holds "<ITEM>", its own closing tag or a tag of a later
+// field, or a lone CR or LF) is written in the escaped form
+//   <Tag></Tag>%-encoded value</Tag>
+// where "%", "<", CR and LF become "%25", "%3C", "%0D" and "%0A". The plain
+// form of such a value is exactly what an older file could never have held
+// without already being misread, so every list written before keeps its
+// meaning, and a reader that knows only the plain form sees an empty value.
+
+// One field of an item block: its tag and the grid column it holds.
+struct ItemsListField {
+    const char* tag;
+    int column;
+};
+constexpr int kItemsListFields = 25;
+const ItemsListField* ItemsListTags();
+
+// The bytes of a list file for the grid's rows (UTF-8, final CR LF included).
+QByteArray ItemsListBytes(const ItemsGridModel& grid);
+
+// Writes the list atomically: a crash or a kill leaves the old or the new
+// file, never a part of it. The text is encoded and written in pieces, so a
+// large list needs no copy of itself in memory. Answers whether the file was
+// written.
+bool WriteItemsList(const ItemsGridModel& grid, const QString& path);
+
+// Called while reading: `done` of `total` blocks examined so far.
+using ItemsListProgress = std::function<void(int done, int total)>;
+
+struct ItemsListContent {
+    std::vector<ItemRecord> items;  // the items whose source exists, in file order
+    int blocks = 0;                 // blocks examined (the progress maximum)
+    int dropped = 0;                // blocks passed over because their source is gone
+};
+
+// Reads a list file: the text is split at every "<ITEM>", parts of 4
+// characters or fewer are passed over, and every other part gives an item
+// whose fields are the texts between the first opening and the first closing
+// tag of each name (empty when a tag is missing or the closing one comes
+// first). Items whose Source names no existing file are dropped. The items
+// come back as the grid shows a loaded list: mark icon 1 for Inc "1" (else 0),
+// the Type number as type icon, Progress centred on one line with an end
+// ellipsis, and COL_PERCENT "0". A missing or unreadable file reads as an
+// empty list. `progress` (may be empty) is called now and then, never more
+// often than every 50 ms after the first call, and once at the end.
+ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& progress = {});
+
+// The same on a file's bytes (UTF-8).
+ItemsListContent ParseItemsList(QByteArrayView data, const ItemsListProgress& progress = {});
+
+// Whether the list file holds at least one item block ("<ITEM>").
+bool ItemsListHasItems(const QString& path);

@@ -1,0 +1,98 @@
+#include "ItemsListsFolder.h"
+
+#include "Helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString MainNodeKey(const QString& listsFolder) {
+    return QStringLiteral("##MAINITEMS") + listsFolder;
+}
+
+bool IsMainNode(const QString& sStr) {
+    return sStr.startsWith(QLatin1String("##MAIN"));
+}
+
+QStringList ListFileNames(const QString& listsFolder) {
+    const QDir dir(listsFolder);
+    const QStringList all = dir.entryList(
+        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    QStringList lists;
+    for (const QString& name : all) {
+        if (name.contains(QLatin1String(".flst")))
+            lists << name;
+    }
+    return lists;
+}
+
+QString ListNodeText(const QString& fileName) {
+    return GetBaseName(fileName);
+}
+
+QString NextNewListName(const QString& listsFolder) {
+    for (int n = 1;; ++n) {
+        const QString name =
+            QStringLiteral("New Items List ") + QString::number(n) + QStringLiteral(".flst");
+        if (!QFileInfo::exists(listsFolder + name))
+            return name;
+    }
+}
+
+bool CreateEmptyListFile(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.close();
+    return QFileInfo::exists(path);
+}
+
+QString PrepareListsFolder(const QString& listsFolder) {
+    const QDir dir(listsFolder);
+    const bool empty =
+        !dir.exists() ||
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+    if (!empty)
+        return QString();
+    MakeFolder(listsFolder);
+    const QString path = listsFolder + NextNewListName(listsFolder);
+    return CreateEmptyListFile(path) ? path : QString();
+}
+
+QString ListRenameCheck::message() const {
+    switch (outcome) {
+        case EmptyName:
+            return QStringLiteral("Empty Item Name.");
+        case IllegalName:
+            return QStringLiteral("Illegal Item Name.");
+        case NameExists:
+            return QStringLiteral("Folder name already exists, please select a different name.");
+        case SameName:
+        case Rename:
+            break;
+    }
+    return QString();
+}
+
+ListRenameCheck CheckListRename(const QString& typedName, const QString& oldPath,
+                                const QString& oldText) {
+    ListRenameCheck check;
+    check.name = typedName.trimmed();
+    // A name of blanks alone is as empty as no name: it would make a hidden
+    // ".flst" file with a nameless node.
+    if (check.name.isEmpty()) {
+        check.outcome = ListRenameCheck::EmptyName;
+        return check;
+    }
+    if (!IsValidFolderName(check.name)) {
+        check.outcome = ListRenameCheck::IllegalName;
+        return check;
+    }
+    if (check.name == oldText) {
+        check.outcome = ListRenameCheck::SameName;
+        return check;
+    }
+    check.newPath = GetFolder(oldPath) + check.name + QStringLiteral(".flst");
+    check.outcome =
+        QFileInfo::exists(check.newPath) ? ListRenameCheck::NameExists : ListRenameCheck::Rename;
+    return check;
+}

@@ -1,0 +1,469 @@
+#include "Helpers.h"
+#include "ItemsGridModel.h"
+#include "ItemsListFile.h"
+#include "ListsChildContent.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// An item as the add routine makes it, with a source that exists.
+ItemRecord sampleItem(const QString& source, const QString& name, bool video) {
+    ItemRecord item;
+    item.icon(COL_INC) = ICON_MARKED;
+    item.icon(COL_TYPE) = video ? ICON_VIDEO : ICON_AUDIO;
+    item.cell(COL_FILE) = name;
+    item.cell(COL_TIME) = QStringLiteral("0:00:02");
+    item.cell(COL_SIZE) = QStringLiteral("12.3 KB");
+    item.cell(COL_RANGE) = QStringLiteral("00:00:01 - 00:00:02");
+    item.cell(COL_PROGRESS) = QStringLiteral("46%");
+    item.cell(COL_SOURCE) = source;
+    item.cell(COL_RANGE_ALL) = QStringLiteral("0");
+    item.cell(COL_RANGE_START_TIME) = QStringLiteral("1");
+    item.cell(COL_RANGE_LENGTH_TIME) = QStringLiteral("1.5");
+    item.cell(COL_RANGE_MB) = QStringLiteral("7");
+    item.cell(COL_FILE_INFO) =
+        QStringLiteral("Video: mpeg4, 160x120, 25\r\nAudio: aac, 44100 Hz, 128 kb/s, STEREO");
+    item.cell(COL_TAG_TITLE) = QStringLiteral("Tïtle");
+    item.cell(COL_TAG_AUTH) = QStringLiteral("Author");
+    item.cell(COL_TAG_COMMENT) = QStringLiteral("A comment");
+    item.cell(COL_FILEPROP_VIDEO_CODEC) = video ? QStringLiteral("mpeg4") : QString();
+    item.cell(COL_FILEPROP_VIDEO_RESOLUTION) = video ? QStringLiteral("160x120") : QString();
+    item.cell(COL_FILEPROP_VIDEO_FPS) = video ? QStringLiteral("25") : QString();
+    item.cell(COL_FILEPROP_VIDEO_BITRATE) = QStringLiteral("200 kb/s");
+    item.cell(COL_FILEPROP_VIDEO_AUDIO_CODEC) = QStringLiteral("aac");
+    item.cell(COL_FILEPROP_VIDEO_AUDIO_SAMPLE) = QStringLiteral("44100 Hz");
+    item.cell(COL_FILEPROP_VIDEO_AUDIO_BITRATE) = QStringLiteral("128 kb/s");
+    item.cell(COL_FILEPROP_VIDEO_AUDIO_CHANNELS) = QStringLiteral("2");
+    item.cell(COL_PERCENT) = QStringLiteral("0.456");
+    return item;
+}
+
+QString touch(const TestEnvironment& env, const QString& name) {
+    const QString path = env.path(name);
+    writeBytes(path, "x");
+    return path;
+}
+
+void expectSameCells(const ItemRecord& read, const ItemRecord& written) {
+    EXPECT_EQ(read.icon(COL_INC), written.icon(COL_INC));
+    EXPECT_EQ(read.icon(COL_TYPE), written.icon(COL_TYPE));
+    for (int c = COL_FILE; c < COL_PERCENT; ++c)
+        EXPECT_EQ(read.cell(c), written.cell(c)) << "column " << c;
+    EXPECT_EQ(read.cell(COL_PERCENT), "0");
+}
+
+// "%" and two hex digits stand for that byte; any other "%" stays as it is.
+QString percentDecoded(const QString& text) {
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        bool ok = false;
+        const int byte = i + 2 < in.size() && in[i] == '%' ? in.mid(i + 1, 2).toInt(&ok, 16) : 0;
+        if (ok && QChar::fromLatin1(in[i + 1]).isLetterOrNumber() &&
+            QChar::fromLatin1(in[i + 2]).isLetterOrNumber()) {
+            out += static_cast<char>(byte);
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+// The reader as the list format describes it, on the text as ReadTextFile
+// gives it: split at "<ITEM>", parts of 4 characters or fewer passed over,
+// each value between the first opening and the first closing tag; plus the
+// escaped form "<Tag></Tag>%-encoded</Tag>". Items whose source is missing
+// are dropped.
+std::vector<std::array<QString, kItemsListFields>> referenceRead(const QString& path) {
+    std::vector<std::array<QString, kItemsListFields>> items;
+    const QStringList parts = ReadTextFile(path).split(QStringLiteral("<ITEM>"));
+    for (const QString& part : parts) {
+        if (part.size() <= 4)
+            continue;
+        std::array<QString, kItemsListFields> values;
+        for (int k = 0; k < kItemsListFields; ++k) {
+            const QString tag = QLatin1String(ItemsListTags()[k].tag);
+            const QString open = "<" + tag + ">";
+            const QString close = "</" + tag + ">";
+            const qsizetype o = part.indexOf(open);
+            const qsizetype c = part.indexOf(close);
+            if (o < 0 || c < 0 || c < o)
+                continue;
+            values[k] = part.mid(o + open.size(), c - o - open.size());
+            if (!values[k].isEmpty())
+                continue;
+            const qsizetype after = c + close.size();
+            if (after >= part.size() || part[after] == '<')
+                continue;
+            const qsizetype q = part.indexOf('<', after);
+            if (q < 0 || !QStringView(part).mid(q).startsWith(close))
+                continue;
+            values[k] = percentDecoded(part.mid(after, q - after));
+        }
+        if (FileExists(values[6]))
+            items.push_back(values);
+    }
+    return items;
+}
+
+TEST(ItemsListFile, WrittenAndReadAgainKeepsEveryCellButThePercent) {
+    TestEnvironment env;
+    ItemsGridModel grid;
+    std::vector<ItemRecord> written{sampleItem(touch(env, "a.avi"), "a.avi", true),
+                                    sampleItem(touch(env, "b b.mp3"), "b b.mp3", false)};
+    written[1].icon(COL_INC) = ICON_UNMARKED;
+    grid.AppendItems(std::vector<ItemRecord>(written));
+    const QString list = env.path("l.flst");
+    ASSERT_TRUE(WriteItemsList(grid, list));
+
+    // Blocks back to back, each value between its tags, one CR LF at the end;
+    // with one CR LF inside each Info, two items make three lines.
+    const QByteArray bytes = readBytes(list);
+    const QByteArray first =
+        "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>a.avi</Item Name><Time>0:00:02</Time>"
+        "<Size>12.3 KB</Size><Progress>46%</Progress><Source>" +
+        env.path("a.avi").toUtf8() +
+        "</Source><Range>00:00:01 - 00:00:02</Range><RangeAll>0</RangeAll>"
+        "<RangeStart>1</RangeStart><RangeLen>1.5</RangeLen><RangeMB>7</RangeMB>"
+        "<Info>Video: mpeg4, 160x120, 25\r\nAudio: aac, 44100 Hz, 128 kb/s, STEREO</Info>"
+        "<TagTitle>T\xc3\xaftle</TagTitle><TagAuth>Author</TagAuth>"
+        "<TagComment>A comment</TagComment><VidCodec>mpeg4</VidCodec>"
+        "<VidResolution>160x120</VidResolution><VidFPS>25</VidFPS>"
+        "<VidBitrate>200 kb/s</VidBitrate><AudCodec>aac</AudCodec>"
+        "<AudSamples>44100 Hz</AudSamples><AudBitrate>128 kb/s</AudBitrate>"
+        "<AudChannels>2</AudChannels><COL_PERCENT>0.456</COL_PERCENT></ITEM>";
+    EXPECT_TRUE(bytes.startsWith(first + "<ITEM><Inc>0</Inc><Type>3</Type>")) << bytes.data();
+    EXPECT_TRUE(bytes.endsWith("<COL_PERCENT>0.456</COL_PERCENT></ITEM>\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 3);
+
+    const ItemsListContent read = ReadItemsList(list);
+    ASSERT_EQ(read.items.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) expectSameCells(read.items[i], written[i]);
+    EXPECT_EQ(read.items[0].format(COL_PROGRESS), FMT_CENTER | FMT_SINGLE_LINE | FMT_END_ELLIPSIS);
+
+    // Saving what was read writes the same list again (percent aside).
+    ItemsGridModel again;
+    again.AppendItems(ItemsListContent(read).items);
+    ASSERT_TRUE(WriteItemsList(again, list));
+    EXPECT_EQ(readBytes(list), QByteArray(bytes).replace("0.456</COL_PERCENT>", "0</COL_PERCENT>"));
+}
+
+TEST(ItemsListFile, EmptyFilesOpenAsEmptyListsAndAnEmptyListIsOneLineEnd) {
+    TestEnvironment env;
+    for (const QByteArray& content : {QByteArray(), QByteArray("\r\n"), QByteArray("\r\n\r\n")}) {
+        writeBytes(env.path("e.flst"), content);
+        int calls = 0;
+        EXPECT_TRUE(ReadItemsList(env.path("e.flst"), [&](int, int) { ++calls; }).items.empty());
+        EXPECT_GE(calls, 1);
+    }
+    EXPECT_TRUE(ReadItemsList(env.path("missing.flst")).items.empty());
+
+    ItemsGridModel empty;
+    ASSERT_TRUE(WriteItemsList(empty, env.path("e.flst")));
+    EXPECT_EQ(readBytes(env.path("e.flst")), "\r\n");
+}
+
+TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreDroppedAndLeaveTheFileAtTheNextSave) {
+    TestEnvironment env;
+    ItemsGridModel grid;
+    grid.AppendItems({sampleItem(touch(env, "keep.avi"), "keep.avi", true),
+                      sampleItem(touch(env, "gone.avi"), "gone.avi", true)});
+    const QString list = env.path("l.flst");
+    ASSERT_TRUE(WriteItemsList(grid, list));
+    ASSERT_TRUE(QFile::remove(env.path("gone.avi")));
+
+    ItemsListContent read = ReadItemsList(list);
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_EQ(read.items[0].cell(COL_FILE), "keep.avi");
+    EXPECT_EQ(read.dropped, 1);
+
+    ItemsGridModel reopened;
+    reopened.AppendItems(std::move(read.items));
+    ASSERT_TRUE(WriteItemsList(reopened, list));
+    EXPECT_EQ(readBytes(list).count("<ITEM>"), 1);
+    EXPECT_FALSE(readBytes(list).contains("gone.avi"));
+}
+
+// Many items from one folder are checked against its listing; the answers
+// must stay those of asking for each file.
+TEST(ItemsListFile, ItemsFromABusyFolderAreKeptOrDroppedLikeAnyOther) {
+    TestEnvironment env;
+    QDir().mkpath(env.path("many/sub"));
+    std::vector<ItemRecord> items;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        const QString path = env.path(QStringLiteral("many/clip %1.avi").arg(i));
+        writeBytes(path, "x");
+        items.push_back(sampleItem(path, "clip", true));
+        expected << path;
+        if (i % 10 == 0) {  // missing files among them
+            items.push_back(
+                sampleItem(env.path(QStringLiteral("many/gone %1.avi").arg(i)), "g", true));
+        }
+    }
+    ASSERT_TRUE(QFile::link(env.path("many/clip 1.avi"), env.path("many/link.avi")));
+    ASSERT_TRUE(QFile::link(env.path("many/nothing.avi"), env.path("many/broken.avi")));
+    for (const char* name : {"many/link.avi", "many/broken.avi", "many/sub", "many/CLIP 2.AVI"})
+        items.push_back(sampleItem(env.path(name), "x", true));
+    expected << env.path("many/link.avi") << env.path("many/sub");
+
+    ItemsGridModel grid;
+    grid.AppendItems(std::move(items));
+    ASSERT_TRUE(WriteItemsList(grid, env.path("l.flst")));
+    const ItemsListContent read = ReadItemsList(env.path("l.flst"));
+    QStringList kept;
+    for (const ItemRecord& item : read.items) kept << item.cell(COL_SOURCE);
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(read.dropped, 6);
+}
+
+// Values holding tag texts come back exactly; values that cannot collide are
+// written exactly as before.
+TEST(ItemsListFile, ValuesHoldingTagTextsComeBackExactly) {
+    TestEnvironment env;
+    const QString source = touch(env, "s.avi");
+    const struct {
+        int column;
+        QString value;
+        bool escaped;  // written in the escaped form
+    } cases[] = {
+        {COL_FILE, "<Source>x</Source>", true},             // a later tag
+        {COL_TAG_TITLE, "<Source>x</Source>", false},       // an earlier one: harmless
+        {COL_TAG_TITLE, "a</TagTitle>b", true},             // its own closing tag
+        {COL_TAG_COMMENT, "one<ITEM>two", true},            // the item mark
+        {COL_FILE, "</COL_PERCENT>", true},                 // the last tag
+        {COL_TAG_TITLE, "100% <VidFPS> &lt; %3C", true},    // percent signs survive
+        {COL_TAG_AUTH, "line\nbreak\r", true},              // lone LF and CR
+        {COL_SOURCE, source, false},                        // plain
+        {COL_TAG_TITLE, "<Inc>1</Inc> <TagTitle>", false},  // earlier tags cannot collide
+        {COL_TAG_TITLE, "a < b > c %3C </ITEM>", false},    // no tag text
+        {COL_FILE_INFO, "Video: , , \r\nAudio: , , , MONO", false},
+        {COL_TAG_TITLE, "", false},
+    };
+    for (const auto& c : cases) {
+        ItemRecord item = sampleItem(source, "s.avi", true);
+        item.cell(c.column) = c.value;
+        ItemsGridModel grid;
+        grid.AppendItems({item, sampleItem(source, "second.avi", false)});
+        const QString list = env.path("c.flst");
+        ASSERT_TRUE(WriteItemsList(grid, list));
+
+        const ItemsListContent read = ReadItemsList(list);
+        ASSERT_EQ(read.items.size(), 2u) << c.value.toStdString();
+        expectSameCells(read.items[0], item);
+        EXPECT_EQ(read.items[1].cell(COL_FILE), "second.avi");
+
+        const QString tag = QLatin1String(
+            std::find_if(ItemsListTags(), ItemsListTags() + 25, [&](const ItemsListField& f) {
+                return f.column == c.column;
+            })->tag);
+        const QByteArray plain = ("<" + tag + ">" + c.value + "</" + tag + ">").toUtf8();
+        EXPECT_EQ(readBytes(list).contains(plain), !c.escaped) << c.value.toStdString();
+
+        // A reader that knows only the plain form sees the escaped value as
+        // empty and every other value intact.
+        const auto reference = referenceRead(list);
+        ASSERT_EQ(reference.size(), 2u);
+        EXPECT_EQ(reference[1][2], "second.avi");
+        EXPECT_EQ(reference[0][6], source);
+    }
+}
+
+// Lists written without the escaped form keep the meaning the plain reader
+// gives them, even where a value broke the item.
+TEST(ItemsListFile, OlderListsWithCollidingValuesReadAsBefore) {
+    TestEnvironment env;
+    const QString a = touch(env, "a.avi");
+    const QString b = touch(env, "b.avi");
+    const QByteArray older =
+        "<ITEM><Inc>1</Inc><Type>2</Type><Item Name>n</Item Name><Source>" + a.toUtf8() +
+        "</Source><TagTitle><Source>" + b.toUtf8() +
+        "</Source></TagTitle><TagAuth></TagAuth><TagComment>c</TagComment></ITEM>"
+        "<ITEM><Inc>1</Inc><Type>2</Type><Source>" +
+        a.toUtf8() + "</Source><TagTitle></TagTitle><TagAuth>x</TagTitle>y</TagAuth></ITEM>\r\n";
+    writeBytes(env.path("old.flst"), older);
+    const ItemsListContent read = ReadItemsList(env.path("old.flst"));
+    const auto reference = referenceRead(env.path("old.flst"));
+    ASSERT_EQ(read.items.size(), 2u);
+    ASSERT_EQ(reference.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        for (int k = 2; k < kItemsListFields; ++k) {
+            const int column = ItemsListTags()[k].column;
+            if (column != COL_PERCENT) {
+                EXPECT_EQ(read.items[i].cell(column), reference[i][k]) << i << " " << k;
+            }
+        }
+    }
+    EXPECT_EQ(read.items[0].cell(COL_SOURCE), a);  // the first <Source> wins
+    EXPECT_EQ(read.items[1].cell(COL_TAG_AUTH), "x</TagTitle>y");
+}
+
+TEST(ItemsListFile, BrokenInputReadsAsTheItemsItHolds) {
+    TestEnvironment env;
+    const QString source = touch(env, "s.avi");
+    ItemsGridModel grid;
+    grid.AppendItems({sampleItem(source, "one", true), sampleItem(source, "two", true)});
+    const QString list = env.path("b.flst");
+    ASSERT_TRUE(WriteItemsList(grid, list));
+    const QByteArray whole = readBytes(list);
+
+    // Truncated inside the second block's Info: the first item stays whole,
+    // the second keeps the fields whose tags are both there.
+    writeBytes(list, whole.left(whole.indexOf("<Info>", whole.lastIndexOf("<ITEM>")) + 10));
+    ItemsListContent read = ReadItemsList(list);
+    ASSERT_EQ(read.items.size(), 2u);
+    EXPECT_EQ(read.items[0].cell(COL_TAG_COMMENT), "A comment");
+    EXPECT_EQ(read.items[1].cell(COL_FILE), "two");
+    EXPECT_EQ(read.items[1].cell(COL_FILE_INFO), "");
+    EXPECT_EQ(read.items[1].cell(COL_TAG_TITLE), "");
+
+    // A Type that is not a number leaves the type icon unset.
+    writeBytes(list, "<ITEM><Inc>x</Inc><Type>video</Type><Source>" + source.toUtf8() +
+                         "</Source></ITEM>");
+    read = ReadItemsList(list);
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_EQ(read.items[0].icon(COL_INC), ICON_UNMARKED);
+    EXPECT_EQ(read.items[0].icon(COL_TYPE), ItemRecord::kNoIcon);
+
+    // Binary garbage.
+    QByteArray garbage(1 << 20, '\0');
+    for (char& ch : garbage) ch = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    writeBytes(list, garbage);
+    EXPECT_TRUE(ReadItemsList(list).items.empty());
+}
+
+// Random mixtures of tags, marks, line ends and bytes: the reader never fails
+// and agrees with the plain reader's text-based rules everywhere.
+TEST(ItemsListFile, FuzzedFilesReadAsThePlainRulesSay) {
+    TestEnvironment env;
+    const QByteArray source = touch(env, "s.avi").toUtf8();
+    QList<QByteArray> pieces = {"<ITEM>",
+                                "</ITEM>",
+                                "<Source>" + source + "</Source>",
+                                "<Source>" + source,
+                                source,
+                                "</Source>",
+                                "%3C",
+                                "%25",
+                                "%zz",
+                                "\r\n",
+                                "\n",
+                                "\r",
+                                "<",
+                                ">",
+                                "</",
+                                "x",
+                                "text ",
+                                "\xc3\xa9",
+                                "\xff",
+                                "\xc3"};
+    for (int k = 0; k < kItemsListFields; ++k) {
+        const QByteArray tag = ItemsListTags()[k].tag;
+        pieces << "<" + tag + ">"
+               << "</" + tag + ">";
+    }
+    QRandomGenerator rng(20240611);
+    const QString list = env.path("f.flst");
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        const int n = rng.bounded(1, 160);
+        for (int i = 0; i < n; ++i)
+            bytes += pieces.at(rng.bounded(static_cast<int>(pieces.size())));
+        writeBytes(list, bytes);
+        const ItemsListContent read = ReadItemsList(list);
+        const auto reference = referenceRead(list);
+        ASSERT_EQ(read.items.size(), reference.size()) << bytes.toStdString();
+        for (size_t i = 0; i < reference.size(); ++i) {
+            for (int k = 2; k < kItemsListFields; ++k) {
+                const int column = ItemsListTags()[k].column;
+                if (column != COL_PERCENT) {
+                    ASSERT_EQ(read.items[i].cell(column), reference[i][k])
+                        << "field " << k << " in " << bytes.toStdString();
+                }
+            }
+            EXPECT_EQ(read.items[i].icon(COL_INC) == ICON_MARKED, reference[i][0] == "1");
+        }
+    }
+}
+
+TEST(ItemsListFile, ProgressCountsTheItemsOfAnEnormousList) {
+    TestEnvironment env;
+    const QString source = touch(env, "s.avi");
+    ItemsGridModel grid;
+    FillChildList(grid, 20000, source, QStringLiteral("m"));
+    const QString list = env.path("big.flst");
+    ASSERT_TRUE(WriteItemsList(grid, list));
+    // Garbage before, between and after the blocks.
+    QByteArray bytes = QByteArray(5000, '#') + readBytes(list) + QByteArray(5000, '\n');
+    writeBytes(list, bytes);
+
+    QList<QPair<int, int>> calls;
+    const ItemsListContent read = ReadItemsList(list, [&](int done, int total) {
+        calls.append({done, total});
+    });
+    EXPECT_EQ(read.items.size(), 20000u);
+    ASSERT_GE(calls.size(), 2);
+    EXPECT_EQ(calls.first(), qMakePair(0, 20000));
+    EXPECT_EQ(calls.last(), qMakePair(20000, 20000));
+    for (qsizetype i = 1; i < calls.size(); ++i) EXPECT_LE(calls[i - 1].first, calls[i].first);
+}
+
+// A save killed at any moment leaves the old list or the new one, whole.
+TEST(ItemsListFile, SaveKilledMidWayLeavesAWholeList) {
+    TestEnvironment env;
+    const QString source = touch(env, "s.avi");
+    const QString list = env.path("killed.flst");
+    ItemsGridModel a, b;
+    FillChildList(a, 2000, source, QStringLiteral("a"));
+    FillChildList(b, 3000, source, QStringLiteral("b"));
+    const QByteArray bytesA = ItemsListBytes(a);
+    const QByteArray bytesB = ItemsListBytes(b);
+
+    int seen = 0;
+    for (int round = 0; round < 15; ++round) {
+        QProcess child;
+        child.start(QStringLiteral(LISTS_CHILD), {QStringLiteral("save"), list, source});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForReadyRead(30000));
+        // The first round lets a save complete, so there is an old list to keep.
+        for (int wait = 0; round == 0 && !QFileInfo::exists(list) && wait < 3000; ++wait)
+            QThread::msleep(10);
+        QThread::msleep(QRandomGenerator::global()->bounded(100));
+        child.kill();
+        child.waitForFinished();
+        if (!QFileInfo::exists(list))
+            continue;  // killed before its first save
+        ++seen;
+        const QByteArray content = readBytes(list);
+        ASSERT_TRUE(content == bytesA || content == bytesB)
+            << "round " << round << " size " << content.size();
+        const size_t items = ReadItemsList(list).items.size();
+        EXPECT_TRUE(items == 2000u || items == 3000u);
+    }
+    EXPECT_GT(seen, 0);
+}
+
+}  // namespace
