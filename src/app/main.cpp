@@ -1,8 +1,11 @@
+#include "BatchConvert.h"
+#include "CommandLine.h"
 #include "Dialogs.h"
 #include "FfmpegEngine.h"
 #include "Messages.h"
-#include "PowerOff.h"
 #include "MpvScreenPlayer.h"
+#include "PowerOff.h"
+#include "ProductIdentity.h"
 #include "QtMediaPlayer.h"
 #include "Services.h"
 #include "Shell.h"
@@ -11,8 +14,43 @@
 #include "frmMain.h"
 
 #include <QApplication>
+#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLineRequest request = ParseCommandLine(arguments);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (request.mode) {
+        case CommandLineRequest::Help:
+            out << CommandLineHelp();
+            return 0;
+        case CommandLineRequest::Version:
+            FillProductIdentity();
+            out << AppTitle() << " (" << ProductIdentity.ProductBuildVersion << ")" << Qt::endl;
+            return 0;
+        case CommandLineRequest::Error:
+            err << "vidtrove: " << request.error << Qt::endl
+                << "Try 'vidtrove --help'." << Qt::endl;
+            return 2;
+        case CommandLineRequest::Convert:
+            // No display is needed to convert, and the toolkit's own chatter
+            // stays out of the report.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            qInstallMessageHandler(
+                [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                    if (type == QtCriticalMsg || type == QtFatalMsg)
+                        std::fprintf(stderr, "%s\n", qPrintable(message));
+                });
+            break;
+        case CommandLineRequest::Windows:
+            break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vidtrove"));
     QApplication::setOrganizationName(QStringLiteral("Vidtrove"));
@@ -28,16 +66,19 @@ int main(int argc, char** argv) {
     services.shell = &shell;
     services.sound = &sound;
     services.powerOff = &powerOff;
+    services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
     services.createMediaPlayer = [](QWidget* host) -> std::unique_ptr<MediaPlayer> {
         return std::make_unique<QtMediaPlayer>(host);
     };
     services.createScreenPlayer = []() -> std::unique_ptr<ScreenPlayer> {
         return std::make_unique<MpvScreenPlayer>();
     };
-    services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
+
+    if (request.mode == CommandLineRequest::Convert)
+        return RunBatchConversion(request, arguments, services, out, err);
 
     Startup startup(services);
-    if (!startup.Run(QApplication::arguments()))
+    if (!startup.Run(arguments))
         return startup.exitCode();
     return QApplication::exec();
 }

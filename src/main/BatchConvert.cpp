@@ -1,0 +1,261 @@
+#include "BatchConvert.h"
+
+#include "AddFiles.h"
+#include "AppFolder.h"
+#include "ConversionJob.h"
+#include "DestinationNaming.h"
+#include "Helpers.h"
+#include "ItemsGrid.h"
+#include "ItemsListFile.h"
+#include "Messages.h"
+#include "Options.h"
+#include "ProductIdentity.h"
+#include "Services.h"
+#include "SettingsStore.h"
+#include "SettingsTransfer.h"
+#include "Startup.h"
+#include "VideoEngine.h"
+#include "frmConvertProperites.h"
+#include "mdlScens.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onInterrupt(int) {
+    g_interrupted = true;
+}
+
+// Messages for a run without windows: every text is printed, and questions
+// get the answers the command line chose.
+class ConsoleMessages : public Messages {
+public:
+    ConsoleMessages(QTextStream& err, bool overwrite) : m_err(err), m_overwrite(overwrite) {}
+
+    void Information(const QString& text, const QString&, QWidget*) override { print(text); }
+    Answer YesNo(const QString& text, const QString&, QWidget*) override {
+        print(text);
+        return Yes;
+    }
+    Answer YesNoCancel(const QString& text, const QString&, QWidget*) override {
+        if (text.contains(QStringLiteral("overwrite it?")))
+            return m_overwrite ? Yes : No;
+        // Adding the same file twice: once is enough.
+        if (text.contains(QStringLiteral("Add it anyway?")))
+            return No;
+        print(text);
+        return Yes;
+    }
+    Answer OkCancel(const QString& text, const QString&, QWidget*) override {
+        // "Cannot add: ..." - the file is reported and the others go on.
+        print(text);
+        ++refused;
+        return Ok;
+    }
+
+    int refused = 0;
+
+private:
+    void print(QString text) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        m_err << text.simplified() << Qt::endl;
+    }
+
+    QTextStream& m_err;
+    bool m_overwrite;
+};
+
+QString absolute(const QString& path) {
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+}  // namespace
+
+int RunBatchConversion(const CommandLineRequest& request, const QStringList& arguments,
+                       Services& services, QTextStream& out, QTextStream& err) {
+    FillProductIdentity();
+    Startup::PrepareEnvironment(arguments);
+    SettingsStore store;
+    store.KeyRoot = SettingsStore::ProgramKeyRoot();
+    store.Subkey = QStringLiteral("General");
+    if (!store.KeyExists()) {
+        err << "The main reistry key doesn't existed. This program cannot run, please reinstall "
+               "the "
+               "software or connect to the sofrware aurhor."
+            << Qt::endl;
+        return 2;
+    }
+    g_Options = ReadOptionsFromStore();
+    if (!services.createEngine) {
+        err << "No video engine." << Qt::endl;
+        return 2;
+    }
+
+    ConsoleMessages messages(err, request.overwrite == CommandLineRequest::Yes);
+    Messages* windowMessages = services.messages;
+    services.messages = &messages;
+    struct Restore {
+        Services& s;
+        Messages* m;
+        ~Restore() { s.messages = m; }
+    } restore{services, windowMessages};
+
+    // The scenario.
+    const QString scenario =
+        !request.scenario.isEmpty()
+            ? request.scenario
+            : store.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
+                  .toString();
+    const QStringList names = mdlScens::ScenarioNames();
+    const int position = static_cast<int>(names.indexOf(scenario));
+    if (position < 0) {
+        err << "There is no converting scenario named \"" << scenario
+            << "\". The scenarios are:" << Qt::endl;
+        for (const QString& name : names) err << "  " << name << Qt::endl;
+        return 2;
+    }
+
+    // The destination folder.
+    QString destination = request.destination;
+    if (destination.isEmpty()) {
+        const QStringList history = LoadPathHistory();
+        destination =
+            history.isEmpty() || history.first().isEmpty() ? AppFolder() : history.first();
+    }
+    destination = WithTrailingSlash(absolute(destination));
+    if (!IsFolder(destination) && MakeFolder(destination) != 0) {
+        err << "The path: " << destination << " cannot be created." << Qt::endl;
+        return 2;
+    }
+
+    std::unique_ptr<VideoEngine> engine = services.createEngine();
+    ItemsGrid grid;
+    grid.AddItemColumns();
+
+    // The items: a list of the lists folder, or files checked as Add does.
+    int missing = 0;
+    if (!request.listName.isEmpty()) {
+        const QString file =
+            g_Options.General.txtToPath + request.listName + QStringLiteral(".flst");
+        if (!QFileInfo::exists(file)) {
+            err << "There is no items list named \"" << request.listName << "\" in "
+                << g_Options.General.txtToPath << Qt::endl;
+            return 2;
+        }
+        ItemsListContent content = ReadItemsList(file);
+        if (content.dropped > 0)
+            err << content.dropped << " item(s) of the list were left out: their files are gone."
+                << Qt::endl;
+        missing += content.dropped;
+        grid.gridModel()->AppendItems(std::move(content.items));
+    } else {
+        QStringList paths;
+        for (const QString& f : request.files) {
+            const QString path = absolute(f);
+            const QFileInfo info(path);
+            if (!info.exists()) {
+                err << f << ": no such file" << Qt::endl;
+                ++missing;
+            } else if (info.isDir()) {
+                err << f << ": is a folder" << Qt::endl;
+                ++missing;
+            } else if (info.size() == 0) {
+                err << f << ": the file is empty" << Qt::endl;
+                ++missing;
+            } else {
+                paths << path;
+            }
+        }
+        AddVideoFilesToList(paths, &grid, nullptr, engine.get(), services, nullptr);
+    }
+    const int rows = grid.Rows();
+
+    // The scenario's settings, as the conversion window hands them over.
+    frmConvertProperites editor(services, nullptr);
+    editor.LoadScenarioAt(position);
+    TransferScenarioSettings(editor, *engine);
+    const QString pattern = editor.cboPrefix()->currentText();
+    const QString format = editor.cboConvertTo()->currentText();
+
+    out << "Converting " << rows << (rows == 1 ? " item" : " items") << " with \"" << scenario
+        << "\" to " << destination << Qt::endl;
+
+    ConversionJob job(grid, *engine, messages);
+    job.destination = destination;
+    job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
+    job.destinationName = [&grid, pattern, format](int row) {
+        return MakeDestinationName(pattern, row, grid.CellText(row, COL_FILE), format);
+    };
+    job.expandTokens = [&grid, format](const QString& text, int row) {
+        return ExpandNameTokens(text, row, grid.CellText(row, COL_FILE), format);
+    };
+    int converted = 0, skipped = 0, failed = 0;
+    QObject::connect(
+        &job, &ConversionJob::itemFinished,
+        [&](int row, ConversionJob::ItemOutcome outcome, const QString& detail) {
+            out << "[" << row << "/" << rows << "] " << grid.CellText(row, COL_SOURCE) << ": ";
+            switch (outcome) {
+                case ConversionJob::ItemOutcome::Converted:
+                    ++converted;
+                    out << "converted to " << detail;
+                    break;
+                case ConversionJob::ItemOutcome::Skipped:
+                    ++skipped;
+                    out << "skipped, " << destination + job.destinationName(row) << " exists";
+                    break;
+                case ConversionJob::ItemOutcome::Failed:
+                    ++failed;
+                    out << "FAILED: " << detail;
+                    break;
+                case ConversionJob::ItemOutcome::Aborted:
+                    out << "aborted";
+                    break;
+            }
+            out << Qt::endl;
+        });
+
+    QEventLoop loop;
+    QObject::connect(&job, &ConversionJob::runEnded, &loop, &QEventLoop::quit);
+    // Ctrl+C stops the item under way cleanly (no half-written output).
+    g_interrupted = false;
+    auto previousInt = std::signal(SIGINT, onInterrupt);
+    auto previousTerm = std::signal(SIGTERM, onInterrupt);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&job, &err] {
+        if (g_interrupted.exchange(false) && job.running() && !job.aborted()) {
+            err << "Interrupted: stopping." << Qt::endl;
+            job.Abort();
+        }
+    });
+    watch.start(100);
+    job.Run();
+    if (job.running())
+        loop.exec();
+    watch.stop();
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    engine->Shutdown();
+
+    const int refused = messages.refused + missing;
+    out << "Done: " << converted << " converted, " << failed << " failed, " << skipped
+        << " skipped";
+    if (refused > 0)
+        out << ", " << refused << " not added";
+    if (job.aborted())
+        out << ", aborted";
+    out << "." << Qt::endl;
+    const bool allConverted =
+        !job.aborted() && failed == 0 && skipped == 0 && refused == 0 && converted == rows;
+    return allConverted ? 0 : 1;
+}
