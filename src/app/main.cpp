@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
     services.shell = &shell;
     services.sound = &sound;
     services.powerOff = &powerOff;
-    services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
+    // VIDTROVE_FFMPEG names another ffmpeg program (a build of one's own).
+    const QString ffmpeg = qEnvironmentVariable("VIDTROVE_FFMPEG", QStringLiteral("ffmpeg"));
+    services.createEngine = [ffmpeg] { return std::unique_ptr<VideoEngine>(new FfmpegEngine(ffmpeg)); };
     services.createMediaPlayer = [](QWidget* host) -> std::unique_ptr<MediaPlayer> {
         return std::make_unique<QtMediaPlayer>(host);
     };
