@@ -177,6 +177,7 @@ void frmMain::Load(Splash* splash) {
 
     // 11. Scenario combo.
     status("Loading scenarios...");
+    mdlScens::ListScenarios(m_cboScens, 0);
     m_cboScens->setCurrentText(
         m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
             .toString());
@@ -204,8 +205,9 @@ void frmMain::Load(Splash* splash) {
     m_lists->setTree();
     m_lists->OpenFirstList();
 
-    // 14. Status bar totals; the list-name strip only with the switch.
-    m_panels[1]->setText(QStringLiteral("Total Time Length: 00:00:00"));
+    // 14. Status bar totals (of the list just opened); the list-name strip
+    // only with the switch.
+    DisplayGridInfoStatusBar();
     if (ProductIdentity.ShowListTitle != 1)
         m_picTitleProject->hide();
 

@@ -1,4 +1,8 @@
 #include "Helpers.h"
+#include "ItemsListFile.h"
+#include "ItemsLists.h"
+
+#include <QDir>
 #include "ItemsGrid.h"
 #include "MainLayout.h"
 #include "MainMenus.h"
@@ -62,6 +66,37 @@ struct MainFixture {
     }
 };
 
+TEST(MainWindowLoad, ScenarioComboListsTheScenariosWithTheStoredOne) {
+    MainFixture f;
+    QComboBox* scens = f.main->mainScenarioCombo();
+    EXPECT_GT(scens->count(), 10);
+    EXPECT_EQ(scens->currentText(), "A General");
+    EXPECT_EQ(scens->maxVisibleItems(), 50);
+}
+
+TEST(MainWindowLoad, TheFirstListOpensWithItsTotals) {
+    TestEnvironment env;
+    ItemsGrid grid;
+    grid.AddItemColumns();
+    const QStringList times = {"0:59:00", "0:02:05"};
+    for (int r = 1; r <= 2; ++r) {
+        const QString source = env.path(QStringLiteral("clip%1.avi").arg(r));
+        WriteTextFile("x", source);
+        grid.setCellText(r, COL_FILE, GetFileName(source));
+        grid.setCellText(r, COL_SOURCE, source);
+        grid.setCellText(r, COL_TIME, times[r - 1]);
+    }
+    QDir().mkpath(env.path("Main"));
+    ASSERT_TRUE(WriteItemsList(*grid.gridModel(), env.path("Main/Mine.flst")));
+    Startup startup(env.services);
+    frmMain* main = startup.Run({"vidtrove", "--home", env.folder()});
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->cGrid1()->Rows(), 2);
+    EXPECT_EQ(main->statusPanel(1)->text(), "2 Items.");
+    EXPECT_EQ(main->statusPanel(2)->text(), "Total Time Length: 01:01:05");
+    main->hide();
+}
+
 TEST(MainWindowCommands, MoveCommandsKeepTheOtherItemsInPlace) {
     MainFixture f;
     ASSERT_NE(f.main, nullptr);
@@ -83,6 +118,28 @@ TEST(MainWindowCommands, MoveCommandsKeepTheOtherItemsInPlace) {
     EXPECT_EQ(f.names(), QStringList({"f3", "f5", "f1", "f2", "f4"}));
     f.main->RunCommand("Move Down");
     EXPECT_EQ(f.names(), QStringList({"f3", "f5", "f1", "f4", "f2"}));
+}
+
+TEST(MainWindowCommands, MovingSavesTheListEvenWhenNothingMoves) {
+    MainFixture f;
+    f.fill(2);
+    const QString file = f.main->itemsLists()->OpenListPath();
+    ASSERT_FALSE(file.isEmpty());
+    QFile::remove(file);
+    f.grid()->setSelectedRow(1);
+    f.main->RunCommand("Move Up");
+    EXPECT_EQ(ReadItemsList(file).items.size(), 0u);  // the sources do not exist
+    EXPECT_TRUE(ReadTextFile(file).contains("<Item Name>f1</Item Name>"));
+}
+
+TEST(MainWindowCommands, ConvertWithAnEmptyListAndNoFilesChosenOpensNothing) {
+    MainFixture f;
+    f.main->cmdConvert_Click();
+    EXPECT_EQ(f.env.messages.texts(), QStringList({"The video files list is empty."}));
+    EXPECT_EQ(f.env.dialogs.titles, QStringList({"Add all supported media files"}));
+    EXPECT_EQ(f.main->converterWindow(), nullptr);
+    f.main->OpenConversionTool("Converter");
+    EXPECT_EQ(f.main->converterWindow(), nullptr);
 }
 
 TEST(MainWindowCommands, MarkUnmarkAllTogglesEveryMark) {
