@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -177,8 +178,15 @@ void PreviewPanel::buildControls() {
             ExternalPlayer();
     });
 
+    // Tahoma 6.75 where it exists; elsewhere the fallback font is shrunk
+    // until "0:00:00" fits the space the labels have.
     QFont small(QStringLiteral("Tahoma"));
     small.setPointSizeF(6.75);
+    {
+        const int room = TwipsToPixelsX(kSlashLeft - kPosLeft) - 1;
+        while (small.pointSizeF() > 4.5 && QFontMetrics(small).horizontalAdvance(QStringLiteral("0:00:00")) > room)
+            small.setPointSizeF(small.pointSizeF() - 0.25);
+    }
     QPalette grey = palette();
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
     auto label = [&](const char* name, const QString& text, int left, int right,
@@ -193,7 +201,7 @@ void PreviewPanel::buildControls() {
     };
     m_lblPos = label("lblPos", kZeroTime, kPosLeft, kSlashLeft, Qt::AlignLeft);
     m_lblSlash = label("lblSlash", QStringLiteral("/"), kSlashLeft, kTotalLeft, Qt::AlignLeft);
-    m_lblTotal = label("lblTotal", kZeroTime, kTotalLeft, kPanelWidth, Qt::AlignRight);
+    m_lblTotal = label("lblTotal", kZeroTime, kTotalLeft, kPanelWidth - 60, Qt::AlignRight);
 
     m_gridInfo = new QTableWidget(0, 2, this);
     m_gridInfo->setObjectName(QStringLiteral("cGridInfo"));
