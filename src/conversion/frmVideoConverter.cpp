@@ -166,19 +166,9 @@ void frmVideoConverter::cmdStart_Click() {
     // 1-2. The destination folder, created after asking.
     const QString path = withSlash(m_txtToPath->currentText());
     m_txtToPath->setEditText(path);
-    if (!IsFolder(path)) {
-        if (m_services.messages->YesNo(
-                QStringLiteral("The folder ") + path +
-                    QStringLiteral(" not exist.\r\nWould you like to create it?"),
-                QString(), this) != Messages::Yes)
-            return;
-        if (MakeFolder(path) != 0) {
-            m_services.messages->Information(
-                QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
-                QString(), this);
-            return;
-        }
-    }
+    if (!AskToCreateFolder(*m_services.messages, this, path,
+                           QStringLiteral(" not exist.\r\nWould you like to create it?")))
+        return;
     // 3. The scenario becomes the default.
     SetAsDefault();
     // 4. The editor's controls take the chosen scenario.
@@ -236,24 +226,8 @@ void frmVideoConverter::cmdSelectPath_Click() {
 }
 
 void frmVideoConverter::OpenDestinationFolder() {
-    const QString path = withSlash(m_txtToPath->currentText());
-    m_txtToPath->setEditText(path);
-    if (!IsFolder(path)) {
-        if (m_services.messages->YesNo(
-                QStringLiteral("The folder ") + path +
-                    QStringLiteral(" does not exist.\r\n\r\nWould you like to create it?"),
-                QString(), this) != Messages::Yes)
-            return;
-        if (MakeFolder(path) != 0) {
-            m_services.messages->Information(
-                QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
-                QString(), this);
-        } else {
-            RangeComboLast(m_txtToPath);
-            FillCombInLast(m_txtToPath);
-        }
-    }
-    m_services.shell->OpenDocument(m_txtToPath->currentText());
+    OpenFolderOfCombo(m_services, m_txtToPath, this,
+                      QStringLiteral(" does not exist.\r\n\r\nWould you like to create it?"));
 }
 
 void frmVideoConverter::SetAsDefault() {

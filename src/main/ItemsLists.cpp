@@ -1,5 +1,7 @@
 #include "ItemsLists.h"
 
+#include "WidgetHelpers.h"
+
 #include "AddFiles.h"
 #include "AppFolder.h"
 #include "EmptyListPanel.h"
@@ -380,19 +382,8 @@ void ItemsLists::PropertiesOpenFolder() {
     const QString folder = WithTrailingSlash(GetFolder(dialog->txtPath()->toPlainText()));
     if (folder.isEmpty())
         return;
-    if (!IsFolder(folder)) {
-        const Messages::Answer answer = m_services.messages->YesNo(
-            QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist.") +
-                QStringLiteral("\n\n") + QStringLiteral("Would you like to create it?"),
-            QString(), dialog);
-        if (answer == Messages::No)
-            return;
-        if (MakeFolder(folder) != 0)
-            m_services.messages->Information(
-                QStringLiteral("The path: ") + folder + QStringLiteral(" cannot be created."),
-                QString(), dialog);
-    }
-    m_services.shell->OpenDocument(folder);
+    OpenFolderAsking(m_services, dialog, folder,
+                     QStringLiteral(" does not exist.\n\nWould you like to create it?"));
 }
 
 void ItemsLists::UpdateEmptyPanel() {

@@ -327,26 +327,8 @@ void frmMain::cmdSelectPath_Click() {
 }
 
 void frmMain::OpenDestinationFolder() {
-    QString path = m_txtToPath->currentText();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    m_txtToPath->setEditText(path);
-    if (!IsFolder(path)) {
-        if (m_services.messages->YesNo(
-                QStringLiteral("The folder ") + path +
-                    QStringLiteral(" does not exist.\n\nWould you like to create it?"),
-                QString(), this) == Messages::No)
-            return;
-        if (MakeFolder(path) != 0) {
-            m_services.messages->Information(
-                QStringLiteral("The path: ") + path + QStringLiteral(" cannot be created."),
-                QString(), this);
-        } else {
-            RangeComboLast(m_txtToPath);
-            FillCombInLast(m_txtToPath);
-        }
-    }
-    m_services.shell->OpenDocument(path);
+    OpenFolderOfCombo(m_services, m_txtToPath, this,
+                      QStringLiteral(" does not exist.\n\nWould you like to create it?"));
 }
 
 void frmMain::cmdEditScen_Click() {

@@ -540,29 +540,9 @@ void frmOptions::cmdBrowse_Click() {
 }
 
 void frmOptions::lblOpenFolder_Click() {
-    const QString folder = WithTrailingSlash(m_txtToPath->currentText());
-    if (folder.isEmpty())
-        return;
-    m_txtToPath->setEditText(folder);
-    if (!IsFolder(folder)) {
-        const QString question =
-            QStringLiteral("The folder ") + folder +
-            QStringLiteral(
-                " does not exist.                                            \n\n"
-                "Would you like to create it?");
-        if (m_services.messages->YesNo(question, QString(), this) != Messages::Yes)
-            return;
-        if (MakeFolder(folder) != 0) {
-            m_services.messages->Information(
-                QStringLiteral("The path: ") + folder + QStringLiteral(" cannot be created."),
-                QString(), this);
-        } else {
-            RangeComboLast(m_txtToPath);
-            FillCombInLast(m_txtToPath);
-            m_txtToPath->setEditText(folder);
-        }
-    }
-    m_services.shell->OpenDocument(folder);
+    OpenFolderOfCombo(m_services, m_txtToPath, this,
+                      QStringLiteral(" does not exist.                                            "
+                                     "\n\nWould you like to create it?"));
 }
 
 void frmOptions::cmdOK_Click() {

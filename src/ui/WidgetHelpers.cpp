@@ -1,6 +1,10 @@
 #include "WidgetHelpers.h"
 
+#include "AppFolder.h"
 #include "Helpers.h"
+#include "Messages.h"
+#include "Services.h"
+#include "Shell.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -56,4 +60,48 @@ bool NumbersOnlyFilter::eventFilter(QObject* watched, QEvent* event) {
     int code = text.at(0).unicode();
     NumbersOnlyKeyFilter(m_box, code);
     return code == 0;
+}
+
+bool AskToCreateFolder(Messages& messages, QWidget* owner, const QString& folder,
+                       const QString& questionTail) {
+    if (IsFolder(folder))
+        return true;
+    if (messages.YesNo(QStringLiteral("The folder ") + folder + questionTail, QString(), owner) !=
+        Messages::Yes)
+        return false;
+    if (MakeFolder(folder) != 0) {
+        messages.Information(
+            QStringLiteral("The path: ") + folder + QStringLiteral(" cannot be created."),
+            QString(), owner);
+        return false;
+    }
+    return true;
+}
+
+void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,
+                      const QString& questionTail, QComboBox* historyCombo) {
+    if (!IsFolder(folder)) {
+        if (services.messages->YesNo(QStringLiteral("The folder ") + folder + questionTail,
+                                     QString(), owner) != Messages::Yes)
+            return;
+        if (MakeFolder(folder) != 0) {
+            services.messages->Information(
+                QStringLiteral("The path: ") + folder + QStringLiteral(" cannot be created."),
+                QString(), owner);
+        } else if (historyCombo) {
+            RangeComboLast(historyCombo);
+            FillCombInLast(historyCombo);
+            historyCombo->setEditText(folder);
+        }
+    }
+    services.shell->OpenDocument(folder);
+}
+
+void OpenFolderOfCombo(Services& services, QComboBox* combo, QWidget* owner,
+                       const QString& questionTail) {
+    const QString folder = WithTrailingSlash(combo->currentText());
+    if (folder.isEmpty())
+        return;
+    combo->setEditText(folder);
+    OpenFolderAsking(services, owner, folder, questionTail, combo);
 }

@@ -2,14 +2,38 @@
 
 #include <QObject>
 
+class Messages;
 class QComboBox;
 class QLineEdit;
+class QString;
+class QWidget;
+struct Services;
 
 // Saves the combo box's current text at the top of the destination history.
 void RangeComboLast(QComboBox* combo);
 // Fills the combo box's list from the destination history and selects the
 // first entry when there is one.
 void FillCombInLast(QComboBox* combo);
+
+// When `folder` is missing, asks "The folder " + folder + questionTail
+// (Yes/No) and creates it on Yes; a failure shows "The path: " + folder +
+// " cannot be created.". Answers whether the folder exists now.
+bool AskToCreateFolder(Messages& messages, QWidget* owner, const QString& folder,
+                       const QString& questionTail);
+
+// Opens a folder, creating it first after the question "The folder " +
+// folder + questionTail when it is missing (No stops; a folder that cannot be
+// made is reported and opened all the same). A new folder goes to the top of
+// the destination history shown in `historyCombo` (may be null).
+void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,
+                      const QString& questionTail, QComboBox* historyCombo = nullptr);
+
+// The "Open destination folder" links: a "/" is appended to the combo's text,
+// a missing folder is created after the question (and then put at the top of
+// the destination history), and the folder is opened; No stops before
+// opening.
+void OpenFolderOfCombo(Services& services, QComboBox* combo, QWidget* owner,
+                       const QString& questionTail);
 
 // The key filter of number boxes: digits, Backspace (8) and the minus sign
 // (45) pass; every other key is swallowed (key becomes 0) and a balloon
