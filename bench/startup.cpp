@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         const double seconds = timer.nsecsElapsed() / 1e9;
         if (!main || main->cGrid1()->Rows() != items) {
-            Bench::Say("the list did not open");
+            Bench::Say(QStringLiteral("the list did not open (%1 rows)").arg(main ? main->cGrid1()->Rows() : -1));
             return 1;
         }
         times.push_back(seconds);

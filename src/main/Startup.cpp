@@ -67,6 +67,9 @@ void Startup::InstallShippedFiles() {
 }
 
 void Startup::PrepareEnvironment(const QStringList& arguments) {
+    // The settings keys are named after the product.
+    if (ProductIdentity.ProductName.isEmpty())
+        FillProductIdentity();
     SetAppFolder(ResolveAppFolder(arguments));
     MakeFolder(AppFolder());
     const QString settingsFile = ResolveSettingsFile(arguments);

@@ -264,6 +264,11 @@ TEST(ConversionRun, AbortMidItemLeavesNoOutputAndNoEvents) {
     QSignalSpy finished(w.get(), &frmVideoConverter::runFinished);
     w->cmdStart_Click();
     ASSERT_TRUE(progress.wait(60000));
+    // The time left of the item and of the whole list follow every second.
+    QSignalSpy listLeft(w->job(), &ConversionJob::listTimeLeftChanged);
+    ASSERT_TRUE(listLeft.wait(5000));
+    EXPECT_TRUE(w->lblTimeLeft()->text().startsWith("Time Left: "));
+    EXPECT_TRUE(w->lblListTimeLeft()->text().startsWith("List: ")) << w->lblListTimeLeft()->text().toStdString();
     EXPECT_FALSE(w->cmdExit()->isEnabled());
     w->close();  // refused while running
     EXPECT_FALSE(w->cmdStart()->isEnabled());
