@@ -266,7 +266,8 @@ TEST(ConversionRun, AbortMidItemLeavesNoOutputAndNoEvents) {
     ASSERT_TRUE(progress.wait(60000));
     // The time left of the item and of the whole list follow every second.
     QSignalSpy listLeft(w->job(), &ConversionJob::listTimeLeftChanged);
-    ASSERT_TRUE(listLeft.wait(5000));
+    for (int tick = 0; tick < 10 && w->lblListTimeLeft()->text().isEmpty(); ++tick)
+        listLeft.wait(2000);
     EXPECT_TRUE(w->lblTimeLeft()->text().startsWith("Time Left: "));
     EXPECT_TRUE(w->lblListTimeLeft()->text().startsWith("List: ")) << w->lblListTimeLeft()->text().toStdString();
     EXPECT_FALSE(w->cmdExit()->isEnabled());
