@@ -178,19 +178,19 @@ def program_svg(small):
 
 # ---------------------------------------------------------------- sources
 
-def breeze_file(spec, size):
-    """spec "actions/16/go-up" names one file; "actions/go-up" lets the design size follow the target."""
-    parts = spec.split("/")
+def breeze_file(icon, size):
+    """icon "actions/16/go-up" names one file; "actions/go-up" lets the design size follow the target."""
+    parts = icon.split("/")
     if len(parts) == 3:
         path = os.path.join(BREEZE, parts[0], parts[1], parts[2] + ".svg")
         if not os.path.exists(path):
-            sys.exit("missing " + spec)
+            sys.exit("missing " + icon)
         return path, None
     cat, name = parts
     sizes = sorted(int(d) for d in os.listdir(os.path.join(BREEZE, cat)) if d.isdigit()
                    and os.path.exists(os.path.join(BREEZE, cat, d, name + ".svg")))
     if not sizes:
-        sys.exit("missing " + spec)
+        sys.exit("missing " + icon)
     if size in sizes:
         best = size
     elif size == 24 and 22 in sizes:
