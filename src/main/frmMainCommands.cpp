@@ -90,10 +90,13 @@ void frmMain::RunCommand(const QString& key) {
         if (m_services.messages->YesNo(QStringLiteral("Remove all the items from the list?"),
                                        QString(), this) != Messages::Yes)
             return;
+        if (!m_PicControl->g_sVideoFileToPlay().isEmpty())
+            m_PicControl->PlayStop();
         grid->Clear();
         SaveGridToFile();
         UpdateEmptyListPanel();
         DisplayGridInfoStatusBar();
+        m_PicControl->GetFileInfoToGridInfo(false);
     } else if (key == QLatin1String("MarkUnmark All")) {
         grid->setRedraw(false);
         grid->SetAllMarks(!grid->AnyMarked());
