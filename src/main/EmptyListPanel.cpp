@@ -43,25 +43,16 @@ EmptyListPanel::EmptyListPanel(QWidget* parent) : QFrame(parent) {
 }
 
 void EmptyListPanel::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AcceptFileDrag(event);
 }
 
 void EmptyListPanel::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AcceptFileDrag(event);
 }
 
 void EmptyListPanel::dropEvent(QDropEvent* event) {
-    const QStringList paths = LocalPathsOfDrop(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
+    const QStringList paths = TakeDroppedPaths(event);
+    if (paths.isEmpty())
         return;
-    }
-    event->acceptProposedAction();
     emit filesDropped(paths);
 }

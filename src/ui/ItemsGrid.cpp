@@ -64,6 +64,22 @@ QStringList LocalPathsOfDrop(const QMimeData* mime) {
     return paths;
 }
 
+void AcceptFileDrag(QDropEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+QStringList TakeDroppedPaths(QDropEvent* event) {
+    const QStringList paths = LocalPathsOfDrop(event->mimeData());
+    if (paths.isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+    return paths;
+}
+
 ItemsGrid::ItemsGrid(QWidget* parent)
     : QTableView(parent),
       m_model(new ItemsGridModel(this)),
@@ -222,26 +238,17 @@ void ItemsGrid::SetAllMarks(bool marked) {
 }
 
 void ItemsGrid::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AcceptFileDrag(event);
 }
 
 void ItemsGrid::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    AcceptFileDrag(event);
 }
 
 void ItemsGrid::dropEvent(QDropEvent* event) {
-    const QStringList paths = LocalPathsOfDrop(event->mimeData());
-    if (paths.isEmpty()) {
-        event->ignore();
+    const QStringList paths = TakeDroppedPaths(event);
+    if (paths.isEmpty())
         return;
-    }
-    event->acceptProposedAction();
     emit filesDropped(paths);
 }
 

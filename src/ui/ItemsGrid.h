@@ -93,3 +93,9 @@ private:
 
 // The local paths of a drop, in the order given.
 QStringList LocalPathsOfDrop(const class QMimeData* mime);
+
+// Drag enter/move: files (URLs) are welcome, anything else is refused.
+void AcceptFileDrag(class QDropEvent* event);
+
+// Drop: accepts it and returns its local paths, or ignores it and returns none.
+QStringList TakeDroppedPaths(class QDropEvent* event);
