@@ -1,5 +1,6 @@
 #include "FfmpegEngine.h"
 
+#include "AvsScript.h"
 #include "ChoiceTable.h"
 #include "Helpers.h"
 
@@ -11,6 +12,10 @@
 
 #include <cmath>
 #include <filesystem>
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 namespace {
 constexpr qsizetype kStderrKeep = 16 * 1024;
@@ -101,7 +106,17 @@ int FfmpegEngine::OpenSource(const QString& path) {
 
     m_openedPath = path;
     m_sourceFile = path;
-    const int rc = ProbeMediaFile(path, m_source);
+    m_openError.clear();
+    m_script = ScriptGraph{};
+    int rc = 0;
+    if (IsAvsScriptPath(path)) {
+        m_script = RenderAvsScript(path);
+        m_source = m_script.info;
+        m_openError = m_script.error;
+        rc = m_script.ok ? 0 : AVERROR_INVALIDDATA;
+    } else {
+        rc = ProbeMediaFile(path, m_source, &m_openError);
+    }
     m_sourceOk = rc == 0;
     if (!m_sourceOk)
         return rc;
@@ -193,6 +208,8 @@ void FfmpegEngine::Prepare() {
     if (!m_sourceOk || !QFileInfo(m_sourceFile).isFile()) {
         m_prepareError = NoSource;
         m_prepareMessage = QStringLiteral("The source file could not be opened: ") + m_sourceFile;
+        if (!m_openError.isEmpty())
+            m_prepareMessage += QStringLiteral("\r\n") + m_openError;
         return;
     }
     if (m_finalName.isEmpty()) {
@@ -220,7 +237,8 @@ void FfmpegEngine::Prepare() {
                       QStringLiteral(".part");
     } while (QFileInfo::exists(m_temporary));
 
-    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary);
+    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary,
+                            m_script.ok ? &m_script : nullptr);
     if (!m_plan.ok) {
         m_prepareError = SettingsCannotWork;
         m_prepareMessage = m_plan.error;

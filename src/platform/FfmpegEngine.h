@@ -14,6 +14,10 @@
 // libavformat; conversions run the ffmpeg program as a child process, one at a
 // time, and report through the VideoEngine signals on the owning thread.
 //
+// An effects script (".avs") is rendered by the engine itself: OpenSource
+// describes what the script makes and Start converts it through the script's
+// filter graph (ScriptRender.h).
+//
 // Output is written under a temporary name in the destination folder, checked
 // by probing it, and only then renamed over DestinationFile. After an abort or
 // a failure no file exists under the final name (an older file of that name is
@@ -21,7 +25,8 @@
 //
 // ConvertError codes:
 //   1  no source: OpenSource did not succeed for this item, or the source
-//      can no longer be read
+//      can no longer be read; for an effects script the message names the
+//      line that cannot be rendered
 //   2  the settings cannot work: the codec cannot be stored in the chosen
 //      format, or no stream is left to convert (the message names both)
 //   3  the destination cannot be written: its folder is missing or not
@@ -76,6 +81,8 @@ public:
     QStringList LastArguments() const { return m_plan.arguments; }
     // The settings of this engine as the plan builder takes them.
     ConversionSettings CurrentSettings() const;
+    // Why the last OpenSource failed (for a script: the line at fault).
+    QString OpenError() const { return m_openError; }
 
 private:
     void finishWithError(int code, const QString& message);
@@ -93,7 +100,9 @@ private:
     int m_graceAfterTerminateMs = 3000;
 
     QString m_openedPath;
+    QString m_openError;
     MediaInfo m_source;
+    ScriptGraph m_script;  // the opened source when it is an effects script
     bool m_sourceOk = false;
 
     bool m_prepared = false;
