@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -840,4 +842,32 @@ ScriptGraph RenderAvsScript(const QString& scriptPath) {
         return g;
     }
     return render(text, QFileInfo(scriptPath).absolutePath());
+}
+
+bool EngineRendersScripts(const QString& ffmpegProgram) {
+    QProcess ffmpeg;
+    ffmpeg.start(ffmpegProgram, {QStringLiteral("-hide_banner"), QStringLiteral("-filters")});
+    if (!ffmpeg.waitForFinished(10000) || ffmpeg.exitStatus() != QProcess::NormalExit)
+        return false;
+    // " T.C drawtext  V->V  Draw text ..." : the name is the second word.
+    QStringList names;
+    const QStringList lines =
+        QString::fromUtf8(ffmpeg.readAllStandardOutput()).split(QLatin1Char('\n'));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& line : lines) {
+        const QStringList words = line.trimmed().split(blanks);
+        if (words.size() > 2)
+            names << words.at(1);
+    }
+    static const char* const kUsed[] = {
+        "afade",    "aformat",   "amovie", "anull",   "anullsink", "anullsrc",    "apad",
+        "areverse", "asetpts",   "asplit", "atrim",   "concat",    "convolution", "crop",
+        "drawbox",  "drawtext",  "fade",   "format",  "fps",       "hflip",       "movie",
+        "null",     "nullsink",  "pad",    "reverse", "scale",     "setpts",      "setsar",
+        "split",    "transpose", "vflip",
+    };
+    for (const char* used : kUsed)
+        if (!names.contains(QLatin1String(used)))
+            return false;
+    return true;
 }

@@ -44,3 +44,7 @@ ScriptGraph RenderAvsText(const QString& text, const QString& folder);
 // that no character of it (quotes, ":", ",", ";", brackets, backslashes,
 // blanks at the ends) changes the graph.
 QString FilterGraphValue(const QString& value);
+
+// Whether the ffmpeg program has every filter the rendered scripts use (the
+// installation step records the answer as the frame server's key).
+bool EngineRendersScripts(const QString& ffmpegProgram = QStringLiteral("ffmpeg"));
