@@ -62,3 +62,10 @@ QString ResolveSettingsFile(const QStringList& arguments) {
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QLatin1Char('/') + ProductIdentity.MakerKey + QStringLiteral("/Vidtrove.reg");
 }
+
+QString DefaultDestination() {
+    QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (videos.isEmpty())
+        videos = QDir::homePath() + QStringLiteral("/Videos");
+    return WithTrailingSlash(videos);
+}

@@ -303,12 +303,10 @@ void frmMain::cmdConvert_Click() {
         if (listEmpty())
             return;
     }
-    frmVideoConverter* converter = LoadConverter();
-    if (!converter)
-        return;
-    converter->RefreshTotalCaption();
-    converter->cboScens()->setCurrentText(m_cboScens->currentText());
-    converter->cmdStart_Click();
+    // The hidden conversion window reads the destination and the scenario
+    // from this window when its run starts.
+    if (frmVideoConverter* converter = LoadConverter())
+        converter->cmdStart_Click();
 }
 
 void frmMain::cmdAbort_Click() {
@@ -339,7 +337,7 @@ void frmMain::cmdEditScen_Click() {
         return;
     {
         Hourglass wait;
-        m_editor->LoadScenarioAt(m_cboScens->currentIndex());
+        m_editor->LoadScenarioNamed(m_cboScens->currentText());
     }
     m_editor->show();
     m_editor->raise();
