@@ -123,7 +123,8 @@ void ConversionJob::NextItem() {
         // The item failed; the run goes on with the next one.
         g_bJobError = true;
         m_grid.DrowProgress(row, QStringLiteral("Error opening the source file."), false);
-        emit itemFinished(row, ItemOutcome::Failed, QStringLiteral("Error opening the source file."));
+        emit itemFinished(row, ItemOutcome::Failed,
+                          QStringLiteral("Error opening the source file."));
         ++m_currentRow;
         NextItem();
         return;
@@ -248,7 +249,8 @@ void ConversionJob::OnError(int code, const QString& message) {
     m_grid.DrowProgress(m_currentRow, QStringLiteral("Conversion Error") + codeText, false);
     emit currentCaptionChanged(message + codeText);
     const QString first = FirstLineWithoutError(message);
-    m_itemErrorText = message.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0) + codeText;
+    m_itemErrorText =
+        message.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0) + codeText;
     emit log(first + codeText);
     if (!lastErrorFile.isEmpty())
         WriteTextFile(message, lastErrorFile);
@@ -294,9 +296,8 @@ qint64 ConversionJob::listTimeLeft() const {
     double later = 0;
     for (int r = m_currentRow + 1; r <= rows(); ++r) later += rowLength(m_grid, r);
     // Before the item reports progress its own figure is not known yet.
-    const double item = itemDoneSeconds() > 0
-                            ? static_cast<double>(itemTimeLeft())
-                            : (m_itemStarted ? m_itemSourceSeconds / speed : 0.0);
+    const double item = itemDoneSeconds() > 0 ? static_cast<double>(itemTimeLeft())
+                                              : (m_itemStarted ? m_itemSourceSeconds / speed : 0.0);
     return std::llround(item + later / speed);
 }
 
@@ -326,7 +327,8 @@ bool ConversionJob::AskAbort(QWidget* owner) {
     if (!m_running || m_abort || m_asking)
         return false;
     m_asking = true;
-    const Messages::Answer answer = m_messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner);
+    const Messages::Answer answer =
+        m_messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner);
     m_asking = false;
     // The run may have ended meanwhile (nothing is held then).
     const bool abort = answer == Messages::Yes && m_running;

@@ -7,6 +7,7 @@
 
 namespace {
 QString g_appFolder;
+QString g_defaultDestination;
 
 QString homeFromArguments(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
@@ -63,7 +64,13 @@ QString ResolveSettingsFile(const QStringList& arguments) {
     return config + QLatin1Char('/') + ProductIdentity.MakerKey + QStringLiteral("/Vidtrove.reg");
 }
 
+void SetDefaultDestination(const QString& folder) {
+    g_defaultDestination = WithTrailingSlash(folder);
+}
+
 QString DefaultDestination() {
+    if (!g_defaultDestination.isEmpty())
+        return g_defaultDestination;
     QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (videos.isEmpty())
         videos = QDir::homePath() + QStringLiteral("/Videos");

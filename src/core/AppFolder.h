@@ -26,3 +26,6 @@ QString WithTrailingSlash(const QString& folder);
 // Videos folder (QStandardPaths::MoviesLocation), ending in "/". It is made
 // without asking when a run or the folder link first needs it.
 QString DefaultDestination();
+// Puts the default destination elsewhere for this process (tests); the empty
+// text returns to the Videos folder.
+void SetDefaultDestination(const QString& folder);

@@ -153,6 +153,8 @@ void frmMain::OpenItemProperties(const QString& page) {
         Hourglass wait;
         dialog = std::make_unique<frmItemProperties>(*m_grid, m_services, this);
         connect(dialog.get(), &frmItemProperties::playRequested, this, &frmMain::PlayInOwnWindow);
+        // Every applied change is kept in the list's file at once.
+        connect(dialog.get(), &frmItemProperties::itemChanged, this, &frmMain::SaveGridToFile);
         dialog->ShowPage(page);
     }
     m_itemProperties = dialog.get();

@@ -271,7 +271,8 @@ TEST(ConversionRun, AbortMidItemLeavesNoOutputAndNoEvents) {
     for (int tick = 0; tick < 10 && w->lblListTimeLeft()->text().isEmpty(); ++tick)
         listLeft.wait(2000);
     EXPECT_TRUE(w->lblTimeLeft()->text().startsWith("Time Left: "));
-    EXPECT_TRUE(w->lblListTimeLeft()->text().startsWith("List: ")) << w->lblListTimeLeft()->text().toStdString();
+    EXPECT_TRUE(w->lblListTimeLeft()->text().startsWith("List: "))
+        << w->lblListTimeLeft()->text().toStdString();
     EXPECT_FALSE(w->cmdExit()->isEnabled());
     w->close();  // refused while running
     EXPECT_FALSE(w->cmdStart()->isEnabled());
