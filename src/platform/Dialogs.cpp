@@ -79,8 +79,14 @@ FileSelection QtDialogs::SaveFileDialog(QWidget* owner, const QString& title, co
     FileSelection result;
     QFileDialog dialog(owner, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The callers ask their own question about an existing file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(FilterToNameFilters(filter));
-    dialog.setDefaultSuffix(defaultExtension);
+    // "*.avs" or ".avs" or "avs": the suffix without its pattern characters.
+    QString suffix = defaultExtension;
+    while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
     if (!proposedName.isEmpty())
         dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -82,7 +82,7 @@ public:
     // The settings of this engine as the plan builder takes them.
     ConversionSettings CurrentSettings() const;
     // Why the last OpenSource failed (for a script: the line at fault).
-    QString OpenError() const { return m_openError; }
+    QString OpenError() const override { return m_openError; }
 
 private:
     void finishWithError(int code, const QString& message);
