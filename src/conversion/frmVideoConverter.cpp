@@ -169,6 +169,13 @@ void frmVideoConverter::cmdStart_Click() {
     if (!AskToCreateFolder(*m_services.messages, this, path,
                            QStringLiteral(" not exist.\r\nWould you like to create it?")))
         return;
+    // A scenario that cannot be read as written is refused: a run never
+    // converts with other settings than the scenario's.
+    const QString problem = mdlScens::ScenarioProblem(m_cboScens->currentText());
+    if (!problem.isEmpty()) {
+        m_services.messages->Information(problem, QString(), this);
+        return;
+    }
     // 3. The scenario becomes the default.
     SetAsDefault();
     // 4. The editor's controls take the chosen scenario.
