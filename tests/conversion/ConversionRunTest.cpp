@@ -69,13 +69,14 @@ struct RunFixture {
         return row;
     }
 
+    // A conversion window on the main window, whose destination and scenario
+    // it takes.
     std::unique_ptr<frmVideoConverter> converter(
         const QString& scenario = QStringLiteral("A General")) {
-        auto w =
-            std::make_unique<frmVideoConverter>(env.services, *main, *main->scenarioEditor(), main);
-        w->txtToPath()->setEditText(out);
-        w->cboScens()->setCurrentText(scenario);
-        return w;
+        main->mainDestinationCombo()->setEditText(out);
+        main->mainScenarioCombo()->setCurrentText(scenario);
+        return std::make_unique<frmVideoConverter>(env.services, *main, *main->scenarioEditor(),
+                                                   main);
     }
 
     // Presses Start and waits for the run to end.
@@ -208,7 +209,7 @@ TEST(ConversionRun, UnconvertibleScenarioShowsOneErrorBoxPerRun) {
     f.addItem(f.media + "a.avi", "0:00:01");
     f.addItem(f.media + "b.avi", "0:00:01");
     QDir().mkpath(f.out);
-    f.main->mainScenarioCombo()->clear();
+    mdlScens::RefreshScenarios(f.main->mainScenarioCombo());
     auto w = f.converter("Broken");
     ASSERT_EQ(w->cboScens()->currentText(), "Broken");
     w->chkPlaySound()->setChecked(true);
@@ -514,8 +515,9 @@ TEST(ConversionRun, AScenarioThatDoesNotReadAsWrittenStartsNothing) {
         ASSERT_EQ(f.env.messages.count(), 1);
         const QString text = f.env.messages.texts().first();
         EXPECT_TRUE(text.contains(mdlScens::ScenarioPath(name))) << text.toStdString();
-        if (QLatin1String(name) == QLatin1String("Misspelt"))
+        if (QLatin1String(name) == QLatin1String("Misspelt")) {
             EXPECT_TRUE(text.contains("\"MP5 - MPEG5 Container\" for ConvertTo"));
+        }
         EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Ready.");
     }
     EXPECT_TRUE(QDir(f.out).entryList(QDir::Files | QDir::Hidden).isEmpty());

@@ -15,6 +15,8 @@ TestEnvironment::TestEnvironment(bool install) {
     FillProductIdentity();
     g_bJobError = false;
     SetAppFolder(m_dir.path());
+    // The user's Videos folder lies in the test's folder too.
+    SetDefaultDestination(path(QStringLiteral("Videos")));
     SettingsStore::SetDefaultFile(settingsFile());
     if (install) {
         const QString root = SettingsStore::ProgramKeyRoot();
@@ -33,6 +35,7 @@ TestEnvironment::TestEnvironment(bool install) {
 }
 
 TestEnvironment::~TestEnvironment() {
+    SetDefaultDestination(QString());
     SetAppFolder(QString());
     SettingsStore::SetDefaultFile(QString());
 }
