@@ -503,6 +503,7 @@ TEST(ConversionRun, AScenarioThatDoesNotReadAsWrittenStartsNothing) {
     ConversionTest::WriteScenario("Misspelt", values);
     const QByteArray whole = ScenarioFile::Compose(ConversionTest::SampleValues());
     ConversionTest::WriteScenarioBytes("Cut", whole.left(whole.size() / 2));
+    mdlScens::RefreshScenarios(f.main->mainScenarioCombo());
     for (const char* name : {"Misspelt", "Cut"}) {
         SCOPED_TRACE(name);
         f.env.messages.clear();
