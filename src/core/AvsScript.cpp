@@ -1,7 +1,7 @@
 #include "AvsScript.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "SafeFiles.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -412,26 +412,14 @@ QString AvsQuote(const QString& value) {
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
-bool ReadAvsScriptFile(const QString& path, QString& text, QString* error, qint64 maxBytes) {
-    auto fail = [error](const QString& why) {
+bool ReadAvsScriptFile(const QString& path, QString& text, QString* error) {
+    const FileReadResult read = ReadRegularFile(path, FileLimits::Script);
+    if (!read.ok()) {
         if (error)
-            *error = why;
+            *error = read.message(path);
         return false;
-    };
-    const QFileInfo info(path);
-    // Only a regular file: a FIFO or a device could block or never end.
-    if (!info.exists())
-        return fail(QStringLiteral("The script file does not exist: ") + path);
-    if (!info.isFile())
-        return fail(QStringLiteral("The script is not a regular file: ") + path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("The script file cannot be read: ") + path);
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return fail(QStringLiteral("The script file is larger than %1 KB: ").arg(maxBytes / 1024) +
-                    path);
-    text = QString::fromUtf8(bytes);
+    }
+    text = QString::fromUtf8(read.bytes);
     return true;
 }
 

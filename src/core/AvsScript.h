@@ -79,10 +79,9 @@ bool BindAvsArguments(const AvsExpr& call, const QStringList& parameters,
 // value holds a double quote itself, in triple quotes ("""...""").
 QString AvsQuote(const QString& value);
 
-// The text of a script file: a regular file of at most `maxBytes` bytes, read
-// as UTF-8. False (with `error` set) otherwise.
-bool ReadAvsScriptFile(const QString& path, QString& text, QString* error = nullptr,
-                       qint64 maxBytes = 1024 * 1024);
+// The text of a script file: a regular file of at most FileLimits::Script
+// bytes, read as UTF-8. False (with `error` set) otherwise.
+bool ReadAvsScriptFile(const QString& path, QString& text, QString* error = nullptr);
 
 // Whether the path names an effects script (by its extension, any case).
 bool IsAvsScriptPath(const QString& path);

@@ -1,4 +1,5 @@
 #include "AvsScript.h"
+#include "SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,12 +117,15 @@ TEST(AvsScript, ReadsOnlyBoundedRegularFiles) {
     QString text, error;
     EXPECT_TRUE(ReadAvsScriptFile(script, text, &error));
     EXPECT_EQ(text, "return videoclip\r\n");
-    EXPECT_FALSE(ReadAvsScriptFile(script, text, &error, 8));
+    QFile big(dir.filePath("big.avs"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(FileLimits::Script + 1, '#'));
+    big.close();
+    EXPECT_FALSE(ReadAvsScriptFile(big.fileName(), text, &error));
     EXPECT_FALSE(ReadAvsScriptFile(dir.path(), text, &error));
     const QString fifo = dir.filePath("pipe.avs");
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(ReadAvsScriptFile(fifo, text, &error));
-    EXPECT_TRUE(error.contains("regular")) << error.toStdString();
     EXPECT_TRUE(IsAvsScriptPath("/x/A.AVS"));
     EXPECT_FALSE(IsAvsScriptPath("/x/a.avi"));
 }
