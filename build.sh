@@ -18,7 +18,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libgtest-dev libgmock-dev
     libpugixml-dev
-    xvfb xauth imagemagick fonts-dejavu-core dbus
+    xvfb xauth xdotool imagemagick fonts-dejavu-core dbus
 )
 
 missing=()

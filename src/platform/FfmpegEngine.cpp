@@ -258,8 +258,8 @@ void FfmpegEngine::Prepare() {
                                    .arg(folder, m_temporary.errorString());
             return;
         }
-        m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(),
-                                script());
+        m_plan =
+            PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
     }
     if (!m_plan.ok) {
         m_prepareError = SettingsCannotWork;
@@ -530,8 +530,8 @@ void FfmpegEngine::restartTowardsLimit(qint64 size) {
     // Aim below the limit by what the last try overshot, and a little more.
     ++m_sizeAttempt;
     m_sizeBudget *= double(m_plan.limitBytes) / double(size) * 0.9;
-    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(),
-                                script());
+    m_plan =
+        PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
     m_lastPercent = -1;
     launch();
 }

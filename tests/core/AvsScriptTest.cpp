@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,37 @@ TEST(AvsScript, ArgumentsBindByPositionAndName) {
         EXPECT_TRUE(error.contains("Crop")) << error.toStdString();
     }
     EXPECT_TRUE(AvsFunctionParameters("Levels").isEmpty());
+}
+
+TEST(AvsScript, SurvivesMangledScripts) {
+    const QByteArray good =
+        "File1 = Directshowsource(\"\"\"/v/a \"b\".avi\"\"\")\r\nvideoclip = File1 ++ File2\r\n"
+        "videoclip = Subtitle (videoclip, \"Hi, there\", x=-1, size=$FF, font=\"A\")\r\n"
+        "audio = WavSource (\"/w.wav\")\r\nreturn AudioDubEx(videoclip, audio)\r\n";
+    QRandomGenerator random(14);
+    const QByteArray alphabet = "\"(),=+-$.#_ aZ09\r\n\\";
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray text = good;
+        const int edits = 1 + int(random.bounded(8));
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(random.bounded(text.size() + 1));
+            switch (random.bounded(3)) {
+                case 0:
+                    text.insert(at, alphabet.at(int(random.bounded(alphabet.size()))));
+                    break;
+                case 1:
+                    text.remove(at, 1 + int(random.bounded(6)));
+                    break;
+                default:
+                    if (at < text.size())
+                        text[at] = char(random.bounded(256));
+                    break;
+            }
+        }
+        const AvsScriptText parsed = ParseAvsScript(QString::fromUtf8(text));
+        for (const AvsLineError& e : parsed.errors) EXPECT_GT(e.lineNumber, 0);
+        for (const AvsStatement& st : parsed.statements) EXPECT_GT(st.lineNumber, 0);
+    }
 }
 
 TEST(AvsScript, ReadsOnlyBoundedRegularFiles) {

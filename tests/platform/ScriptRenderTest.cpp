@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -183,6 +184,34 @@ TEST_F(ScriptTest, SourcesWithQuotesAndGraphCharactersInTheirNames) {
                             g.playerGraph, "-f", "null", "-"});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+}
+
+TEST_F(ScriptTest, SurvivesMangledScripts) {
+    QFile f(script({"Crop (videoclip, 8, 0, -8, 0)", "Letterbox (videoclip, 10, 10, x1=2)",
+                    "FadeOut (videoclip, 10, color=255, fps=24.0)", "Turn180 (videoclip)"}));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    QRandomGenerator random(14);
+    const QByteArray alphabet = "\"(),=+-0123456789 \r\n";
+    int rendered = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray text = good;
+        const int at = int(random.bounded(text.size()));
+        if (random.bounded(2))
+            text[at] = alphabet.at(int(random.bounded(alphabet.size())));
+        else
+            text.remove(at, 1 + int(random.bounded(3)));
+        const ScriptGraph g = RenderAvsText(QString::fromUtf8(text), dir());
+        if (g.ok) {
+            ++rendered;
+            EXPECT_FALSE(g.filterGraph.isEmpty());
+            EXPECT_GT(g.info.width, 0);
+            EXPECT_GT(g.info.height, 0);
+        } else {
+            EXPECT_FALSE(g.error.isEmpty());
+        }
+    }
+    EXPECT_GT(rendered, 0);
 }
 
 TEST(FilterGraphValue, QuotesEveryCharacterTheGraphReads) {
