@@ -4,11 +4,14 @@
 #include "FfmpegEngine.h"
 #include "Options.h"
 #include "ProductIdentity.h"
+#include "PulseWaveRecorder.h"
 #include "SettingsStore.h"
+#include "V4l2CameraDevice.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
+#include <QSettings>
 
 TestEnvironment::TestEnvironment(bool install) {
     QLocale::setDefault(QLocale::c());
@@ -16,6 +19,9 @@ TestEnvironment::TestEnvironment(bool install) {
     g_bJobError = false;
     SetAppFolder(m_dir.path());
     SettingsStore::SetDefaultFile(settingsFile());
+    // The per-user settings live in the test's folder too.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     if (install) {
         const QString root = SettingsStore::ProgramKeyRoot();
         SettingsStore::InstallSettingsFile(
@@ -30,6 +36,12 @@ TestEnvironment::TestEnvironment(bool install) {
     services.sound = &sound;
     services.powerOff = &powerOff;
     services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
+    services.createWaveRecorder = []() -> std::unique_ptr<WaveRecorder> {
+        return std::make_unique<PulseWaveRecorder>();
+    };
+    services.createCameraDevice = [](QWidget* parent) -> CameraDevice* {
+        return new V4l2CameraDevice(parent);
+    };
 }
 
 TestEnvironment::~TestEnvironment() {
