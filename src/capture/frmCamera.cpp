@@ -11,6 +11,7 @@
 #include "TitleStrip.h"
 #include "Twips.h"
 #include "UserSettings.h"
+#include "V4l2CameraDevice.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,18 +141,11 @@ void frmCamera::buildControls() {
     m_chkIncludeAudio->setChecked(true);
     m_chkIncludeAudio->setGeometry(Twips(kLeft + half + 100, y, half, 420));
 
-    if (m_services.createCameraDevice)
-        m_cVidCam1 = m_services.createCameraDevice(this);
-    if (!m_cVidCam1) {
-        // Without a capture component the window still opens; the buttons
-        // then do nothing.
-        m_cVidCam1 = nullptr;
-    } else {
-        m_cVidCam1->setParent(this);
-        m_cVidCam1->setObjectName(QStringLiteral("cVidCam1"));
-        m_cVidCam1->setGeometry(Twips(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight));
-        m_cVidCam1->show();
-    }
+    m_cVidCam1 = m_services.createCameraDevice ? m_services.createCameraDevice(this)
+                                               : new V4l2CameraDevice(this);
+    m_cVidCam1->setParent(this);
+    m_cVidCam1->setObjectName(QStringLiteral("cVidCam1"));
+    m_cVidCam1->setGeometry(Twips(kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight));
 
     const int buttonsTop = kPreviewTop + kPreviewHeight + 250;
     m_cmdExit = button(QStringLiteral("Exit"), "cmdExit",
@@ -171,21 +165,19 @@ void frmCamera::buildControls() {
     connect(m_cmdCapture, &QPushButton::clicked, this, &frmCamera::cmdCapture_Click);
     connect(m_cmdAdd, &QPushButton::clicked, this, &frmCamera::cmdAdd_Click);
     connect(m_cmdExit, &QPushButton::clicked, this, &frmCamera::close);
-    if (m_cVidCam1) {
-        connect(m_cmdFormat, &QPushButton::clicked, m_cVidCam1, &CameraDevice::ShowFormatDialog);
-        connect(m_cmdSource, &QPushButton::clicked, m_cVidCam1, &CameraDevice::ShowSourceDialog);
-        connect(m_cmdCompression, &QPushButton::clicked, m_cVidCam1,
-                &CameraDevice::ShowCompressionDialog);
-        connect(m_cmdAudioFormat, &QPushButton::clicked, m_cVidCam1,
-                &CameraDevice::ShowAudioFormatDialog);
-        connect(m_cVidCam1, &CameraDevice::CaptureError, this, &frmCamera::CaptureError);
-        connect(m_cVidCam1, &CameraDevice::CaptureDone, this, [this] {
-            if (m_addWhenCaptured) {
-                m_addWhenCaptured = false;
-                cmdAdd_Click();
-            }
-        });
-    }
+    connect(m_cmdFormat, &QPushButton::clicked, m_cVidCam1, &CameraDevice::ShowFormatDialog);
+    connect(m_cmdSource, &QPushButton::clicked, m_cVidCam1, &CameraDevice::ShowSourceDialog);
+    connect(m_cmdCompression, &QPushButton::clicked, m_cVidCam1,
+            &CameraDevice::ShowCompressionDialog);
+    connect(m_cmdAudioFormat, &QPushButton::clicked, m_cVidCam1,
+            &CameraDevice::ShowAudioFormatDialog);
+    connect(m_cVidCam1, &CameraDevice::CaptureError, this, &frmCamera::CaptureError);
+    connect(m_cVidCam1, &CameraDevice::CaptureDone, this, [this] {
+        if (m_addWhenCaptured) {
+            m_addWhenCaptured = false;
+            cmdAdd_Click();
+        }
+    });
 }
 
 void frmCamera::Form_Load() {
@@ -194,14 +186,12 @@ void frmCamera::Form_Load() {
     QPalette audio = m_chkIncludeAudio->palette();
     audio.setColor(QPalette::Window, palette().color(QPalette::Window));
     m_chkIncludeAudio->setPalette(audio);
-    if (m_cVidCam1) {
-        m_cboDrivers->addItems(m_cVidCam1->Drivers());
-        if (m_cboDrivers->count() > 0)
-            m_cboDrivers->setCurrentIndex(0);
-        m_cVidCam1->Disconnect();
-        if (m_cboDrivers->currentIndex() >= 0)
-            ConnectDevice();
-    }
+    m_cboDrivers->addItems(m_cVidCam1->Drivers());
+    if (m_cboDrivers->count() > 0)
+        m_cboDrivers->setCurrentIndex(0);
+    m_cVidCam1->Disconnect();
+    if (m_cboDrivers->currentIndex() >= 0)
+        ConnectDevice();
     m_txtFile->setText(GetUserSetting(kSection, kKey, DefaultCaptureFile()).toString());
     m_loading = false;
 }
@@ -211,8 +201,7 @@ void frmCamera::Form_Unload() {
         return;
     m_unloaded = true;
     SaveUserSetting(kSection, kKey, m_txtFile->text());
-    if (m_cVidCam1)
-        m_cVidCam1->Disconnect();
+    m_cVidCam1->Disconnect();
 }
 
 void frmCamera::closeEvent(QCloseEvent* event) {
@@ -221,7 +210,7 @@ void frmCamera::closeEvent(QCloseEvent* event) {
 }
 
 void frmCamera::ConnectDevice() {
-    if (m_connected || !m_cVidCam1)
+    if (m_connected)
         return;
     Hourglass wait;
     m_cVidCam1->Connect(m_cboDrivers->currentIndex());
@@ -229,8 +218,7 @@ void frmCamera::ConnectDevice() {
 }
 
 void frmCamera::DisconnectDevice() {
-    if (m_cVidCam1)
-        m_cVidCam1->Disconnect();
+    m_cVidCam1->Disconnect();
     m_connected = false;
 }
 
@@ -259,8 +247,6 @@ void frmCamera::cmdCapture_Click() {
                                        QStringLiteral("Overwrite it?"),
                                    QString(), this) == Messages::No)
         return;
-    if (!m_cVidCam1)
-        return;
     if (path != m_lastDestination) {
         m_lastDestination = path;
         m_cVidCam1->SetCaptureFile(path);
@@ -280,7 +266,7 @@ void frmCamera::cmdAdd_Click() {
     const QString path = m_txtFile->text();
     // A capture still running is finished first, so that the file added is
     // complete; the add follows when it is.
-    if (m_cVidCam1 && m_cVidCam1->IsCapturing()) {
+    if (m_cVidCam1->IsCapturing()) {
         m_addWhenCaptured = true;
         m_cVidCam1->StopCapture();
         return;

@@ -24,6 +24,7 @@ CameraChoiceDialog::CameraChoiceDialog(const QString& objectName, const QString&
     : QDialog(parent) {
     setObjectName(objectName);
     setWindowTitle(title);
+    setMinimumWidth(380);
     auto* layout = new QVBoxLayout(this);
     m_form = new QFormLayout;
     layout->addLayout(m_form);

@@ -119,6 +119,9 @@ TEST_P(RecorderFormat, RecordsTheToneInTheChosenFormat) {
     QSignalSpy levels(f.window->recorder(), &WaveRecorder::MeterLevel);
     f.click("cmdRecord");
     EXPECT_EQ(f.logCount(": RecordStart Success."), 1) << qPrintable(f.window->logText());
+    // Two seconds from the moment the sound arrives (a busy machine delays
+    // the server's first buffers).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(wav).size() > 44; }, 10000));
     QTest::qWait(2000);
     f.click("cmdStopRec");
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.logCount(": DoneRecord Event.") == 1; }, 5000));
