@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 // A whole number read from the start of a text, as the range columns hold it.
@@ -89,7 +90,9 @@ void ConversionJob::NextItem() {
     m_itemError = false;
     m_itemErrorText.clear();
     m_itemStarted = false;
-    m_lastPercent = 0;
+    m_abortSent = false;
+    m_heldErrors.clear();
+    m_heldDone = false;
     emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(row).arg(n));
     emit currentCaptionChanged(QStringLiteral("Preparing..."));
     m_grid.DrowProgress(row, QStringLiteral("Preparing..."), false);
@@ -120,24 +123,29 @@ void ConversionJob::NextItem() {
         // The item failed; the run goes on with the next one.
         g_bJobError = true;
         m_grid.DrowProgress(row, QStringLiteral("Error opening the source file."), false);
-        emit itemFinished(row, ItemOutcome::Failed, QStringLiteral("Error opening the source file."));
+        emit itemFinished(row, ItemOutcome::Failed,
+                          QStringLiteral("Error opening the source file."));
         ++m_currentRow;
         NextItem();
         return;
     }
-    m_sourceLength = static_cast<qint32>(leadingNumber(m_engine.TotalLength()));
+    const double sourceLength = static_cast<double>(leadingNumber(m_engine.TotalLength()));
     m_engine.setSourceFile(source);
     emit currentCaptionChanged(QStringLiteral("Converting - ") +
                                (name.size() > 50 ? name.left(50) + QStringLiteral("...") : name));
 
-    m_itemSourceSeconds = m_sourceLength;
+    m_itemStart = 0;
+    m_itemSourceSeconds = sourceLength;
     if (m_grid.CellText(row, COL_RANGE_ALL) == QLatin1String("0")) {
         if (!m_grid.CellText(row, COL_RANGE_START_TIME).isEmpty()) {
             m_engine.setConvertStart(
                 static_cast<double>(leadingNumber(m_grid.CellText(row, COL_RANGE_START_TIME))));
             m_engine.setConvertLength(
                 static_cast<double>(leadingNumber(m_grid.CellText(row, COL_RANGE_LENGTH_TIME))));
-            m_itemSourceSeconds = m_engine.ConvertLength();
+            // The range's own length, within what the source holds.
+            m_itemStart = qMax(0.0, m_engine.ConvertStart());
+            m_itemSourceSeconds =
+                qMax(0.0, qMin(m_engine.ConvertLength(), sourceLength - m_itemStart));
         }
         if (!m_grid.CellText(row, COL_RANGE_MB).isEmpty())
             m_engine.setSizeLimitMB(leadingNumber(m_grid.CellText(row, COL_RANGE_MB)));
@@ -168,9 +176,13 @@ void ConversionJob::ItemDone(bool skipped) {
         m_doneSourceSeconds += m_itemSourceSeconds;
         m_doneWallSeconds += m_elapsed;
     }
-    bool failed = m_itemError;
+    // Stopped by the user (Abort, or Cancel at the overwrite question): no
+    // output was meant to be made, so nothing is checked and nothing is an
+    // error. An item that ended before the abort reached it keeps its result.
+    const bool itemAborted = m_abort && (skipped || m_abortSent);
+    bool failed = m_itemError && !itemAborted;
     // A skipped item made no output on purpose: it is not checked.
-    if (!skipped && m_engine.DestinationFile().isEmpty()) {
+    if (!skipped && !itemAborted && m_engine.DestinationFile().isEmpty()) {
         emit errorLinkShown();
         g_bJobError = true;
         failed = true;
@@ -180,14 +192,14 @@ void ConversionJob::ItemDone(bool skipped) {
         emit log(text);
     }
     // A failed item keeps its error text in the grid instead of "Done.".
-    if (m_abort)
+    if (itemAborted)
         m_grid.DrowProgress(row, QStringLiteral("Aborted."), false);
     else if (!m_itemError)
         m_grid.DrowProgress(
             row, failed ? QStringLiteral("Conversion Error") : QStringLiteral("Done."), false);
     ItemOutcome outcome = ItemOutcome::Converted;
     QString detail = m_engine.DestinationFile();
-    if (m_abort) {
+    if (itemAborted) {
         outcome = ItemOutcome::Aborted;
         detail.clear();
     } else if (skipped) {
@@ -206,7 +218,7 @@ void ConversionJob::ItemDone(bool skipped) {
 }
 
 void ConversionJob::OnProgress(double percent, double position, double fps) {
-    if (!m_running || percent == 0)
+    if (!m_running || percent == 0 || m_abortSent)
         return;
     m_position = position;
     emit fpsChanged(QStringLiteral("FPS:") +
@@ -218,11 +230,17 @@ void ConversionJob::OnProgress(double percent, double position, double fps) {
     const QString totalText = TotalPercentText(total, rows());
     emit totalBarChanged(total, 100 * rows(), totalText);
     emit captionChanged(QStringLiteral("(") + totalText + QStringLiteral(") ") + AppTitle());
-    m_lastPercent = percent;
 }
 
 void ConversionJob::OnError(int code, const QString& message) {
     if (!m_running || code == 6 || message.contains(QStringLiteral("Audio encoding failed")))
+        return;
+    if (m_asking) {
+        m_heldErrors.append({code, message});
+        return;
+    }
+    // An item the user stopped reports nothing.
+    if (m_abortSent)
         return;
     m_timer->stop();
     g_bJobError = true;
@@ -231,7 +249,8 @@ void ConversionJob::OnError(int code, const QString& message) {
     m_grid.DrowProgress(m_currentRow, QStringLiteral("Conversion Error") + codeText, false);
     emit currentCaptionChanged(message + codeText);
     const QString first = FirstLineWithoutError(message);
-    m_itemErrorText = message.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0) + codeText;
+    m_itemErrorText =
+        message.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0) + codeText;
     emit log(first + codeText);
     if (!lastErrorFile.isEmpty())
         WriteTextFile(message, lastErrorFile);
@@ -247,44 +266,49 @@ void ConversionJob::OnError(int code, const QString& message) {
 void ConversionJob::OnDone() {
     if (!m_running || !m_itemStarted)
         return;
+    if (m_asking) {
+        m_heldDone = true;
+        return;
+    }
     ItemDone(false);
+}
+
+double ConversionJob::itemDoneSeconds() const {
+    if (!m_itemStarted)
+        return 0;
+    return qBound(0.0, m_position - m_itemStart, m_itemSourceSeconds);
+}
+
+qint64 ConversionJob::itemTimeLeft() const {
+    const double done = itemDoneSeconds();
+    if (done <= 0)
+        return 0;
+    return qMax<qint64>(0, std::llround(m_elapsed / done * (m_itemSourceSeconds - done)));
+}
+
+qint64 ConversionJob::listTimeLeft() const {
+    // Source seconds per wall second over the whole run so far.
+    const double done = m_doneSourceSeconds + itemDoneSeconds();
+    const double wall = static_cast<double>(m_doneWallSeconds + (m_itemStarted ? m_elapsed : 0));
+    if (done <= 0 || wall <= 0)
+        return -1;
+    const double speed = done / wall;
+    double later = 0;
+    for (int r = m_currentRow + 1; r <= rows(); ++r) later += rowLength(m_grid, r);
+    // Before the item reports progress its own figure is not known yet.
+    const double item = itemDoneSeconds() > 0 ? static_cast<double>(itemTimeLeft())
+                                              : (m_itemStarted ? m_itemSourceSeconds / speed : 0.0);
+    return std::llround(item + later / speed);
 }
 
 void ConversionJob::TimerTick() {
     ++m_elapsed;
-    qint64 left = 0;
-    if (m_position > 0) {
-        left = std::llround(m_elapsed / m_position * (m_sourceLength - m_position));
-        if (left < 0)
-            left = 0;
-    }
-    emit timeLeftChanged(QStringLiteral("Time Left: ") +
-                         SecondsAsTimeString(static_cast<qint32>(qMin<qint64>(left, INT32_MAX))));
-    updateListTimeLeft();
-}
-
-qint64 ConversionJob::remainingSourceSeconds() const {
-    double remaining = 0;
-    if (m_itemStarted)
-        remaining += m_itemSourceSeconds * (1.0 - qBound(0.0, m_lastPercent, 100.0) / 100.0);
-    for (int r = m_currentRow + 1; r <= rows(); ++r) remaining += rowLength(m_grid, r);
-    return std::llround(remaining);
-}
-
-qint64 ConversionJob::listTimeLeft() const {
-    const double done =
-        m_doneSourceSeconds + (m_itemStarted ? m_itemSourceSeconds * m_lastPercent / 100.0 : 0);
-    const double wall = static_cast<double>(m_doneWallSeconds + (m_itemStarted ? m_elapsed : 0));
-    if (done <= 0 || wall <= 0)
-        return -1;
-    return std::llround(remainingSourceSeconds() * wall / done);
-}
-
-void ConversionJob::updateListTimeLeft() {
-    const qint64 left = listTimeLeft();
-    emit listTimeLeftChanged(
-        left < 0 ? QString()
-                 : SecondsAsTimeString(static_cast<qint32>(qMin<qint64>(left, INT32_MAX))));
+    auto asText = [](qint64 seconds) {
+        return SecondsAsTimeString(static_cast<qint32>(qMin<qint64>(seconds, INT32_MAX)));
+    };
+    emit timeLeftChanged(QStringLiteral("Time Left: ") + asText(itemTimeLeft()));
+    const qint64 list = listTimeLeft();
+    emit listTimeLeftChanged(list < 0 ? QString() : asText(list));
 }
 
 void ConversionJob::EndOfRun() {
@@ -300,19 +324,39 @@ void ConversionJob::EndOfRun() {
 }
 
 bool ConversionJob::AskAbort(QWidget* owner) {
-    if (m_messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner) != Messages::Yes)
+    if (!m_running || m_abort || m_asking)
         return false;
-    Abort();
-    return true;
+    m_asking = true;
+    const Messages::Answer answer =
+        m_messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner);
+    m_asking = false;
+    // The run may have ended meanwhile (nothing is held then).
+    const bool abort = answer == Messages::Yes && m_running;
+    if (abort)
+        Abort();
+    ReplayHeldEvents();
+    return abort;
+}
+
+void ConversionJob::ReplayHeldEvents() {
+    const QList<QPair<int, QString>> errors = std::exchange(m_heldErrors, {});
+    for (const auto& [code, message] : errors) OnError(code, message);
+    if (std::exchange(m_heldDone, false))
+        OnDone();
 }
 
 void ConversionJob::Abort() {
+    if (!m_running || m_abort)
+        return;
     m_abort = true;
     emit log(QStringLiteral("Aborted"));
     m_timer->stop();
     emit captionChanged(AppTitle());
-    if (m_itemStarted)
+    // An item that already ended (its done event waits) is not stopped.
+    if (m_itemStarted && !m_heldDone) {
+        m_abortSent = true;
         m_engine.Abort();
-    else if (m_running)
+    } else if (!m_itemStarted) {
         NextItem();
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -39,17 +41,26 @@ public:
     // Starts the run at the first row (the folder exists and the engine holds
     // the scenario's settings).
     void Run();
-    // Asks "Abort operation?" and, on Yes, stops the item under way.
+    // Asks "Abort operation?" and, on Yes, stops the item under way. While
+    // the question is open the run stands still: what the engine reports in
+    // the meantime is taken up after the answer, so no other question comes
+    // on top of this one and no next item starts. A second call while the
+    // question is open does nothing. Answers whether the run was aborted.
     bool AskAbort(QWidget* owner = nullptr);
-    // Stops without asking.
+    // Stops without asking. An aborted item is logged "Aborted" and shows
+    // "Aborted." in its Progress cell; it is no error.
     void Abort();
 
     bool running() const { return m_running; }
     bool aborted() const { return m_abort; }
     int currentRow() const { return m_currentRow; }
     int rows() const;
-    // Seconds the run has been converting so far, and the list's time left
-    // (seconds) at the speed measured in this run; -1 before it can be known.
+    // The time left, in seconds, from one estimate: the current item's from
+    // its own progress over its range (elapsed / converted x still to
+    // convert; 0 before any progress); the list's is the item's plus the
+    // lengths of the items after it at the speed measured in this run, so it
+    // is never below the item's (-1 before any speed is known).
+    qint64 itemTimeLeft() const;
     qint64 listTimeLeft() const;
 
     // Advances the time left as Timer1 does every second (tests call it).
@@ -84,8 +95,10 @@ private:
     void OnError(int code, const QString& message);
     void OnDone();
     void EndOfRun();
-    void updateListTimeLeft();
-    qint64 remainingSourceSeconds() const;
+    // Takes up what the engine reported while the abort question was open.
+    void ReplayHeldEvents();
+    // Source seconds of the current item converted so far.
+    double itemDoneSeconds() const;
 
     ItemsGrid& m_grid;
     VideoEngine& m_engine;
@@ -98,14 +111,19 @@ private:
     bool m_errorShown = false;
     bool m_itemError = false;
     bool m_itemStarted = false;
-    qint32 m_sourceLength = 0;
+    // The engine was told to stop the current item.
+    bool m_abortSent = false;
+    // The abort question is open; engine errors and the done event wait.
+    bool m_asking = false;
+    QList<QPair<int, QString>> m_heldErrors;
+    bool m_heldDone = false;
     double m_position = 0;
     qint32 m_elapsed = 0;
     // For the whole list's time left: source seconds done and wall seconds
     // spent on finished items of this run.
     double m_doneSourceSeconds = 0;
     qint64 m_doneWallSeconds = 0;
+    double m_itemStart = 0;          // where the current item's range starts
     double m_itemSourceSeconds = 0;  // the current item's length to convert
-    double m_lastPercent = 0;
     QString m_itemErrorText;
 };

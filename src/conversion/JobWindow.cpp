@@ -1,9 +1,9 @@
 #include "JobWindow.h"
 
 #include "AppFolder.h"
+#include "EndEvents.h"
 #include "GradientFill.h"
 #include "ImageLists.h"
-#include "EndEvents.h"
 #include "Options.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"

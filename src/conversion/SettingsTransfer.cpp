@@ -5,28 +5,26 @@
 #include "VideoEngine.h"
 #include "frmConvertProperites.h"
 
+#include <algorithm>
+
 namespace {
 const QString& value(const ScenarioValues& values, const char* element) {
     return values[ScenarioFieldIndex(QLatin1String(element))];
 }
 
-// Position + 1 of the field's text in its list, or 0 when it is no entry.
+// Position + 1 of the field's text in its list; 1 (the first entry) when it
+// is no entry.
 int choice(const ScenarioValues& values, const char* element, const QStringList& list) {
-    return static_cast<int>(list.indexOf(value(values, element))) + 1;
+    return std::max(1, static_cast<int>(list.indexOf(value(values, element))) + 1);
 }
 
-// A number box's whole number when it is set: not exactly "-1" and holding a
-// number at its start (an emptied box is not set either).
-bool setNumber(const ScenarioValues& values, const char* element, int* out) {
+// A number box's whole number, or -1 ("not set") when it holds exactly "-1"
+// or no number at its start (an emptied box).
+int number(const ScenarioValues& values, const char* element) {
     const QString& text = value(values, element);
-    if (text == QLatin1String("-1"))
-        return false;
     bool found = false;
-    const int number = ScenarioRules::WholeNumber(text, &found);
-    if (!found)
-        return false;
-    *out = number;
-    return true;
+    const int n = ScenarioRules::WholeNumber(text, &found);
+    return found && text != QLatin1String("-1") ? n : -1;
 }
 }  // namespace
 
@@ -36,52 +34,34 @@ void TransferScenarioSettings(const frmConvertProperites& editor, VideoEngine& e
 
 void TransferScenarioValues(const ScenarioValues& values, VideoEngine& engine) {
     using namespace ScenarioLists;
-    // 1. The choices.
-    if (int c = choice(values, "ConvertTo", ConvertTo()))
-        engine.setConvertTo(c);
-    if (int c = choice(values, "VideoCodec", VideoCodec()))
-        engine.setVideoCodec(c);
-    if (int c = choice(values, "VideoResolution", VideoResolution()))
-        engine.setVideoResolution(c);
-    if (int c = choice(values, "VideoRate", VideoRate()))
-        engine.setVideoRate(c);
-    if (int c = choice(values, "VideoAspect", VideoAspect()))
-        engine.setVideoAspect(c);
-    if (int c = choice(values, "VideoFPS", VideoFPS()))
-        engine.setVideoFPS(c);
-    if (int c = choice(values, "AudioCodec", AudioCodec()))
-        engine.setAudioCodec(c);
-    if (int c = choice(values, "AudioRate", AudioRate()))
-        engine.setAudioRate(c);
+    // 1. The choices (the rate choices fill in the engine's own numbers,
+    // which step 4 then replaces with the scenario's).
+    engine.setConvertTo(choice(values, "ConvertTo", ConvertTo()));
+    engine.setVideoCodec(choice(values, "VideoCodec", VideoCodec()));
+    engine.setVideoResolution(choice(values, "VideoResolution", VideoResolution()));
+    engine.setVideoRate(choice(values, "VideoRate", VideoRate()));
+    engine.setVideoAspect(choice(values, "VideoAspect", VideoAspect()));
+    engine.setVideoFPS(choice(values, "VideoFPS", VideoFPS()));
+    engine.setAudioCodec(choice(values, "AudioCodec", AudioCodec()));
+    engine.setAudioRate(choice(values, "AudioRate", AudioRate()));
 
     // 2. The sample rate, whatever the box holds.
     engine.setAudioSampleRate(ScenarioRules::WholeNumber(value(values, "txtAudioSample")));
 
     // 3. The channels: the position itself.
-    if (int c = choice(values, "AudioChannels", AudioChannels()))
-        engine.setAudioChannels(c - 1);
+    engine.setAudioChannels(choice(values, "AudioChannels", AudioChannels()) - 1);
 
-    // 4. The numbers that are set.
-    int n = 0;
-    if (setNumber(values, "VideoBitrate", &n))
-        engine.setVideoBitrate(n);
-    if (setNumber(values, "VideoMinRate", &n))
-        engine.setVideoMinRate(n);
-    if (setNumber(values, "VideoMaxRate", &n))
-        engine.setVideoMaxRate(n);
-    if (setNumber(values, "VideoBufferSize", &n))
-        engine.setVideoBufferSize(n);
-    if (setNumber(values, "VideoQMin", &n))
-        engine.setVideoQMin(n);
-    if (setNumber(values, "VideoQMax", &n))
-        engine.setVideoQMax(n);
+    // 4. Every number, -1 where it is not set.
+    engine.setVideoBitrate(number(values, "VideoBitrate"));
+    engine.setVideoMinRate(number(values, "VideoMinRate"));
+    engine.setVideoMaxRate(number(values, "VideoMaxRate"));
+    engine.setVideoBufferSize(number(values, "VideoBufferSize"));
+    engine.setVideoQMin(number(values, "VideoQMin"));
+    engine.setVideoQMax(number(values, "VideoQMax"));
     const QString& fps = value(values, "VideoFPSx");
     bool fpsFound = false;
     const double fpsValue = ScenarioRules::LeadingNumber(fps, &fpsFound);
-    if (fps != QLatin1String("-1") && fpsFound)
-        engine.setVideoFPSx(fpsValue);
-    if (setNumber(values, "AudioBitrate", &n))
-        engine.setAudioBitrate(n);
-    if (setNumber(values, "txtAudioSample", &n))
-        engine.setAudioSampleRate(n);
+    engine.setVideoFPSx(fps != QLatin1String("-1") && fpsFound ? fpsValue : -1);
+    engine.setAudioBitrate(number(values, "AudioBitrate"));
+    engine.setAudioSampleRate(number(values, "txtAudioSample"));
 }

@@ -14,12 +14,14 @@ class frmConvertProperites;
 // 3. AudioChannels: the list position itself;
 // 4. the number boxes VideoBitrate, VideoMinRate, VideoMaxRate,
 //    VideoBufferSize, VideoQMin, VideoQMax, VideoFPSx (a real number),
-//    AudioBitrate and AudioSampleRate again, each only when the box holds a
-//    number other than exactly "-1"; otherwise the engine keeps its value.
-// The Audio Sample choice, the AAC profile, the Manual box and the manual X
-// and Y are not handed over.
+//    AudioBitrate and AudioSampleRate again.
+// Every value is handed over, "not set" included: a box holding "-1" (or no
+// number at all) gives the engine -1, and a choice that is no entry of its
+// list gives 1 (the list's first entry). So nothing an earlier run set
+// carries over to this one. The Audio Sample choice, the AAC profile, the
+// Manual box and the manual X and Y are not handed over.
 void TransferScenarioSettings(const frmConvertProperites& editor, VideoEngine& engine);
 
 // The same from the 24 field texts (list entries are looked up in the
-// editor's lists; a text that is no entry leaves that choice as it was).
+// editor's lists).
 void TransferScenarioValues(const ScenarioValues& values, VideoEngine& engine);

@@ -483,16 +483,20 @@ bool frmConvertProperites::FieldEquals(int index, const QString& text) const {
     return false;
 }
 
-void frmConvertProperites::LoadScenarioAt(int position) {
+bool frmConvertProperites::LoadScenarioNamed(const QString& name) {
     gl_bLoad = true;
     mdlScens::ListScenarios(m_cboScens, 0);
     gl_bLoad = false;
-    const int target = position > 0 && position < m_cboScens->count() ? position : 0;
+    const int target = m_cboScens->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (target < 0)
+        return false;
     if (m_cboScens->currentIndex() != target)
         m_cboScens->setCurrentIndex(target);
     else
         cboScens_Click();
-    mdlScens::LoadScenario(*this, m_cboScens);
+    // The handler put the engine's numbers for the rate and sample choices
+    // into their boxes; the file's own numbers go back over them.
+    return mdlScens::LoadScenario(*this, m_cboScens);
 }
 
 // ---------------------------------------------------------------------------
@@ -602,12 +606,17 @@ void frmConvertProperites::tlbrConvertButtons_ButtonClick(int index) {
             break;
         case 2: {
             frmNewScenario dialog(*this, this);
-            dialog.exec();
+            if (dialog.exec() == QDialog::Accepted)
+                emit scenariosChanged();
             break;
         }
-        case 4:
+        case 4: {
+            const QString erased = m_cboScens->currentText();
             mdlScens::EraseScenario(*m_services.messages, m_cboScens, this);
+            if (!mdlScens::ScenarioExists(erased))
+                emit scenariosChanged();
             break;
+        }
         default:
             break;
     }
@@ -621,8 +630,8 @@ void frmConvertProperites::cmdOK_Click() {
     }
     if (EraseEnabled() && m_host) {
         if (QComboBox* main = m_host->mainScenarioCombo()) {
-            mdlScens::ListScenarios(main, 0);
-            main->setCurrentIndex(m_cboScens->currentIndex());
+            mdlScens::RefreshScenarios(main);
+            mdlScens::SelectScenario(main, m_cboScens->currentText());
         }
     }
     close();

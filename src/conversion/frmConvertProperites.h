@@ -91,10 +91,12 @@ public:
     // (the Manual box: its value equals the number read).
     bool FieldEquals(int index, const QString& text) const;
 
-    // What other windows do before showing the editor: fill the scenario list
-    // with gl_bLoad set, select the entry at `position` (its handler runs) and
-    // load that scenario.
-    void LoadScenarioAt(int position);
+    // What other windows do before showing the editor or starting a run:
+    // fill the scenario list with gl_bLoad set, select the scenario of that
+    // name (its handler runs) and load it. Answers false, leaving the
+    // controls as they were, when there is no such scenario or its file does
+    // not load (the reader's message is shown).
+    bool LoadScenarioNamed(const QString& name);
 
     // --- handlers, in the order of the Part's list -----------------------------
     void cboScens_Click();
@@ -113,6 +115,11 @@ public:
 
     // Whether the Erase button is enabled for the current scenario.
     bool EraseEnabled() const;
+
+signals:
+    // A scenario was created or erased: every list of scenarios is filled
+    // again.
+    void scenariosChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

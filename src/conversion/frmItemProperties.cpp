@@ -224,8 +224,13 @@ frmItemProperties::frmItemProperties(ItemsGrid& grid, Services& services, QWidge
             [this] { m_dtStartAfter->setValue(QTime(0, 0)); });
     connect(m_cmdGoToEnd, &QPushButton::clicked, this,
             [this] { m_dtUntil->setValue(totalTime()); });
-    connect(m_dtStartAfter, &TimePicker::Changed, this, [this] { clampPicker(m_dtStartAfter); });
-    connect(m_dtUntil, &TimePicker::Changed, this, [this] { clampPicker(m_dtUntil); });
+    // A time changed by the user is an edit like a typed one.
+    for (TimePicker* picker : {m_dtStartAfter, m_dtUntil})
+        connect(picker, &TimePicker::Changed, this, [this, picker] {
+            clampPicker(picker);
+            if (!m_filling)
+                m_cmdApply->setEnabled(true);
+        });
 
     m_cmdApply->setEnabled(false);
     ShowPage(QStringLiteral("Information"));
@@ -234,10 +239,7 @@ frmItemProperties::frmItemProperties(ItemsGrid& grid, Services& services, QWidge
     lItem = l_lGridRowNum = m_grid.SelectedRow();
     setWindowTitle(GetFileName(m_grid.CellText(lItem, COL_FILE)));
     // 3. The pages.
-    GetFileInfo();
-    SetIDvTags();
-    UpdateRangeControls();
-    GetRangeOptions(lItem);
+    showItemValues(lItem);
     // 4. Back and Next.
     setBackNext();
     setFixedSize(sizeHint().expandedTo(QSize(440, 330)));
@@ -351,6 +353,7 @@ bool frmItemProperties::ApplyItemProperties() {
     const ItemRangeResult r = ComputeItemRange(choice(), m_dtStartAfter->Value(),
                                                m_dtUntil->Value(), m_txtFileSizeLimit->text());
     if (!r.error.isEmpty()) {
+        emit itemChanged(row);
         m_services.messages->Information(r.error, QString(), this);
         return false;
     }
@@ -362,6 +365,7 @@ bool frmItemProperties::ApplyItemProperties() {
     m_grid.setCellText(row, COL_TAG_TITLE, m_txtIDvTitle->text());
     m_grid.setCellText(row, COL_TAG_AUTH, m_txtIDvAuthor->text());
     m_grid.setCellText(row, COL_TAG_COMMENT, m_txtIDvComment->text());
+    emit itemChanged(row);
     return true;
 }
 
@@ -401,11 +405,17 @@ void frmItemProperties::ShowItem(int row) {
     m_grid.setSelectedRow(row);
     setWindowTitle(m_grid.CellText(row, COL_FILE));
     lItem = row;
+    showItemValues(row);
+    setBackNext();
+}
+
+void frmItemProperties::showItemValues(int row) {
+    m_filling = true;
     GetFileInfo();
     SetIDvTags();
     UpdateRangeControls();
     GetRangeOptions(row);
-    setBackNext();
+    m_filling = false;
 }
 
 void frmItemProperties::setBackNext() {

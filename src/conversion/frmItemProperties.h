@@ -48,6 +48,9 @@ public:
 signals:
     // The file-name link was clicked: play this source in a player window.
     void playRequested(const QString& quotedPath);
+    // ApplyItemProperties wrote into the item's columns (also when it then
+    // refused a value: the item was set to the whole file first).
+    void itemChanged(int row);
 
 private:
     RangeChoice choice() const;
@@ -55,6 +58,9 @@ private:
     void rangeOptionClicked();
     void clampPicker(TimePicker* picker);
     void setBackNext();
+    // Fills the pages from an item; the pickers' changes made here are no
+    // edits of the user.
+    void showItemValues(int row);
 
     ItemsGrid& m_grid;
     Services& m_services;
@@ -96,4 +102,5 @@ private:
     QPushButton* m_cmdCancel = nullptr;
     QPushButton* m_cmdBack = nullptr;
     QPushButton* m_cmdNext = nullptr;
+    bool m_filling = false;
 };

@@ -10,6 +10,7 @@
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "ProductIdentity.h"
+#include "RunChoices.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SettingsTransfer.h"
@@ -105,22 +106,17 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
             &frmVideoConverter::SetAsDefault);
     connect(m_cmdEditScen, &QPushButton::clicked, this, &frmVideoConverter::EditScenarios);
     connect(m_lblScenInfo, &QLabel::linkActivated, this, &frmVideoConverter::EditScenarios);
-    connect(m_cboScens, &QComboBox::activated, this, &frmVideoConverter::SetDefaultFormatEna);
+    connect(m_cboScens, &QComboBox::currentIndexChanged, this,
+            &frmVideoConverter::SetDefaultFormatEna);
+    // A scenario created or erased in the editor shows in this list at once.
+    connect(&m_editor, &frmConvertProperites::scenariosChanged, this,
+            [this] { m_choices->RefreshScenarios(); });
 
-    // Loading.
+    // Loading: the destination and the scenario are the main window's.
     Log(QStringLiteral("Loading properties..."));
-    FillCombInLast(m_txtToPath);
-    if (m_txtToPath->currentText().isEmpty())
-        m_txtToPath->setEditText(AppFolder());
-    mdlScens::ListScenarios(m_cboScens, 0);
-    m_cboScens->setCurrentText(
-        m_store->GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
-            .toString());
-    SetDefaultFormatEna();
+    m_choices = std::make_unique<RunChoices>(m_host, m_txtToPath, m_cboScens);
     SetComboListHeight(page, m_cboScens, 50);
-    RefreshTotalCaption();
-    Log(QStringLiteral("Ready."));
-    Log(QString::number(m_host.cGrid1()->Rows()) + QStringLiteral(" items to convert."));
+    ShowCurrentList();
 
     if (m_engine) {
         m_job = std::make_unique<ConversionJob>(*m_host.cGrid1(), *m_engine, *m_services.messages);
@@ -156,28 +152,58 @@ bool frmVideoConverter::running() const {
     return m_job && m_job->running();
 }
 
-void frmVideoConverter::RefreshTotalCaption() {
-    lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(m_host.cGrid1()->Rows()));
+void frmVideoConverter::ShowCurrentList() {
+    m_choices->ShowMainChoices();
+    SetDefaultFormatEna();
+    const int rows = m_host.cGrid1()->Rows();
+    lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(rows));
+    lblProgressCurrent()->setText(QStringLiteral("Ready"));
+    lblTimeLeft()->setText(QStringLiteral("Time Left: ") + SecondsAsTimeString(0));
+    lblListTimeLeft()->clear();
+    lblFPS()->setText(QStringLiteral("FPS:0"));
+    setCurrentBar(0, QStringLiteral("0 %"));
+    setTotalBar(0, 100, QStringLiteral("0 %"));
+    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
+    if (rows != m_announcedRows) {
+        Log(QStringLiteral("Ready."));
+        Log(QString::number(rows) + QStringLiteral(" items to convert."));
+        m_announcedRows = rows;
+    }
+}
+
+void frmVideoConverter::showEvent(QShowEvent* event) {
+    if (!running())
+        ShowCurrentList();
+    JobWindow::showEvent(event);
 }
 
 void frmVideoConverter::cmdStart_Click() {
     if (!m_job || running())
         return;
+    // A hidden window (the main window's Convert) runs with what the main
+    // window shows now; a shown one was filled from it when it opened.
+    if (!isVisible())
+        m_choices->ShowMainChoices();
     // 1-2. The destination folder, created after asking.
-    const QString path = withSlash(m_txtToPath->currentText());
+    const QString path = m_choices->Destination();
     m_txtToPath->setEditText(path);
     if (!AskToCreateFolder(*m_services.messages, this, path,
                            QStringLiteral(" not exist.\r\nWould you like to create it?")))
         return;
-    // 3. The scenario becomes the default.
+    // 3. The scenario becomes the default; the main window shows what runs.
+    const QString scenario = m_choices->ScenarioName();
     SetAsDefault();
-    // 4. The editor's controls take the chosen scenario.
-    m_editor.LoadScenarioAt(m_cboScens->currentIndex());
+    m_choices->KeepForRun();
+    // 4, 7. The editor's controls take the chosen scenario, found by its
+    // name, and every value goes to the engine.
+    if (!LoadScenarioForRun(m_editor, scenario, *m_engine)) {
+        if (!mdlScens::ScenarioExists(scenario))
+            m_services.messages->Information(ScenarioNotLoadedText(scenario), QString(), this);
+        return;
+    }
     // 6. Buttons.
     m_host.setConvertEnabled(false);
     setRunning(true);
-    // 7. The settings go to the engine once per run.
-    TransferScenarioSettings(m_editor, *m_engine);
     const QString pattern = m_editor.cboPrefix()->currentText();
     const QString format = m_editor.cboConvertTo()->currentText();
     ItemsGrid* grid = m_host.cGrid1();
@@ -205,6 +231,9 @@ void frmVideoConverter::runEnded(bool aborted) {
     setRunning(false);
     m_host.setConvertEnabled(true);
     m_host.setCaption(AppTitle());
+    // Each item's outcome is kept in the list's file.
+    m_host.SaveGridToFile();
+    m_announcedRows = -1;
     if (!aborted) {
         const QString folder = m_txtToPath->currentText();
         m_endEvents->DoEndEvents(chkPlaySound()->isChecked(),
@@ -233,8 +262,12 @@ void frmVideoConverter::OpenDestinationFolder() {
 void frmVideoConverter::SetAsDefault() {
     const QString name = m_cboScens->currentText();
     m_store->SetRegistryValue(QStringLiteral("MainScen"), name, SettingsStore::REG_SZ);
-    if (QComboBox* main = m_host.mainScenarioCombo())
-        main->setCurrentText(name);
+    if (QComboBox* main = m_host.mainScenarioCombo()) {
+        if (!mdlScens::SelectScenario(main, name)) {
+            mdlScens::RefreshScenarios(main);
+            mdlScens::SelectScenario(main, name);
+        }
+    }
     SetDefaultFormatEna();
 }
 
@@ -245,13 +278,15 @@ void frmVideoConverter::SetDefaultFormatEna() {
 
 void frmVideoConverter::EditScenarios() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_editor.LoadScenarioAt(m_cboScens->currentIndex());
+    m_editor.LoadScenarioNamed(m_cboScens->currentText());
     QApplication::restoreOverrideCursor();
     m_editor.setWindowModality(Qt::ApplicationModal);
     m_editor.exec();
     m_editor.setWindowModality(Qt::NonModal);
-    mdlScens::ListScenarios(m_cboScens, 0);
+    // The list again, on the main window's scenario (which the editor's OK
+    // may have changed).
+    m_choices->RefreshScenarios();
     if (QComboBox* main = m_host.mainScenarioCombo())
-        m_cboScens->setCurrentIndex(main->currentIndex());
+        mdlScens::SelectScenario(m_cboScens, main->currentText());
     SetAsDefault();
 }

@@ -8,6 +8,7 @@ class ConversionJob;
 class EndEvents;
 class MainWindowHost;
 class QComboBox;
+class RunChoices;
 class QLabel;
 class QPushButton;
 class SettingsStore;
@@ -42,12 +43,17 @@ public:
     void SetDefaultFormatEna();
     void EditScenarios();
 
-    // The "Total (k/n)" caption as the window shows it at load.
-    void RefreshTotalCaption();
+    // The window as it stands between runs: the main window's list, its
+    // destination and its scenario, the totals of that list and no progress.
+    // Runs whenever the window is shown while no run goes on.
+    void ShowCurrentList();
 
 signals:
     // A run ended (after the end-of-job events).
     void runFinished(bool aborted);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void runEnded(bool aborted);
@@ -58,6 +64,9 @@ private:
     std::unique_ptr<ConversionJob> m_job;
     std::unique_ptr<EndEvents> m_endEvents;
     std::unique_ptr<SettingsStore> m_store;
+    std::unique_ptr<RunChoices> m_choices;
+    // The number of items the log last announced (-1: announce again).
+    int m_announcedRows = -1;
 
     QComboBox* m_txtToPath = nullptr;
     QPushButton* m_cmdSelectPath = nullptr;

@@ -78,17 +78,46 @@ void ListScenarios(QComboBox* combo, int position) {
     combo->setCurrentIndex(position > 0 && position < names.size() ? position : 0);
 }
 
-void LoadScenario(frmConvertProperites& editor, QComboBox* combo) {
+bool SelectScenario(QComboBox* combo, const QString& name) {
+    if (!combo)
+        return false;
+    const int index = combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    combo->setCurrentIndex(index);
+    return true;
+}
+
+void RefreshScenarios(QComboBox* combo, const QString& fallback) {
     if (!combo)
         return;
+    const QString name = combo->currentText();
+    const QStringList names = ScenarioNames();
+    QString chosen = names.contains(name) ? name : fallback;
+    if (!names.contains(chosen))
+        chosen = names.value(0);
+    {
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        combo->addItems(names);
+        combo->setCurrentIndex(-1);
+    }
+    SelectScenario(combo, chosen);
+}
+
+bool LoadScenario(frmConvertProperites& editor, QComboBox* combo) {
+    if (!combo)
+        return false;
     ScenarioFile file;
-    if (!file.Load(ScenarioPath(combo->currentText())))
+    const bool loaded = file.Load(ScenarioPath(combo->currentText()));
+    if (!loaded)
         ShowLoadError(*editor.services().messages, file, &editor);
     const auto& fields = ScenarioFields();
     for (int i = 0; i < ScenarioFieldCount; ++i) {
         if (const auto value = file.Field(QLatin1String(fields[i].element)))
             editor.ApplyField(i, *value);
     }
+    return loaded;
 }
 
 QString ReadScenarioField(const QString& element, const QString& name, Messages& messages,

@@ -29,11 +29,21 @@ QStringList ScenarioNames();
 // beyond the list. The selection runs the combo box's handler once.
 void ListScenarios(QComboBox* combo, int position);
 
+// Selects the entry of exactly this name (its handler runs when the selection
+// changes). Answers whether the combo box holds such an entry; without one
+// the selection stays as it was.
+bool SelectScenario(QComboBox* combo, const QString& name);
+
+// Fills the combo box with the scenario names again and keeps its scenario
+// when that still exists, else selects `fallback` (or the first entry when
+// there is no such scenario either).
+void RefreshScenarios(QComboBox* combo, const QString& fallback = QStringLiteral("A General"));
+
 // Loads the named scenario's file into the editor's controls, field by field
 // in file order. A file that does not load shows the reader's code and reason;
 // fields that are missing or that name no entry of their list leave their
-// control as it was.
-void LoadScenario(frmConvertProperites& editor, QComboBox* combo);
+// control as it was. Answers whether the file loaded.
+bool LoadScenario(frmConvertProperites& editor, QComboBox* combo);
 
 // The text of one element of a scenario's file, or the empty text when it
 // cannot be read (a file that does not load shows the reader's message).

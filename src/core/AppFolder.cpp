@@ -7,6 +7,7 @@
 
 namespace {
 QString g_appFolder;
+QString g_defaultDestination;
 
 QString homeFromArguments(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
@@ -61,4 +62,17 @@ QString ResolveSettingsFile(const QStringList& arguments) {
     if (config.isEmpty())
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QLatin1Char('/') + ProductIdentity.MakerKey + QStringLiteral("/Vidtrove.reg");
+}
+
+void SetDefaultDestination(const QString& folder) {
+    g_defaultDestination = WithTrailingSlash(folder);
+}
+
+QString DefaultDestination() {
+    if (!g_defaultDestination.isEmpty())
+        return g_defaultDestination;
+    QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (videos.isEmpty())
+        videos = QDir::homePath() + QStringLiteral("/Videos");
+    return WithTrailingSlash(videos);
 }

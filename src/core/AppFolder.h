@@ -21,3 +21,11 @@ QString ResolveSettingsFile(const QStringList& arguments);
 
 // Ensures a folder path ends with "/" (the empty text stays empty).
 QString WithTrailingSlash(const QString& folder);
+
+// Where converted files go until the user chooses another folder: the user's
+// Videos folder (QStandardPaths::MoviesLocation), ending in "/". It is made
+// without asking when a run or the folder link first needs it.
+QString DefaultDestination();
+// Puts the default destination elsewhere for this process (tests); the empty
+// text returns to the Videos folder.
+void SetDefaultDestination(const QString& folder);

@@ -10,9 +10,9 @@
 #include "Messages.h"
 #include "Options.h"
 #include "ProductIdentity.h"
+#include "RunChoices.h"
 #include "Services.h"
 #include "SettingsStore.h"
-#include "SettingsTransfer.h"
 #include "Startup.h"
 #include "VideoEngine.h"
 #include "frmConvertProperites.h"
@@ -118,8 +118,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
             : store.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
                   .toString();
     const QStringList names = mdlScens::ScenarioNames();
-    const int position = static_cast<int>(names.indexOf(scenario));
-    if (position < 0) {
+    if (!names.contains(scenario)) {
         err << "There is no converting scenario named \"" << scenario
             << "\". The scenarios are:" << Qt::endl;
         for (const QString& name : names) err << "  " << name << Qt::endl;
@@ -131,7 +130,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     if (destination.isEmpty()) {
         const QStringList history = LoadPathHistory();
         destination =
-            history.isEmpty() || history.first().isEmpty() ? AppFolder() : history.first();
+            history.isEmpty() || history.first().isEmpty() ? DefaultDestination() : history.first();
     }
     destination = WithTrailingSlash(absolute(destination));
     if (!IsFolder(destination) && MakeFolder(destination) != 0) {
@@ -183,8 +182,10 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
 
     // The scenario's settings, as the conversion window hands them over.
     frmConvertProperites editor(services, nullptr);
-    editor.LoadScenarioAt(position);
-    TransferScenarioSettings(editor, *engine);
+    if (!LoadScenarioForRun(editor, scenario, *engine)) {
+        err << "The converting scenario \"" << scenario << "\" cannot be loaded." << Qt::endl;
+        return 2;
+    }
     const QString pattern = editor.cboPrefix()->currentText();
     const QString format = editor.cboConvertTo()->currentText();
 

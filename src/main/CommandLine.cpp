@@ -73,7 +73,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     if (!convert) {
         if (!r.listName.isEmpty() || !r.scenario.isEmpty() || !r.destination.isEmpty() ||
             r.overwrite != CommandLineRequest::Ask)
-            return fail(QStringLiteral("--list, --scenario, --to and --overwrite go with --convert"));
+            return fail(
+                QStringLiteral("--list, --scenario, --to and --overwrite go with --convert"));
         return r;
     }
     if (!r.listName.isEmpty() && !r.files.isEmpty())

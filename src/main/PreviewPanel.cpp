@@ -11,8 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHeaderView>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -184,7 +184,8 @@ void PreviewPanel::buildControls() {
     small.setPointSizeF(6.75);
     {
         const int room = TwipsToPixelsX(kSlashLeft - kPosLeft) - 1;
-        while (small.pointSizeF() > 4.5 && QFontMetrics(small).horizontalAdvance(QStringLiteral("0:00:00")) > room)
+        while (small.pointSizeF() > 4.5 &&
+               QFontMetrics(small).horizontalAdvance(QStringLiteral("0:00:00")) > room)
             small.setPointSizeF(small.pointSizeF() - 0.25);
     }
     QPalette grey = palette();

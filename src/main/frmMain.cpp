@@ -135,7 +135,7 @@ void frmMain::Load(Splash* splash) {
     buildBottomPanel();
     FillCombInLast(m_txtToPath);
     if (m_txtToPath->currentText().isEmpty())
-        m_txtToPath->setEditText(AppFolder());
+        m_txtToPath->setEditText(DefaultDestination());
 
     // 6. The main window's own settings store.
     m_store = std::make_unique<SettingsStore>();
@@ -185,6 +185,8 @@ void frmMain::Load(Splash* splash) {
     // 12. Scenario editor; the scenario combo shows 50 rows.
     status("Loading properties...");
     m_editor = std::make_unique<frmConvertProperites>(m_services, this, this);
+    connect(m_editor.get(), &frmConvertProperites::scenariosChanged, this,
+            [this] { mdlScens::RefreshScenarios(m_cboScens); });
     SetComboListHeight(m_picButtom, m_cboScens, 50);
 
     // 13. Lists tree in its host, the empty-list hint over the grid, drops

@@ -167,6 +167,8 @@ void frmMain::OpenItemProperties(const QString& page) {
         Hourglass wait;
         dialog = std::make_unique<frmItemProperties>(*m_grid, m_services, this);
         connect(dialog.get(), &frmItemProperties::playRequested, this, &frmMain::PlayInOwnWindow);
+        // Every applied change is kept in the list's file at once.
+        connect(dialog.get(), &frmItemProperties::itemChanged, this, &frmMain::SaveGridToFile);
         dialog->ShowPage(page);
     }
     m_itemProperties = dialog.get();
@@ -317,12 +319,10 @@ void frmMain::cmdConvert_Click() {
         if (listEmpty())
             return;
     }
-    frmVideoConverter* converter = LoadConverter();
-    if (!converter)
-        return;
-    converter->RefreshTotalCaption();
-    converter->cboScens()->setCurrentText(m_cboScens->currentText());
-    converter->cmdStart_Click();
+    // The hidden conversion window reads the destination and the scenario
+    // from this window when its run starts.
+    if (frmVideoConverter* converter = LoadConverter())
+        converter->cmdStart_Click();
 }
 
 void frmMain::cmdAbort_Click() {
@@ -353,7 +353,7 @@ void frmMain::cmdEditScen_Click() {
         return;
     {
         Hourglass wait;
-        m_editor->LoadScenarioAt(m_cboScens->currentIndex());
+        m_editor->LoadScenarioNamed(m_cboScens->currentText());
     }
     m_editor->show();
     m_editor->raise();

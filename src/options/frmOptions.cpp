@@ -411,15 +411,14 @@ void frmOptions::GetOptions() {
     (o.General.VideoPlayerMode == 1 ? m_optDirectShow : m_optFFMPEG)->setChecked(true);
 
     // The main folder: a missing one becomes "Main/" in the application
-    // folder, created and put at the top of the destination history.
+    // folder, created. It stays out of the destination history, so that a new
+    // user's files go to the Videos folder, not into the application folder.
     const QString storedFolder =
         storeAt("General").GetRegistryValue(QStringLiteral("txtToPath")).toString();
     m_txtToPath->setEditText(storedFolder);
     if (storedFolder.isEmpty()) {
         m_txtToPath->setEditText(defaultMainFolder());
         MakeFolder(defaultMainFolder());
-        RangeComboLast(m_txtToPath);
-        FillCombInLast(m_txtToPath);
     }
     o.General.txtToPath = m_txtToPath->currentText();
 

@@ -66,6 +66,9 @@ bool AskToCreateFolder(Messages& messages, QWidget* owner, const QString& folder
                        const QString& questionTail) {
     if (IsFolder(folder))
         return true;
+    // The Videos folder offered on a first start is made without a question.
+    if (folder == DefaultDestination() && MakeFolder(folder) == 0)
+        return true;
     if (messages.YesNo(QStringLiteral("The folder ") + folder + questionTail, QString(), owner) !=
         Messages::Yes)
         return false;
@@ -80,6 +83,8 @@ bool AskToCreateFolder(Messages& messages, QWidget* owner, const QString& folder
 
 void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,
                       const QString& questionTail, QComboBox* historyCombo) {
+    if (folder == DefaultDestination() && !IsFolder(folder))
+        MakeFolder(folder);
     if (!IsFolder(folder)) {
         if (services.messages->YesNo(QStringLiteral("The folder ") + folder + questionTail,
                                      QString(), owner) != Messages::Yes)

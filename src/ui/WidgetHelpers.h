@@ -17,13 +17,15 @@ void FillCombInLast(QComboBox* combo);
 
 // When `folder` is missing, asks "The folder " + folder + questionTail
 // (Yes/No) and creates it on Yes; a failure shows "The path: " + folder +
-// " cannot be created.". Answers whether the folder exists now.
+// " cannot be created.". The default destination (DefaultDestination) is
+// made without asking. Answers whether the folder exists now.
 bool AskToCreateFolder(Messages& messages, QWidget* owner, const QString& folder,
                        const QString& questionTail);
 
 // Opens a folder, creating it first after the question "The folder " +
 // folder + questionTail when it is missing (No stops; a folder that cannot be
-// made is reported and opened all the same). A new folder goes to the top of
+// made is reported and opened all the same; the default destination is made
+// without asking). A new folder goes to the top of
 // the destination history shown in `historyCombo` (may be null).
 void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,
                       const QString& questionTail, QComboBox* historyCombo = nullptr);

@@ -10,6 +10,7 @@
 #include "VideoEngine.h"
 #include "frmMain.h"
 #include "frmVideoConverter.h"
+#include "mdlScens.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,13 +63,14 @@ struct RunFixture {
         return row;
     }
 
+    // A conversion window on the main window, whose destination and scenario
+    // it takes.
     std::unique_ptr<frmVideoConverter> converter(
         const QString& scenario = QStringLiteral("A General")) {
-        auto w =
-            std::make_unique<frmVideoConverter>(env.services, *main, *main->scenarioEditor(), main);
-        w->txtToPath()->setEditText(out);
-        w->cboScens()->setCurrentText(scenario);
-        return w;
+        main->mainDestinationCombo()->setEditText(out);
+        main->mainScenarioCombo()->setCurrentText(scenario);
+        return std::make_unique<frmVideoConverter>(env.services, *main, *main->scenarioEditor(),
+                                                   main);
     }
 
     // Presses Start and waits for the run to end.
@@ -196,7 +198,7 @@ TEST(ConversionRun, UnconvertibleScenarioShowsOneErrorBoxPerRun) {
     f.addItem(f.media + "a.avi", "0:00:01");
     f.addItem(f.media + "b.avi", "0:00:01");
     QDir().mkpath(f.out);
-    f.main->mainScenarioCombo()->clear();
+    mdlScens::RefreshScenarios(f.main->mainScenarioCombo());
     auto w = f.converter("Broken");
     ASSERT_EQ(w->cboScens()->currentText(), "Broken");
     w->chkPlaySound()->setChecked(true);
@@ -269,7 +271,8 @@ TEST(ConversionRun, AbortMidItemLeavesNoOutputAndNoEvents) {
     for (int tick = 0; tick < 10 && w->lblListTimeLeft()->text().isEmpty(); ++tick)
         listLeft.wait(2000);
     EXPECT_TRUE(w->lblTimeLeft()->text().startsWith("Time Left: "));
-    EXPECT_TRUE(w->lblListTimeLeft()->text().startsWith("List: ")) << w->lblListTimeLeft()->text().toStdString();
+    EXPECT_TRUE(w->lblListTimeLeft()->text().startsWith("List: "))
+        << w->lblListTimeLeft()->text().toStdString();
     EXPECT_FALSE(w->cmdExit()->isEnabled());
     w->close();  // refused while running
     EXPECT_FALSE(w->cmdStart()->isEnabled());

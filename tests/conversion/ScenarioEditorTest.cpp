@@ -50,12 +50,7 @@ protected:
 
     // Fills the editor's list and selects a scenario by name (its handler runs).
     void open(const QString& name) {
-        editor().gl_bLoad = true;
-        mdlScens::ListScenarios(editor().cboScens(), 0);
-        editor().gl_bLoad = false;
-        const int i = editor().cboScens()->findText(name);
-        ASSERT_GE(i, 0) << name.toStdString();
-        editor().LoadScenarioAt(i);
+        ASSERT_TRUE(editor().LoadScenarioNamed(name)) << name.toStdString();
     }
 
     void answers(std::initializer_list<Messages::Answer> list) {
@@ -486,7 +481,7 @@ TEST_F(ScenarioEditor, ChoosingAScenarioInItsOwnListShowsTheEnginesNumbers) {
     WriteScenario("Other", SampleValues());
 
     // Opened by another window: the file's numbers, and OK asks nothing.
-    editor().LoadScenarioAt(0);
+    ASSERT_TRUE(editor().LoadScenarioNamed("Custom"));
     ASSERT_EQ(editor().cboScens()->currentText(), "Custom");
     EXPECT_EQ(editor().txtVideoBitrate()->text(), "2000");
     editor().show();
@@ -512,7 +507,7 @@ TEST_F(ScenarioEditor, OkAsksOnlyWhenSomethingChangedAndRefillsTheMainList) {
     frmMain main(env.services);
     main.Load(nullptr);
     frmConvertProperites e(env.services, &main);
-    e.LoadScenarioAt(1);
+    ASSERT_TRUE(e.LoadScenarioNamed("Mine"));
     ASSERT_EQ(e.cboScens()->currentText(), "Mine");
 
     e.show();
@@ -520,7 +515,7 @@ TEST_F(ScenarioEditor, OkAsksOnlyWhenSomethingChangedAndRefillsTheMainList) {
     EXPECT_EQ(env.messages.count(), 0);
     EXPECT_FALSE(e.isVisible());
     // Erase is enabled for "Mine": the main window's list is refilled and
-    // takes the editor's position.
+    // takes the editor's scenario.
     EXPECT_EQ(main.mainScenarioCombo()->count(), 2);
     EXPECT_EQ(main.mainScenarioCombo()->currentText(), "Mine");
 
@@ -537,7 +532,7 @@ TEST_F(ScenarioEditor, OkAsksOnlyWhenSomethingChangedAndRefillsTheMainList) {
 
     // For a built-in scenario the main window's choice stays.
     main.mainScenarioCombo()->setCurrentIndex(1);
-    e.LoadScenarioAt(0);
+    ASSERT_TRUE(e.LoadScenarioNamed("A General"));
     ASSERT_FALSE(e.EraseEnabled());
     e.show();
     e.cmdOK()->click();

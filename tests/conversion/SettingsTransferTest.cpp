@@ -86,9 +86,10 @@ TEST_F(SettingsTransfer, HandsChoicesAsPositionPlusOneAndChannelsAsPosition) {
     // The sample choice is not handed over; the Sample box's -1 is.
     EXPECT_EQ(engine->AudioSample(), 1);
     EXPECT_EQ(engine->AudioSampleRate(), -1);
-    // Boxes holding -1 leave the engine's numbers for the rate choices.
-    EXPECT_EQ(engine->VideoBitrate(), 1500);
-    EXPECT_EQ(engine->AudioBitrate(), 64);
+    // Boxes holding -1 are handed over as "not set", over the numbers the
+    // engine has for the rate choices.
+    EXPECT_EQ(engine->VideoBitrate(), -1);
+    EXPECT_EQ(engine->AudioBitrate(), -1);
     EXPECT_EQ(engine->VideoFPSx(), -1);
 }
 
@@ -111,11 +112,17 @@ TEST_F(SettingsTransfer, HandsOverTheNumbersThatAreSet) {
     EXPECT_EQ(engine->AudioBitrate(), 96);
     EXPECT_EQ(engine->AudioSampleRate(), 22050);
 
-    // A later run keeps what an earlier one set where its boxes hold -1.
+    // Nothing an earlier run set carries over to a later one.
     setAllNumberBoxes("-1");
-    choose(editor->cboVideoFPS(), "25 fps PAL");
+    choose(editor->cboVideoFPS(), "As Default");
+    choose(editor->cboVideoRate(), "As Default");
     TransferScenarioSettings(*editor, *engine);
-    EXPECT_DOUBLE_EQ(engine->VideoFPSx(), 29.97);
+    EXPECT_DOUBLE_EQ(engine->VideoFPSx(), -1);
+    EXPECT_EQ(engine->VideoFPS(), 1);
+    EXPECT_EQ(engine->VideoRate(), 1);
+    for (int n : {engine->VideoBitrate(), engine->VideoMaxRate(), engine->AudioBitrate(),
+                  engine->AudioSampleRate()})
+        EXPECT_EQ(n, -1);
 }
 
 TEST_F(SettingsTransfer, EditorShowsTheEnginesNumbersForRateAndSampleChoices) {

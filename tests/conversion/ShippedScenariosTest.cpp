@@ -103,7 +103,7 @@ TEST(ShippedScenarios, OpenInTheEditorWithoutAskingToSave) {
     for (int i = 0; i < names.size(); ++i) {
         // Chosen in the editor's own list: the rate and sample numbers are
         // then the engine's, which the files hold too.
-        editor.LoadScenarioAt(i == 0 ? 1 : 0);
+        editor.LoadScenarioNamed(names[i == 0 ? 1 : 0]);
         editor.cboScens()->setCurrentIndex(i);
         ASSERT_EQ(editor.cboScens()->currentText(), names[i]);
         EXPECT_FALSE(mdlScens::ScenarioChanged(editor, editor.cboScens()))
@@ -129,9 +129,7 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
     // As the conversion window does it: the scenario into the editor's
     // controls, then the settings to the window's own engine.
     frmConvertProperites editor(env.services);
-    const int position = mdlScens::ScenarioNames().indexOf(name);
-    ASSERT_GE(position, 0);
-    editor.LoadScenarioAt(position);
+    ASSERT_TRUE(editor.LoadScenarioNamed(name));
     ASSERT_EQ(editor.cboScens()->currentText(), name);
     std::unique_ptr<VideoEngine> engine = env.services.createEngine();
     TransferScenarioSettings(editor, *engine);

@@ -80,7 +80,7 @@ TEST(Options, EmptyStoreShowsTheDefaults) {
     const QString mainFolder = env.path("Main/");
     EXPECT_EQ(child<QComboBox>(dialog, "txtToPath")->currentText(), mainFolder);
     EXPECT_TRUE(IsFolder(mainFolder));
-    EXPECT_EQ(LoadPathHistory().value(0), mainFolder);
+    EXPECT_TRUE(LoadPathHistory().isEmpty());  // the lists are no destination
 
     auto* sound = child<QLineEdit>(dialog, "txtPlayAtEnd");
     EXPECT_EQ(sound->text(), "notify.wav");
@@ -455,9 +455,11 @@ TEST(Options, StartupFillsTheOptionsThroughTheDialog) {
     frmMain* main =
         startup.Run({QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()});
     ASSERT_NE(main, nullptr);
-    // Only the dialog's reading creates the main folder and records it.
+    // Only the dialog's reading creates the main folder; the destination is
+    // the user's Videos folder.
     EXPECT_TRUE(IsFolder(env.path("Main/")));
-    EXPECT_EQ(LoadPathHistory().value(0), env.path("Main/"));
+    EXPECT_TRUE(LoadPathHistory().isEmpty());
+    EXPECT_EQ(main->mainDestinationCombo()->currentText(), env.path("Videos/"));
     EXPECT_EQ(g_Options.General.txtToPath, env.path("Main/"));
     // The installation gives the title strips readable colours.
     EXPECT_EQ(g_Options.View.picColor, 0xA06E46);

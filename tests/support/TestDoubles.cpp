@@ -2,6 +2,8 @@
 
 Messages::Answer ScriptedMessages::next(Kind kind, const QString& text, const QString& title) {
     shown.append({kind, text, title});
+    if (whileAsked)
+        whileAsked(text);
     if (!script.isEmpty())
         return script.dequeue();
     if (kind == OkCancelBox)

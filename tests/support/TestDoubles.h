@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Message boxes that record what they were asked and answer from a script.
 class ScriptedMessages : public Messages {
 public:
@@ -26,6 +28,9 @@ public:
     QQueue<Answer> script;
     Answer fallback = Yes;
     QList<Shown> shown;
+    // Runs while a question is open, before it is answered (a user who takes
+    // their time): the program's events go on meanwhile.
+    std::function<void(const QString& text)> whileAsked;
 
     void Information(const QString& text, const QString& title, QWidget* owner) override;
     Answer YesNo(const QString& text, const QString& title, QWidget* owner) override;

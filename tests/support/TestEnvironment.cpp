@@ -18,6 +18,8 @@ TestEnvironment::TestEnvironment(bool install) {
     FillProductIdentity();
     g_bJobError = false;
     SetAppFolder(m_dir.path());
+    // The user's Videos folder lies in the test's folder too.
+    SetDefaultDestination(path(QStringLiteral("Videos")));
     SettingsStore::SetDefaultFile(settingsFile());
     // The per-user settings live in the test's folder too.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
@@ -45,6 +47,7 @@ TestEnvironment::TestEnvironment(bool install) {
 }
 
 TestEnvironment::~TestEnvironment() {
+    SetDefaultDestination(QString());
     SetAppFolder(QString());
     SettingsStore::SetDefaultFile(QString());
 }
