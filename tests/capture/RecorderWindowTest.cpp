@@ -88,6 +88,10 @@ struct FormatCase {
     QString codec;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << qPrintable(c.bits + " bits, " + c.rate + ", " + c.channels);
+}
+
 class RecorderFormat : public ::testing::TestWithParam<FormatCase> {};
 
 }  // namespace
@@ -150,7 +154,11 @@ TEST_P(RecorderFormat, RecordsTheToneInTheChosenFormat) {
 INSTANTIATE_TEST_SUITE_P(
     Choices, RecorderFormat,
     ::testing::Values(FormatCase{"8", "8000", "Mono", 1, 8000, 8, 1, 8000, "pcm_u8"},
-                      FormatCase{"16", "44100", "Stereo", 2, 44100, 16, 4, 176400, "pcm_s16le"}));
+                      FormatCase{"16", "44100", "Stereo", 2, 44100, 16, 4, 176400, "pcm_s16le"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) {
+        const FormatCase& c = info.param;
+        return QStringLiteral("Bits%1Rate%2%3").arg(c.bits, c.rate, c.channels).toStdString();
+    });
 
 TEST(RecorderWindow, PauseLeavesNoGapAndUnpauseOnlyActsWhenPaused) {
     RecorderFixture f;
