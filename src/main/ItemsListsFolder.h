@@ -13,7 +13,7 @@ QString MainNodeKey(const QString& listsFolder);
 // True when the key text begins with "##MAIN" (the root of the lists tree).
 bool IsMainNode(const QString& sStr);
 
-// The names of the folder's files that contain ".flst" anywhere, in the order
+// The names of the folder's regular files that end in ".flst", in the order
 // the file system lists them.
 QStringList ListFileNames(const QString& listsFolder);
 
