@@ -127,6 +127,12 @@ private:
     bool effect(const QString& name, const QMap<QString, const AvsArgument*>& a, Clip& c);
 
     bool clipArgument(const QString& function, const AvsArgument* argument, Clip& out);
+    // The argument `name`, or null with `out` set to the fallback when it is
+    // missing; false when it is missing and has no fallback.
+    template <typename T>
+    bool given(const QString& function, const QMap<QString, const AvsArgument*>& a,
+               const char* name, const std::optional<T>& fallback, T& out,
+               const AvsArgument*& argument);
     bool integer(const QString& function, const QMap<QString, const AvsArgument*>& a,
                  const char* name, std::optional<qint64> fallback, qint64& out);
     bool number(const QString& function, const QMap<QString, const AvsArgument*>& a,
@@ -223,26 +229,34 @@ bool Renderer::clipArgument(const QString& function, const AvsArgument* argument
     return eval(argument->value, out);
 }
 
+template <typename T>
+bool Renderer::given(const QString& function, const QMap<QString, const AvsArgument*>& a,
+                     const char* name, const std::optional<T>& fallback, T& out,
+                     const AvsArgument*& argument) {
+    argument = a.value(QLatin1String(name));
+    if (argument)
+        return true;
+    if (!fallback)
+        return fail(QStringLiteral("%1 needs its argument \"%2\".").arg(function, name));
+    out = *fallback;
+    return true;
+}
+
 bool Renderer::integer(const QString& function, const QMap<QString, const AvsArgument*>& a,
                        const char* name, std::optional<qint64> fallback, qint64& out) {
-    const AvsArgument* argument = a.value(QLatin1String(name));
-    if (!argument) {
-        if (!fallback)
-            return fail(QStringLiteral("%1 needs its argument \"%2\".").arg(function, name));
-        out = *fallback;
+    const AvsArgument* argument = nullptr;
+    if (!given(function, a, name, fallback, out, argument))
+        return false;
+    if (!argument)
         return true;
-    }
-    const QString t = argument->value.text;
     bool ok = argument->value.kind == AvsExpr::Number;
     if (ok) {
-        const bool negative = t.startsWith(QLatin1Char('-'));
-        QString digits = t;
-        if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+')))
+        QString digits = argument->value.text;
+        const bool negative = digits.startsWith(QLatin1Char('-'));
+        if (negative || digits.startsWith(QLatin1Char('+')))
             digits.remove(0, 1);
-        if (digits.startsWith(QLatin1Char('$')))
-            out = digits.mid(1).toLongLong(&ok, 16);
-        else
-            out = digits.toLongLong(&ok, 10);
+        out = digits.startsWith(QLatin1Char('$')) ? digits.mid(1).toLongLong(&ok, 16)
+                                                  : digits.toLongLong(&ok, 10);
         if (negative)
             out = -out;
     }
@@ -254,33 +268,28 @@ bool Renderer::integer(const QString& function, const QMap<QString, const AvsArg
 
 bool Renderer::number(const QString& function, const QMap<QString, const AvsArgument*>& a,
                       const char* name, std::optional<double> fallback, double& out) {
-    const AvsArgument* argument = a.value(QLatin1String(name));
-    if (argument && argument->value.kind == AvsExpr::Number &&
-        !argument->value.text.contains(QLatin1Char('$'))) {
-        bool ok = false;
-        out = argument->value.text.toDouble(&ok);
-        if (ok && std::isfinite(out))
-            return true;
-    }
-    if (!argument && fallback) {
-        out = *fallback;
-        return true;
-    }
+    const AvsArgument* argument = nullptr;
+    if (!given(function, a, name, fallback, out, argument))
+        return false;
     if (!argument)
-        return fail(QStringLiteral("%1 needs its argument \"%2\".").arg(function, name));
-    return fail(QStringLiteral("%1: \"%2\" must be a number, not %3.")
-                    .arg(function, name, argument->rawText));
+        return true;
+    bool ok =
+        argument->value.kind == AvsExpr::Number && !argument->value.text.contains(QLatin1Char('$'));
+    if (ok)
+        out = argument->value.text.toDouble(&ok);
+    if (!ok || !std::isfinite(out))
+        return fail(QStringLiteral("%1: \"%2\" must be a number, not %3.")
+                        .arg(function, name, argument->rawText));
+    return true;
 }
 
 bool Renderer::text(const QString& function, const QMap<QString, const AvsArgument*>& a,
                     const char* name, std::optional<QString> fallback, QString& out) {
-    const AvsArgument* argument = a.value(QLatin1String(name));
-    if (!argument) {
-        if (!fallback)
-            return fail(QStringLiteral("%1 needs its argument \"%2\".").arg(function, name));
-        out = *fallback;
+    const AvsArgument* argument = nullptr;
+    if (!given(function, a, name, fallback, out, argument))
+        return false;
+    if (!argument)
         return true;
-    }
     if (argument->value.kind != AvsExpr::String)
         return fail(QStringLiteral("%1: \"%2\" must be a text in quotes, not %3.")
                         .arg(function, name, argument->rawText));

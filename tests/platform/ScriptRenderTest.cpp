@@ -20,6 +20,15 @@ void writeText(const QString& path, const QString& text) {
     f.write(text.toUtf8());
 }
 
+// The graph as FFmpeg's lavfi input takes it (what the players open).
+void ExpectPlayerGraphRuns(const QString& graph) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
+                            graph, "-f", "null", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+}
+
 // Scripts over two generated clips: a 2 s 320x240 one with sound and a 1 s
 // 160x120 one without.
 class ScriptTest : public ::testing::Test {
@@ -157,11 +166,7 @@ TEST_F(ScriptTest, EveryEffectConvertsAndPlays) {
     EXPECT_TRUE(out.hasAudio);
 
     // The player's form of the graph runs as FFmpeg's lavfi input.
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
-                            g.playerGraph, "-f", "null", "-"});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    ExpectPlayerGraphRuns(g.playerGraph);
 }
 
 TEST_F(ScriptTest, SourcesWithQuotesAndGraphCharactersInTheirNames) {
@@ -179,11 +184,7 @@ TEST_F(ScriptTest, SourcesWithQuotesAndGraphCharactersInTheirNames) {
     const ConvertRun run = RunConversion(engine);
     EXPECT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
     EXPECT_TRUE(QFile::exists(dir() + "odd.mp4"));
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-nostdin", "-f", "lavfi", "-i",
-                            g.playerGraph, "-f", "null", "-"});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    ExpectPlayerGraphRuns(g.playerGraph);
 }
 
 TEST_F(ScriptTest, SurvivesMangledScripts) {
