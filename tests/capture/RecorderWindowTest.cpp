@@ -255,13 +255,18 @@ TEST(RecorderWindow, CutSilenceTrimsTheQuietEnd) {
     f.setFile(wav);
     const QString tone = ToneWav(f.env.path("tone.wav"), 1);
     f.click("cmdRecord");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(wav).size() > 44; }, 10000));
     TonePlayer player(tone);  // one second of tone, then silence
     QTest::qWait(2500);
     f.click("cmdStopRec");
     EXPECT_EQ(f.logCount(": CutSilence=True, Val=20."), 1);
+    // The tone is kept, the silence after it is gone: the file ends in sound.
     const double seconds = Probe(wav).duration;
-    EXPECT_GT(seconds, 0.7);
-    EXPECT_LT(seconds, 1.6);
+    EXPECT_GT(seconds, 0.9);
+    EXPECT_LT(seconds, 2.0);
+    const QString end = f.env.path("end.wav");
+    ASSERT_TRUE(TestMedia::RunFfmpeg({"-sseof", "-0.05", "-i", wav, end}));
+    EXPECT_GT(PeakOf(end), 0.01);
 }
 
 TEST(RecorderWindow, WithoutAnInputDeviceTheListPlaceAndStatusBarSaySo) {
