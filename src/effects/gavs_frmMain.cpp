@@ -16,6 +16,7 @@
 #include "Services.h"
 #include "Shell.h"
 #include "Twips.h"
+#include "WidgetHelpers.h"
 #include "gavs_frmFilters.h"
 
 #include <QApplication>
@@ -519,18 +520,8 @@ void gavs_frmMain::cGrid2_DblClick(int row) {
 }
 
 QString gavs_frmMain::chooseScriptFile() {
-    const FileSelection chosen =
-        m_services.dialogs->SaveFileDialog(this, QStringLiteral("Save as AVS file"), ScriptFilter(),
-                                           QStringLiteral("*.avs"), QString());
-    if (chosen.Cancelled || chosen.Names.isEmpty())
-        return {};
-    const QString path = chosen.Names.first();
-    if (QFileInfo::exists(path) &&
-        m_services.messages->YesNo(QStringLiteral("The file ") + path +
-                                       QStringLiteral(" is already exists, overwrite it?"),
-                                   QString(), this) != Messages::Yes)
-        return {};
-    return path;
+    return AskFileToSave(m_services, this, QStringLiteral("Save as AVS file"), ScriptFilter(),
+                         QStringLiteral("*.avs"), QString());
 }
 
 QStringList gavs_frmMain::SourcePaths() const {
