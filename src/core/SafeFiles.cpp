@@ -140,10 +140,6 @@ FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
     return r;
 }
 
-LockedTemporary::~LockedTemporary() {
-    remove();
-}
-
 bool LockedTemporary::isOpen() const {
     return m_fd >= 0;
 }
@@ -291,10 +287,6 @@ FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
     return r;
 }
 
-LockedTemporary::~LockedTemporary() {
-    remove();
-}
-
 bool LockedTemporary::isOpen() const {
     return m_file && m_file->isOpen();
 }
@@ -360,6 +352,10 @@ void LockedTemporary::close() {
 void RemoveStaleTemporaries(const QString&) {}
 
 #endif
+
+LockedTemporary::~LockedTemporary() {
+    remove();
+}
 
 AtomicFile::AtomicFile(const QString& path) : m_path(path) {}
 
