@@ -56,6 +56,17 @@ QString FileReadResult::message(const QString& path) const {
     return QStringLiteral("The file %1 cannot be read: %2.").arg(path, reason);
 }
 
+QString RegularFileProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return QStringLiteral("The file %1 does not exist.").arg(path);
+    if (info.isDir())
+        return QStringLiteral("The file %1 cannot be read: it is a folder.").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("The file %1 cannot be read: it is not a regular file.").arg(path);
+    return QString();
+}
+
 QString CutToBytes(const QString& name, int maxBytes) {
     QByteArray utf8 = name.toUtf8();
     if (utf8.size() <= maxBytes)
