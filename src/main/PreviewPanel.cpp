@@ -28,7 +28,8 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height) {
 }
 
 // Controls of the panel (twips).
-constexpr int kScreenWidth = 3495;
+// The player surface and the information grid take the panel's width.
+constexpr int kScreenWidth = PreviewPanel::kPanelWidth;
 constexpr int kSliderTop = 2480, kSliderWidth = 3435, kSliderHeight = 240;
 constexpr int kHostTop = 2760, kHostWidth = 2175;
 constexpr int kPosLeft = 2280, kSlashLeft = 2775, kTotalLeft = 2835, kLabelsTop = 2760;
