@@ -29,6 +29,7 @@ bool IsValidFolderName(const QString& name);
 // error number that stopped the walk (levels made before it stay).
 int MakeFolder(const QString& path);
 bool IsFolder(const QString& path);
+// True when the path names a file (a folder of that name does not count).
 bool FileExists(const QString& path);
 
 // The whole file with every line ended by CR LF and the last CR LF removed when

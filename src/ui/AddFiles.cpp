@@ -20,11 +20,15 @@
 namespace {
 
 // Description and pattern of every entry, in the add dialog's order. The
-// audio entry comes last so that the video entries keep their places.
+// audio entry comes last so that the video entries keep their places. The
+// descriptions keep their wording; the patterns are what the dialog matches
+// and what CheckFormatSupported accepts, so the first entry shows every file
+// that can be added.
 const char* const kFilterEntries[] = {
     "All supported audio files "
     "(*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)",
-    "*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;",
+    "*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.qt;*.mov;*.wmv;*.asf;"
+    "*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac;",
     "AVI files (*.avi)",
     "*.avi",
     "AviSynth script files (*.avs)",
@@ -38,7 +42,7 @@ const char* const kFilterEntries[] = {
     "MPEG-4 files (*.mp4;*.m4v)",
     "*.mp4;*.m4v",
     "QuickTime files (*.*.qt;*.mov)",
-    "*.*.qt;*.mov",
+    "*.qt;*.mov",
     "Windows Media Video files (*.wmv;*.asf)",
     "*.wmv;*.asf",
     "Audio files (*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac)",
@@ -116,8 +120,16 @@ const QString& SupportedFormatsFilter() {
 }
 
 bool CheckFormatSupported(const QString& sFileName) {
-    const QString extension = sFileName.section(QLatin1Char('.'), -1).toLower();
-    return SupportedFormatsFilter().contains(QStringLiteral("*.") + extension);
+    // Every "*.ext" of the patterns (the odd entries of the filter).
+    static const QSet<QString> extensions = [] {
+        QSet<QString> set;
+        const QStringList parts = SupportedFormatsFilter().split(QChar(0));
+        for (qsizetype i = 1; i < parts.size(); i += 2)
+            for (const QString& pattern : parts.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                set.insert(pattern.mid(2));
+        return set;
+    }();
+    return extensions.contains(sFileName.section(QLatin1Char('.'), -1).toLower());
 }
 
 QString GetFileInfo(const VideoEngine& engine) {

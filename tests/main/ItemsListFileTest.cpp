@@ -190,15 +190,19 @@ TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreDroppedAndLeaveTheFileAtTheNextSave
     TestEnvironment env;
     ItemsGridModel grid;
     grid.AppendItems({sampleItem(touch(env, "keep.avi"), "keep.avi", true),
-                      sampleItem(touch(env, "gone.avi"), "gone.avi", true)});
+                      sampleItem(touch(env, "gone.avi"), "gone.avi", true),
+                      sampleItem(touch(env, "folder.avi"), "folder.avi", true)});
     const QString list = env.path("l.flst");
     ASSERT_TRUE(WriteItemsList(grid, list));
     ASSERT_TRUE(QFile::remove(env.path("gone.avi")));
+    // A source that has become a folder is no file either.
+    ASSERT_TRUE(QFile::remove(env.path("folder.avi")));
+    ASSERT_TRUE(QDir().mkdir(env.path("folder.avi")));
 
     ItemsListContent read = ReadItemsList(list);
     ASSERT_EQ(read.items.size(), 1u);
     EXPECT_EQ(read.items[0].cell(COL_FILE), "keep.avi");
-    EXPECT_EQ(read.dropped, 1);
+    EXPECT_EQ(read.dropped, 2);
 
     ItemsGridModel reopened;
     reopened.AppendItems(std::move(read.items));
@@ -228,7 +232,7 @@ TEST(ItemsListFile, ItemsFromABusyFolderAreKeptOrDroppedLikeAnyOther) {
     ASSERT_TRUE(QFile::link(env.path("many/nothing.avi"), env.path("many/broken.avi")));
     for (const char* name : {"many/link.avi", "many/broken.avi", "many/sub", "many/CLIP 2.AVI"})
         items.push_back(sampleItem(env.path(name), "x", true));
-    expected << env.path("many/link.avi") << env.path("many/sub");
+    expected << env.path("many/link.avi");  // a folder is no file
 
     ItemsGridModel grid;
     grid.AppendItems(std::move(items));
@@ -237,7 +241,7 @@ TEST(ItemsListFile, ItemsFromABusyFolderAreKeptOrDroppedLikeAnyOther) {
     QStringList kept;
     for (const ItemRecord& item : read.items) kept << item.cell(COL_SOURCE);
     EXPECT_EQ(kept, expected);
-    EXPECT_EQ(read.dropped, 6);
+    EXPECT_EQ(read.dropped, 7);
 }
 
 // Values holding tag texts come back exactly; values that cannot collide are
