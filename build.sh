@@ -19,6 +19,7 @@ packages=(
     libgtest-dev libgmock-dev
     libpugixml-dev
     xvfb xauth imagemagick fonts-dejavu-core dbus
+    xdg-utils
 )
 
 missing=()

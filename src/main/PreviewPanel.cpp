@@ -450,7 +450,14 @@ void PreviewPanel::GetFileInfoToGridInfo(bool bDoItAnyWay) {
     }
 
     m_gridInfo->setRowCount(0);
-    if (m_grid->Rows() <= 0 || selected < 1)
+    if (m_grid->Rows() <= 0) {
+        // Nothing left to preview: the player shows no length either.
+        m_slider->setMaximum(0);
+        m_lblPos->setText(kZeroTime);
+        m_lblTotal->setText(kZeroTime);
+        return;
+    }
+    if (selected < 1)
         return;
     if (mainWindowBusy() && !bDoItAnyWay)
         return;

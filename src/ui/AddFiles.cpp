@@ -187,6 +187,10 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
     stat.cProgressBar1()->setMaximum(static_cast<int>(paths.size()) + 1);
     stat.cProgressBar1()->setValue(1);
     stat.show();
+    // The questions open over a window that is already in its place: the add
+    // window may not have been placed by the window manager yet, and a box
+    // owned by it would land in a corner of the screen.
+    QWidget* askOwner = owner && owner->isVisible() ? owner->window() : &stat;
 
     grid->setRedraw(false);
     const int base = grid->Rows();
@@ -211,7 +215,7 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
             const Messages::Answer answer = services.messages->OkCancel(
                 QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
                     QStringLiteral("\n\n") + QStringLiteral("Format is not supported."),
-                QString(), &stat);
+                QString(), askOwner);
             if (answer == Messages::Cancel)
                 break;
             continue;
@@ -224,7 +228,7 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
             const Messages::Answer answer = services.messages->YesNoCancel(
                 QStringLiteral("The file: '") + path + QStringLiteral("' is already exists.") +
                     QStringLiteral("\n\n") + QStringLiteral("Add it anyway?"),
-                QString(), &stat);
+                QString(), askOwner);
             if (answer == Messages::Cancel)
                 break;
             if (answer == Messages::No)

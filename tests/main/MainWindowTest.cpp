@@ -7,10 +7,12 @@
 #include "MainLayout.h"
 #include "MainMenus.h"
 #include "Options.h"
+#include "PreviewPanel.h"
 #include "ProductIdentity.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "Twips.h"
+#include "WidgetHelpers.h"
 #include "frmAbout2.h"
 #include "frmMain.h"
 #include "frmNotes.h"
@@ -172,8 +174,10 @@ TEST(MainWindowCommands, RemoveTakesExactlyTheSelectedRowsWithoutAQuestion) {
     f.env.messages.script.enqueue(Messages::No);
     f.main->RunCommand("Remove All");
     EXPECT_EQ(f.grid()->Rows(), 2);
+    f.main->previewPanel()->lblTotal()->setText("0:01:40");  // a file was previewed
     f.main->RunCommand("Remove All");
     EXPECT_EQ(f.grid()->Rows(), 0);
+    EXPECT_EQ(f.main->previewPanel()->lblTotal()->text(), "0:00:00");
     EXPECT_EQ(f.env.messages.texts(), QStringList({"Remove all the items from the list?",
                                                    "Remove all the items from the list?"}));
 }
@@ -283,6 +287,18 @@ TEST(MainWindowCommands, HelpSupportAndAboutGoThroughTheShell) {
     f.main->RunCommand("mnuConvert");  // no command
     f.main->RunCommand("Add from YouTube!");
     EXPECT_EQ(f.env.shell.documents.size(), 1);
+    EXPECT_EQ(f.env.messages.count(), 0);
+
+    // Where nothing opens them, the user is told what could not be opened.
+    f.env.shell.opens = false;
+    f.main->RunCommand("HelpTopic");
+    f.main->RunCommand("Support");
+    f.main->mainDestinationCombo()->setEditText(f.env.folder());
+    f.main->OpenDestinationFolder();
+    EXPECT_EQ(f.env.messages.texts(), QStringList({CannotOpenText(f.env.path("help/index.html")),
+                                                   CannotOpenText(ProductIdentity.SupportPageUrl),
+                                                   CannotOpenText(f.env.folder())}));
+    EXPECT_TRUE(CannotOpenText("/x/").startsWith("Cannot open /x/"));
 }
 
 TEST(MainMenus, EditionSwitchesOfferExactlyTheirEntries) {
