@@ -18,6 +18,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
     libgtest-dev libgmock-dev
     libpugixml-dev
+    libpulse-dev libsndfile1-dev pulseaudio
     xvfb xauth imagemagick fonts-dejavu-core dbus
     xdg-utils
 )

@@ -6,11 +6,13 @@
 #include "MpvScreenPlayer.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"
+#include "PulseWaveRecorder.h"
 #include "QtMediaPlayer.h"
 #include "Services.h"
 #include "Shell.h"
 #include "Sound.h"
 #include "Startup.h"
+#include "V4l2CameraDevice.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -68,12 +70,20 @@ int main(int argc, char** argv) {
     services.powerOff = &powerOff;
     // VIDTROVE_FFMPEG names another ffmpeg program (a build of one's own).
     const QString ffmpeg = qEnvironmentVariable("VIDTROVE_FFMPEG", QStringLiteral("ffmpeg"));
-    services.createEngine = [ffmpeg] { return std::unique_ptr<VideoEngine>(new FfmpegEngine(ffmpeg)); };
+    services.createEngine = [ffmpeg] {
+        return std::unique_ptr<VideoEngine>(new FfmpegEngine(ffmpeg));
+    };
     services.createMediaPlayer = [](QWidget* host) -> std::unique_ptr<MediaPlayer> {
         return std::make_unique<QtMediaPlayer>(host);
     };
     services.createScreenPlayer = []() -> std::unique_ptr<ScreenPlayer> {
         return std::make_unique<MpvScreenPlayer>();
+    };
+    services.createWaveRecorder = []() -> std::unique_ptr<WaveRecorder> {
+        return std::make_unique<PulseWaveRecorder>();
+    };
+    services.createCameraDevice = [ffmpeg](QWidget* parent) -> CameraDevice* {
+        return new V4l2CameraDevice(parent, ffmpeg);
     };
 
     if (request.mode == CommandLineRequest::Convert)

@@ -1,6 +1,7 @@
 #include "ConversionJob.h"
 
 #include "Helpers.h"
+#include "ItemRange.h"
 #include "ItemsGrid.h"
 #include "Messages.h"
 #include "ProductIdentity.h"
@@ -36,9 +37,15 @@ ConversionJob::ConversionJob(ItemsGrid& grid, VideoEngine& engine, Messages& mes
       m_grid(grid),
       m_engine(engine),
       m_messages(messages),
-      m_timer(new QTimer(this)) {
+      m_timer(new QTimer(this)),
+      m_advance(new QTimer(this)) {
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &ConversionJob::TimerTick);
+    // The next item starts from the event loop, never from inside the last
+    // one's handlers: a list of any length runs without the stack growing.
+    m_advance->setSingleShot(true);
+    m_advance->setInterval(0);
+    connect(m_advance, &QTimer::timeout, this, &ConversionJob::NextItem);
     connect(&m_engine, &VideoEngine::ConvertProgress, this, &ConversionJob::OnProgress);
     connect(&m_engine, &VideoEngine::ConvertError, this, &ConversionJob::OnError);
     connect(&m_engine, &VideoEngine::ConvertDone, this, &ConversionJob::OnDone);
@@ -64,12 +71,32 @@ QString ConversionJob::FirstLineWithoutError(const QString& message) {
     return first;
 }
 
+QString ConversionJob::NumberedName(const QString& path, int number) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString mark = QStringLiteral(" (%1)").arg(number);
+    if (dot <= slash + 1)  // no extension (or a name that begins with its dot)
+        return path + mark;
+    return path.left(dot) + mark + path.mid(dot);
+}
+
 void ConversionJob::Run() {
+    if (m_running)
+        return;
     if (!destination.isEmpty() && !destination.endsWith(QLatin1Char('/')))
         destination += QLatin1Char('/');
+    // Every source of the list, so that no output is ever written over one.
+    m_sources.clear();
+    m_written.clear();
+    for (int r = 1; r <= rows(); ++r) {
+        const QString identity = FileIdentity(m_grid.CellText(r, COL_SOURCE));
+        if (!identity.isEmpty())
+            m_sources.insert(identity);
+    }
     g_bJobError = false;
     m_errorShown = false;
     m_abort = false;
+    m_heldNext = false;
     m_running = true;
     m_currentRow = 1;
     m_doneSourceSeconds = 0;
@@ -80,7 +107,26 @@ void ConversionJob::Run() {
     NextItem();
 }
 
+void ConversionJob::scheduleNext() {
+    m_advance->start();
+}
+
+void ConversionJob::failBeforeStart(int row, const QString& text, const QString& logText) {
+    g_bJobError = true;
+    m_grid.DrowProgress(row, text, false);
+    emit log(logText.isEmpty() ? text : logText);
+    emit itemFinished(row, ItemOutcome::Failed, logText.isEmpty() ? text : logText);
+    ++m_currentRow;
+    scheduleNext();
+}
+
 void ConversionJob::NextItem() {
+    m_advance->stop();
+    // No item starts while the abort question is open.
+    if (m_asking) {
+        m_heldNext = true;
+        return;
+    }
     const int n = rows();
     if (m_currentRow > n || m_abort) {
         EndOfRun();
@@ -94,11 +140,50 @@ void ConversionJob::NextItem() {
     m_heldErrors.clear();
     m_heldDone = false;
     emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(row).arg(n));
+
+    const QString source = m_grid.CellText(row, COL_SOURCE);
+    const QString name = GetFileName(source);
+    // A source that is not there (a drive that is not mounted) is skipped;
+    // the item stays as it is for a later run.
+    if (!FileExists(source)) {
+        g_bJobError = true;
+        const QString text = QLatin1String(kSourceNotFound);
+        if (m_grid.CellText(row, COL_PROGRESS) != text)
+            m_grid.DrowProgress(row, text, false);
+        emit log(QStringLiteral(" - Opening ") + name);
+        emit log(text);
+        emit itemFinished(row, ItemOutcome::Skipped, text);
+        ++m_currentRow;
+        scheduleNext();
+        return;
+    }
+
     emit currentCaptionChanged(QStringLiteral("Preparing..."));
     m_grid.DrowProgress(row, QStringLiteral("Preparing..."), false);
     emit currentBarChanged(0, QStringLiteral("0 %"));
 
-    const QString path = destination + (destinationName ? destinationName(row) : QString());
+    QString path = destination + (destinationName ? destinationName(row) : QString());
+    // A run never replaces what it wrote itself: two items whose outputs
+    // would share a name get "name (2).ext", "name (3).ext", ...
+    if (m_written.contains(path.toCaseFolded())) {
+        QString free;
+        for (int number = 2;; ++number) {
+            free = NumberedName(path, number);
+            if (!m_written.contains(free.toCaseFolded()) && !QFileInfo::exists(free))
+                break;
+        }
+        emit log(QStringLiteral(" - ") + GetFileName(path) +
+                 QStringLiteral(" was written by an earlier item of this run; this one is "
+                                "written as ") +
+                 GetFileName(free));
+        path = free;
+    }
+    // Nor a source, whatever the overwrite answer.
+    if (m_sources.contains(FileIdentity(path))) {
+        failBeforeStart(row, QStringLiteral("Cannot write over a source file."),
+                        QStringLiteral("Cannot write over a source file: ") + path);
+        return;
+    }
     if (QFileInfo::exists(path)) {
         const Messages::Answer answer =
             m_messages.YesNoCancel(QStringLiteral("The file: \r\n") + path +
@@ -114,19 +199,11 @@ void ConversionJob::NextItem() {
         }
     }
     m_engine.setDestinationFile(path);
-    const QString source = m_grid.CellText(row, COL_SOURCE);
-    const QString name = GetFileName(source);
     emit log(QStringLiteral(" - Opening ") + name);
     if (m_engine.OpenSource(source) != 0) {
         m_messages.Information(QStringLiteral("Error opening the source file."));
-        emit log(QStringLiteral("Error opening the source file."));
         // The item failed; the run goes on with the next one.
-        g_bJobError = true;
-        m_grid.DrowProgress(row, QStringLiteral("Error opening the source file."), false);
-        emit itemFinished(row, ItemOutcome::Failed,
-                          QStringLiteral("Error opening the source file."));
-        ++m_currentRow;
-        NextItem();
+        failBeforeStart(row, QStringLiteral("Error opening the source file."));
         return;
     }
     const double sourceLength = static_cast<double>(leadingNumber(m_engine.TotalLength()));
@@ -147,8 +224,9 @@ void ConversionJob::NextItem() {
             m_itemSourceSeconds =
                 qMax(0.0, qMin(m_engine.ConvertLength(), sourceLength - m_itemStart));
         }
+        // Megabytes as typed, fractions included ("0.5").
         if (!m_grid.CellText(row, COL_RANGE_MB).isEmpty())
-            m_engine.setSizeLimitMB(leadingNumber(m_grid.CellText(row, COL_RANGE_MB)));
+            m_engine.setSizeLimitMB(SizeLimitFromText(m_grid.CellText(row, COL_RANGE_MB)));
     }
     auto expand = [this, row](int column) {
         const QString text = m_grid.CellText(row, column);
@@ -209,12 +287,14 @@ void ConversionJob::ItemDone(bool skipped) {
         outcome = ItemOutcome::Failed;
         detail = m_itemErrorText.isEmpty() ? QStringLiteral("no output was made") : m_itemErrorText;
     }
+    if (outcome == ItemOutcome::Converted)
+        m_written.insert(detail.toCaseFolded());
     emit itemFinished(row, outcome, detail);
     ++m_currentRow;
     if (!m_abort && !g_bJobError)
         emit log(QStringLiteral(" - Success."));
     m_itemStarted = false;
-    NextItem();
+    scheduleNext();
 }
 
 void ConversionJob::OnProgress(double percent, double position, double fps) {
@@ -313,6 +393,7 @@ void ConversionJob::TimerTick() {
 
 void ConversionJob::EndOfRun() {
     m_timer->stop();
+    m_advance->stop();
     m_running = false;
     emit timeLeftChanged(QStringLiteral("Time Left: ") + SecondsAsTimeString(0));
     emit listTimeLeftChanged(QString());
@@ -343,6 +424,8 @@ void ConversionJob::ReplayHeldEvents() {
     for (const auto& [code, message] : errors) OnError(code, message);
     if (std::exchange(m_heldDone, false))
         OnDone();
+    if (std::exchange(m_heldNext, false))
+        scheduleNext();
 }
 
 void ConversionJob::Abort() {
@@ -357,6 +440,6 @@ void ConversionJob::Abort() {
         m_abortSent = true;
         m_engine.Abort();
     } else if (!m_itemStarted) {
-        NextItem();
+        scheduleNext();
     }
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -18,7 +19,13 @@ class VideoEngine;
 // each item's progress into the grid, reports what the window shows through
 // its signals, asks before overwriting, and ends with runEnded. It has no
 // thread of its own: it advances in the handlers of the engine's events, its
-// one-second timer and the calls of its owner.
+// one-second timer and the calls of its owner; every next item is started
+// from the event loop, so lists of any length run in constant stack.
+//
+// Beyond asking before overwriting, a run protects what is on disk: an item
+// whose source is not there is skipped (kSourceNotFound), an output is never
+// written over a source file of the list, and two items whose outputs would
+// share a name get "name (2).ext", ... rather than one replacing the other.
 class ConversionJob : public QObject {
     Q_OBJECT
 public:
@@ -71,6 +78,8 @@ public:
     static QString TotalPercentText(int value, int rows);
     // The first line of an engine message with every "Error" removed.
     static QString FirstLineWithoutError(const QString& message);
+    // "folder/name (n).ext" for "folder/name.ext".
+    static QString NumberedName(const QString& path, int number);
 
 signals:
     void log(const QString& text);
@@ -91,6 +100,9 @@ signals:
 private:
     void NextItem();
     void ItemDone(bool skipped);
+    void scheduleNext();
+    // An item that fails before its conversion starts.
+    void failBeforeStart(int row, const QString& text, const QString& logText = QString());
     void OnProgress(double percent, double position, double fps);
     void OnError(int code, const QString& message);
     void OnDone();
@@ -104,6 +116,9 @@ private:
     VideoEngine& m_engine;
     Messages& m_messages;
     QTimer* m_timer;
+    QTimer* m_advance;        // starts the next item from the event loop
+    QSet<QString> m_sources;  // FileIdentity of every source of the run
+    QSet<QString> m_written;  // outputs written in this run, case folded
 
     int m_currentRow = 0;
     bool m_running = false;
@@ -117,6 +132,7 @@ private:
     bool m_asking = false;
     QList<QPair<int, QString>> m_heldErrors;
     bool m_heldDone = false;
+    bool m_heldNext = false;
     double m_position = 0;
     qint32 m_elapsed = 0;
     // For the whole list's time left: source seconds done and wall seconds

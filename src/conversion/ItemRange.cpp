@@ -2,6 +2,14 @@
 
 #include "Helpers.h"
 
+#include <cmath>
+
+double SizeLimitFromText(const QString& text) {
+    bool ok = false;
+    const double size = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && size > 0 && std::isfinite(size) ? size : 0;
+}
+
 ItemRangeResult ComputeItemRange(RangeChoice choice, const QTime& start, const QTime& until,
                                  const QString& sizeText) {
     ItemRangeResult r;
@@ -29,9 +37,8 @@ ItemRangeResult ComputeItemRange(RangeChoice choice, const QTime& start, const Q
         r.error = QStringLiteral("'File size limit (MB)' field is empty.");
         return r;
     }
-    bool ok = false;
-    const double size = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (!ok || size <= 0) {
+    const double size = SizeLimitFromText(text);
+    if (size <= 0) {
         r.error = QStringLiteral("'File size limit (MB)' field is not a number.");
         return r;
     }

@@ -18,6 +18,10 @@ enum class RangeChoice { AllFile, ByTime, BySize };
 // The largest size limit accepted, in megabytes (a dual-layer DVD).
 constexpr int kLargestSizeLimitMB = 8616;
 
+// The megabytes of a size limit as typed ("0.5", "0,5", "700"), or 0 when the
+// text is no positive number (no limit).
+double SizeLimitFromText(const QString& text);
+
 // The columns for a choice, or an error message when the values are refused.
 // `start` and `until` are the pickers' times; `sizeText` the size box.
 struct ItemRangeResult {

@@ -1,8 +1,6 @@
 #include "ScenarioFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "SafeFiles.h"
 
 #include <pugixml.hpp>
 
@@ -65,30 +63,25 @@ QByteArray ScenarioFile::Compose(const ScenarioValues& values) {
 }
 
 bool ScenarioFile::Write(const QString& path, const ScenarioValues& values) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = Compose(values);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, Compose(values));
 }
 
 bool ScenarioFile::Load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of a scenario's size: a pipe or a device would
+    // block or never end.
+    const FileReadResult read = ReadRegularFile(path, FileLimits::Scenario);
+    if (!read.ok()) {
         m_doc->doc.reset();
         m_loaded = false;
-        const bool missing = !QFileInfo::exists(path);
+        const bool missing = read.status == FileReadResult::Missing;
         m_errorCode = missing ? pugi::status_file_not_found : pugi::status_io_error;
-        m_reason = QStringLiteral("%1: %2").arg(missing ? QStringLiteral("File was not found")
-                                                        : QStringLiteral("Error reading from file"),
-                                                path);
+        m_reason = QStringLiteral("%1: %2").arg(
+            missing ? QStringLiteral("File was not found")
+                    : QStringLiteral("Error reading from file (") + read.reason + QLatin1Char(')'),
+            path);
         return false;
     }
-    const bool ok = Parse(file.readAll());
+    const bool ok = Parse(read.bytes);
     if (!ok)
         m_reason += QStringLiteral(" (%1)").arg(path);
     return ok;

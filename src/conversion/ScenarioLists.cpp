@@ -1,5 +1,7 @@
 #include "ScenarioLists.h"
 
+#include <utility>
+
 namespace ScenarioLists {
 
 const QStringList& ConvertTo() {
@@ -193,6 +195,28 @@ const QStringList& AudioProfile() {
 const QStringList& Wizard() {
     static const QStringList list = {QStringLiteral("As Default")};
     return list;
+}
+
+const QStringList* ForElement(const QString& element) {
+    static const std::pair<const char*, const QStringList& (*)()> lists[] = {
+        {"Prefix", Prefix},
+        {"ConvertTo", ConvertTo},
+        {"VideoCodec", VideoCodec},
+        {"VideoResolution", VideoResolution},
+        {"VideoRate", VideoRate},
+        {"VideoAspect", VideoAspect},
+        {"VideoFPS", VideoFPS},
+        {"AudioCodec", AudioCodec},
+        {"AudioRate", AudioRate},
+        {"AudioSample", AudioSample},
+        {"AudioChannels", AudioChannels},
+        {"AudioProfile", AudioProfile},
+    };
+    for (const auto& [name, list] : lists) {
+        if (element == QLatin1String(name))
+            return &list();
+    }
+    return nullptr;
 }
 
 }  // namespace ScenarioLists

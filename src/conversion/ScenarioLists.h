@@ -20,4 +20,7 @@ const QStringList& AudioSample();
 const QStringList& AudioChannels();
 const QStringList& AudioProfile();
 const QStringList& Wizard();
+// The list of a scenario file's element ("ConvertTo", ...), or null for an
+// element that holds no list entry.
+const QStringList* ForElement(const QString& element);
 }  // namespace ScenarioLists

@@ -191,7 +191,16 @@ void frmVideoConverter::cmdStart_Click() {
                            QStringLiteral(" not exist.\r\nWould you like to create it?")))
         return;
     // 3. The scenario becomes the default; the main window shows what runs.
+    // One that does not read as written is refused first: a run never
+    // converts with other settings than the scenario's.
     const QString scenario = m_choices->ScenarioName();
+    if (mdlScens::ScenarioExists(scenario)) {
+        const QString problem = mdlScens::ScenarioProblem(scenario);
+        if (!problem.isEmpty()) {
+            m_services.messages->Information(problem, QString(), this);
+            return;
+        }
+    }
     SetAsDefault();
     m_choices->KeepForRun();
     // 4, 7. The editor's controls take the chosen scenario, found by its

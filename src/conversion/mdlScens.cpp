@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "Helpers.h"
 #include "ScenarioFile.h"
+#include "ScenarioLists.h"
 #include "ScenarioRules.h"
 #include "Services.h"
 #include "frmConvertProperites.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -190,6 +192,48 @@ void EraseScenario(Messages& messages, QComboBox* combo, QWidget* owner) {
     if (ScenarioRules::IsValidScenarioName(name))
         QFile::remove(ScenarioPath(name));
     ListScenarios(combo, 0);
+}
+
+QString ScenarioProblem(const QString& name) {
+    const QString path = ScenarioPath(name);
+    ScenarioFile file;
+    if (!file.Load(path)) {
+        QString reason = file.reason();
+        reason.remove(QStringLiteral(" (") + path + QLatin1Char(')'));
+        return QStringLiteral("The converting scenario file %1 cannot be used: %2 (code %3).")
+            .arg(path, reason)
+            .arg(file.errorCode());
+    }
+    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
+    const auto& fields = ScenarioFields();
+    for (int i = 0; i < ScenarioFieldCount; ++i) {
+        const QString element = QLatin1String(fields[i].element);
+        const std::optional<QString> value = file.Field(element);
+        if (!value)
+            continue;  // the control keeps what it holds
+        QString fault;
+        switch (fields[i].kind) {
+            case ScenarioField::Combo: {
+                const QStringList* list = ScenarioLists::ForElement(element);
+                if (list && !list->contains(*value))
+                    fault = QStringLiteral("which is not one of its entries");
+                break;
+            }
+            case ScenarioField::Check:
+                if (value->trimmed() != QLatin1String("0") &&
+                    value->trimmed() != QLatin1String("1"))
+                    fault = QStringLiteral("which is neither 0 nor 1");
+                break;
+            case ScenarioField::Text:
+                if (!value->isEmpty() && !number.match(*value).hasMatch())
+                    fault = QStringLiteral("which is not a number");
+                break;
+        }
+        if (!fault.isEmpty())
+            return QStringLiteral("The converting scenario file %1 holds \"%2\" for %3, %4.")
+                .arg(path, *value, element, fault);
+    }
+    return QString();
 }
 
 bool ScenarioExists(const QString& name) {

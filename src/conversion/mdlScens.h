@@ -68,6 +68,14 @@ void SaveScenarioAs(frmConvertProperites& editor, QComboBox* combo, const QStrin
 // "Cannot erase default scenario.". The list is refilled after an erase.
 void EraseScenario(Messages& messages, QComboBox* combo, QWidget* owner = nullptr);
 
+// Why the named scenario cannot be used for a run, naming its file and the
+// value at fault: the file cannot be read or is no well-formed XML, a list
+// value is not an entry of its list (a misspelt format, a codec of another
+// version), the check value is not 0 or 1, or a number box holds no number.
+// The empty text when it can be used. A run never converts with settings
+// other than the scenario's own.
+QString ScenarioProblem(const QString& name);
+
 // True when the folder holds a scenario of exactly this name.
 bool ScenarioExists(const QString& name);
 

@@ -9,12 +9,17 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <QSaveFile>
+#include "SafeFiles.h"
 
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 QString SizeAsText(double n) {
     const QLocale locale;
@@ -136,11 +141,31 @@ bool FileExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-QString ReadTextFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+QString FileIdentity(const QString& path) {
+    if (path.isEmpty())
         return QString();
-    const QString raw = QString::fromUtf8(file.readAll());
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QString::number(quint64(st.st_dev)) + QLatin1Char(':') +
+           QString::number(quint64(st.st_ino));
+#else
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.toCaseFolded();
+#endif
+}
+
+QString ReadTextFile(const QString& path, QString* problem, qint64 maxBytes) {
+    if (problem)
+        problem->clear();
+    const FileReadResult read = ReadRegularFile(path, maxBytes);
+    if (!read.ok()) {
+        if (problem && read.status != FileReadResult::Missing)
+            *problem = read.message(path);
+        return QString();
+    }
+    const QString raw = QString::fromUtf8(read.bytes);
     QString text;
     text.reserve(raw.size() + raw.size() / 32 + 2);
     // Every line (ended by CR LF, CR or LF, or by the end of the file) is
@@ -164,15 +189,7 @@ QString ReadTextFile(const QString& path) {
 }
 
 bool WriteTextFile(const QString& text, const QString& path) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8() + "\r\n";
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return WriteFileAtomically(path, text.toUtf8() + "\r\n");
 }
 
 namespace {
@@ -183,26 +200,39 @@ QString pathHistoryFile() {
 constexpr int kHistoryLines = 16;
 }  // namespace
 
-QStringList LoadPathHistory() {
+namespace {
+// The history's lines, or nothing when the file is there but cannot be read
+// (it is then left as it is).
+std::optional<QStringList> readPathHistory() {
     const QString file = pathHistoryFile();
-    if (!QFileInfo::exists(file)) {
-        QFile create(file);
-        create.open(QIODevice::WriteOnly);
-        return {};
+    const FileReadResult read = ReadRegularFile(file, FileLimits::Text);
+    if (read.status == FileReadResult::Missing) {
+        if (!QFileInfo(file).isSymLink()) {
+            QFile create(file);
+            create.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        }
+        return QStringList();
     }
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
+    if (!read.ok())
+        return std::nullopt;
     // One entry per line; a last line without its line break counts too.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = QString::fromUtf8(in.readAll()).split(lineEnd);
+    QStringList lines = QString::fromUtf8(read.bytes).split(lineEnd);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
 }
+}  // namespace
+
+QStringList LoadPathHistory() {
+    return readPathHistory().value_or(QStringList());
+}
 
 void SavePathHistory(const QString& current) {
-    QStringList lines = LoadPathHistory();
+    std::optional<QStringList> read = readPathHistory();
+    if (!read)
+        return;
+    QStringList lines = std::move(*read);
     lines.removeAll(current);
     lines.prepend(current);
     while (lines.size() > kHistoryLines) lines.removeLast();

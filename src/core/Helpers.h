@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "SafeFiles.h"
+
 // Small helpers shared by every window. None of them shows a message or throws:
 // each answers with a neutral result (the empty text, 0, false) on failure.
 
@@ -31,17 +33,24 @@ int MakeFolder(const QString& path);
 bool IsFolder(const QString& path);
 // True when the path names a file (a folder of that name does not count).
 bool FileExists(const QString& path);
+// A text that is the same for two paths of one file (links and other names
+// of it included), or the empty text when there is no such file.
+QString FileIdentity(const QString& path);
 
 // The whole file with every line ended by CR LF and the last CR LF removed when
 // the text is at least 3 characters long; the empty text for a missing file.
-QString ReadTextFile(const QString& path);
+// A file that is not a regular file, is larger than `maxBytes` or cannot be
+// read also gives the empty text, and `problem` (when given) says why.
+QString ReadTextFile(const QString& path, QString* problem = nullptr,
+                     qint64 maxBytes = FileLimits::Text);
 
 // Replaces the file with `text` followed by CR LF, atomically: a crash leaves
 // the old or the new content. Answers whether the file was written.
 bool WriteTextFile(const QString& text, const QString& path);
 
 // The destination history ("PathHistory" in the application folder), newest
-// first, at most 16 lines. Both create the file empty when it is missing.
+// first, at most 16 lines. Both create the file empty when it is missing; a
+// history file that cannot be read is left as it is.
 QStringList LoadPathHistory();
 void SavePathHistory(const QString& current);
 

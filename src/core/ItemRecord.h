@@ -51,8 +51,16 @@ enum CellFormat : std::uint8_t {
     FMT_WORD_ELLIPSIS = 16,
 };
 
+// The Progress text of an item whose source file is not there (a drive that
+// is not mounted, a file moved away).
+inline constexpr char kSourceNotFound[] = "Source file not found.";
+
 // One item: the 25 text cells of a row plus the icon numbers of columns 1 and
 // 2 and the cells' text-format flags. Cells are addressed 1-based.
+//
+// An item read from a list while its source was missing shows
+// kSourceNotFound as its Progress; the Progress text the list held is kept
+// aside and written back in its place as long as nothing else was shown.
 struct ItemRecord {
     static constexpr int kNoIcon = -1;
 
@@ -62,6 +70,8 @@ struct ItemRecord {
         kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon,
         kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon, kNoIcon};
     std::array<std::uint8_t, kItemColumns> formats{};
+    bool sourceMissing = false;
+    QString heldProgress;
 
     QString& cell(int column) { return cells[column - 1]; }
     const QString& cell(int column) const { return cells[column - 1]; }

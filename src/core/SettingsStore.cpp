@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "ProductIdentity.h"
+#include "SafeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,8 @@
 #include <QLockFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -149,37 +150,124 @@ bool isSectionLine(QByteArrayView line, QString* key) {
     return true;
 }
 
+// A line of the file without its line end (a trailing "\r" is ignored).
+QByteArrayView content(QByteArrayView line) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+// The lines of a file's bytes, one after the other, without copying them.
+class LineScanner {
+public:
+    explicit LineScanner(QByteArrayView bytes) : m_bytes(bytes) {}
+    bool next(QByteArrayView& line) {
+        if (m_at >= m_bytes.size())
+            return false;
+        const qsizetype nl = m_bytes.indexOf('\n', m_at);
+        const qsizetype end = nl < 0 ? m_bytes.size() : nl;
+        line = m_bytes.sliced(m_at, end - m_at);
+        m_at = end + 1;
+        return true;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
+// Whether a value line's name (still escaped) is `name`, letters' case
+// ignored, without unescaping lines that cannot match.
+bool lineNamed(QByteArrayView line, const QByteArray& utf8Name, const QString& name) {
+    qsizetype eq = -1;
+    bool escaped = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            escaped = true;
+            ++i;
+            continue;
+        }
+        if (line[i] == '=') {
+            eq = i;
+            break;
+        }
+    }
+    if (eq < 0)
+        return false;
+    // Plain ASCII on both sides compares byte for byte.
+    auto isAscii = [](QByteArrayView bytes) {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool ascii = !escaped && isAscii(utf8Name) && isAscii(line.first(eq));
+    if (ascii)
+        return eq == utf8Name.size() &&
+               QByteArrayView(utf8Name).compare(line.first(eq), Qt::CaseInsensitive) == 0;
+    return unescape(line.first(eq)).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// What a read finds: whether the key exists and the first value of the name
+// in the key's first section.
+struct Lookup {
+    bool keyFound = false;
+    std::optional<ValueLine> value;
+};
+
+// One pass over the file's bytes: linear in its size whatever it holds.
+Lookup lookUp(QByteArrayView bytes, const QString& key, const QString* name) {
+    Lookup found;
+    const QByteArray utf8Name = name ? name->toUtf8() : QByteArray();
+    LineScanner lines(bytes);
+    QByteArrayView raw;
+    QString k;
+    while (lines.next(raw)) {
+        const QByteArrayView line = content(raw);
+        if (!line.startsWith('['))
+            continue;
+        if (isSectionLine(line, &k) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            found.keyFound = true;
+            break;
+        }
+    }
+    if (!found.keyFound || !name)
+        return found;
+    while (lines.next(raw)) {
+        const QByteArrayView line = content(raw);
+        if (isSectionLine(line, nullptr))
+            break;
+        if (lineNamed(line, utf8Name, *name)) {
+            found.value = parseValueLine(line);
+            if (found.value)
+                break;
+        }
+    }
+    return found;
+}
+
+// The settings file's bytes, or nothing when it is missing or refused.
+std::optional<QByteArray> readSettingsBytes(const QString& path) {
+    FileReadResult read = ReadRegularFile(path, FileLimits::Settings);
+    if (!read.ok())
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
 // The file split into lines (without "\n"; a trailing "\r" is kept in the raw
-// bytes and ignored when parsing).
+// bytes and ignored when parsing), for rewriting it.
 struct RegFile {
     std::vector<QByteArray> lines;
     bool exists = false;
 
     static RegFile read(const QString& path) {
         RegFile f;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> all = readSettingsBytes(path);
+        if (!all)
             return f;
         f.exists = true;
-        const QByteArray all = file.readAll();
-        qsizetype start = 0;
-        while (start < all.size()) {
-            qsizetype nl = all.indexOf('\n', start);
-            if (nl < 0) {
-                f.lines.push_back(all.mid(start));
-                break;
-            }
-            f.lines.push_back(all.mid(start, nl - start));
-            start = nl + 1;
-        }
+        LineScanner scanner(*all);
+        QByteArrayView line;
+        while (scanner.next(line)) f.lines.emplace_back(line.toByteArray());
         return f;
-    }
-
-    static QByteArrayView content(const QByteArray& line) {
-        QByteArrayView v(line);
-        if (v.endsWith('\r'))
-            v.chop(1);
-        return v;
     }
 
     // Index of the section line of `key`, or -1.
@@ -201,15 +289,13 @@ struct RegFile {
         return i;
     }
 
-    qsizetype findValue(qsizetype section, const QString& name, ValueLine* out) const {
+    qsizetype findValue(qsizetype section, const QString& name) const {
         const qsizetype end = sectionEnd(section);
+        const QByteArray utf8Name = name.toUtf8();
         for (qsizetype i = section + 1; i < end; ++i) {
-            auto v = parseValueLine(content(lines[i]));
-            if (v && v->name.compare(name, Qt::CaseInsensitive) == 0) {
-                if (out)
-                    *out = *v;
+            const QByteArrayView line = content(lines[i]);
+            if (lineNamed(line, utf8Name, name) && parseValueLine(line))
                 return i;
-            }
         }
         return -1;
     }
@@ -223,17 +309,6 @@ struct RegFile {
         return out;
     }
 };
-
-bool writeAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
-}
 
 QString expandEnvironment(const QString& text) {
     static const QRegularExpression var(QStringLiteral("%([^%]+)%"));
@@ -278,17 +353,25 @@ QString SettingsStore::keyPath() const {
 }
 
 bool SettingsStore::KeyExists() const {
-    return RegFile::read(m_file).findSection(keyPath()) >= 0;
+    const std::optional<QByteArray> bytes = readSettingsBytes(m_file);
+    return bytes && lookUp(*bytes, keyPath(), nullptr).keyFound;
+}
+
+QString SettingsStore::FileProblem(const QString& file) {
+    const FileReadResult read = ReadRegularFile(file, FileLimits::Settings);
+    if (read.ok() || read.status == FileReadResult::Missing)
+        return QString();
+    return QStringLiteral("The settings file %1 cannot be read: %2.").arg(file, read.reason);
 }
 
 QVariant SettingsStore::GetRegistryValue(const QString& name, const QVariant& defaultValue) const {
-    const RegFile f = RegFile::read(m_file);
-    const qsizetype section = f.findSection(keyPath());
-    if (section < 0)
+    const std::optional<QByteArray> bytes = readSettingsBytes(m_file);
+    if (!bytes)
         return defaultValue;
-    ValueLine v;
-    if (f.findValue(section, name, &v) < 0)
+    const Lookup found = lookUp(*bytes, keyPath(), &name);
+    if (!found.value)
         return defaultValue;
+    const ValueLine& v = *found.value;
     switch (v.type) {
         case REG_SZ:
             return unescape(v.rawValue);
@@ -351,7 +434,7 @@ bool SettingsStore::SetRegistryValue(const QString& name, const QVariant& value,
     if (section < 0)
         return false;
     QByteArray line = escape(name, true) + '=' + QByteArray::number(type) + ':' + encoded;
-    const qsizetype at = f.findValue(section, name, nullptr);
+    const qsizetype at = f.findValue(section, name);
     if (at >= 0) {
         if (f.lines[at].endsWith('\r'))
             line += '\r';
@@ -359,7 +442,7 @@ bool SettingsStore::SetRegistryValue(const QString& name, const QVariant& value,
     } else {
         f.lines.insert(f.lines.begin() + f.sectionEnd(section), line);
     }
-    return writeAtomically(m_file, f.serialise());
+    return WriteFileAtomically(m_file, f.serialise());
 }
 
 bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& keys) {
@@ -374,5 +457,5 @@ bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& 
     QByteArray text = "; " + ProductIdentity.ProductName.toUtf8() + " settings\n";
     for (const QString& key : keys)
         text += '[' + normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key).toUtf8() + "]\n";
-    return writeAtomically(file, text);
+    return WriteFileAtomically(file, text);
 }

@@ -12,7 +12,8 @@
 // (InstallSettingsFile) creates them.
 //
 // Lines of the file the store cannot parse are kept byte for byte when it is
-// rewritten, so a damaged file never loses what it held.
+// rewritten, so a damaged file never loses what it held. Each read is one pass
+// over the file's bytes.
 class SettingsStore {
 public:
     static constexpr int HKEY_CLASSES_ROOT = static_cast<int>(0x80000000u);
@@ -55,6 +56,12 @@ public:
     // The process-wide settings file used by default-constructed stores.
     static void SetDefaultFile(const QString& file);
     static QString DefaultFile();
+
+    // Why the settings file cannot be used (it is not a regular file, it is
+    // far larger than any settings file, it cannot be read), or the empty text
+    // when it can (or does not exist yet). A store on such a file reads only
+    // defaults and writes nothing.
+    static QString FileProblem(const QString& file);
 
     // "SOFTWARE\<MakerKey>\<ProductName>": the program's settings root.
     static QString ProgramKeyRoot();

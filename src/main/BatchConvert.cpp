@@ -86,6 +86,11 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                        Services& services, QTextStream& out, QTextStream& err) {
     FillProductIdentity();
     Startup::PrepareEnvironment(arguments);
+    if (const QString problem = SettingsStore::FileProblem(SettingsStore::DefaultFile());
+        !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return 2;
+    }
     SettingsStore store;
     store.KeyRoot = SettingsStore::ProgramKeyRoot();
     store.Subkey = QStringLiteral("General");
@@ -124,6 +129,10 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         for (const QString& name : names) err << "  " << name << Qt::endl;
         return 2;
     }
+    if (const QString problem = mdlScens::ScenarioProblem(scenario); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return 2;
+    }
 
     // The destination folder.
     QString destination = request.destination;
@@ -153,10 +162,14 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
             return 2;
         }
         ItemsListContent content = ReadItemsList(file);
-        if (content.dropped > 0)
-            err << content.dropped << " item(s) of the list were left out: their files are gone."
+        if (!content.error.isEmpty()) {
+            err << content.error << Qt::endl;
+            return 2;
+        }
+        if (content.missing > 0)
+            err << content.missing
+                << " item(s) of the list will be skipped: their source files are not there."
                 << Qt::endl;
-        missing += content.dropped;
         grid.gridModel()->AppendItems(std::move(content.items));
     } else {
         QStringList paths;
@@ -213,7 +226,10 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                     break;
                 case ConversionJob::ItemOutcome::Skipped:
                     ++skipped;
-                    out << "skipped, " << destination + job.destinationName(row) << " exists";
+                    if (detail.isEmpty())
+                        out << "skipped, " << destination + job.destinationName(row) << " exists";
+                    else
+                        out << "skipped: " << detail;
                     break;
                 case ConversionJob::ItemOutcome::Failed:
                     ++failed;
@@ -228,10 +244,14 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
 
     QEventLoop loop;
     QObject::connect(&job, &ConversionJob::runEnded, &loop, &QEventLoop::quit);
-    // Ctrl+C stops the item under way cleanly (no half-written output).
+    // Ctrl+C, a closed terminal or a polite kill stops the item under way
+    // cleanly (no half-written output).
     g_interrupted = false;
     auto previousInt = std::signal(SIGINT, onInterrupt);
     auto previousTerm = std::signal(SIGTERM, onInterrupt);
+#ifdef SIGHUP
+    auto previousHup = std::signal(SIGHUP, onInterrupt);
+#endif
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&job, &err] {
         if (g_interrupted.exchange(false) && job.running() && !job.aborted()) {
@@ -246,6 +266,9 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     watch.stop();
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
+#ifdef SIGHUP
+    std::signal(SIGHUP, previousHup);
+#endif
     engine->Shutdown();
 
     const int refused = messages.refused + missing;

@@ -2,12 +2,12 @@
 
 #include "Helpers.h"
 #include "ItemsGridModel.h"
+#include "SafeFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringEncoder>
 
@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -205,7 +206,10 @@ void AppendBlock(Utf8Writer& out, const ItemRecord& item) {
         if (column == COL_INC || column == COL_TYPE) {
             out.append(std::to_string(item.icon(column)));
         } else {
-            const QString& value = item.cell(column);
+            const QString& value = column == COL_PROGRESS && item.sourceMissing &&
+                                           item.cell(column) == QLatin1String(kSourceNotFound)
+                                       ? item.heldProgress
+                                       : item.cell(column);
             if (NeedsEscape(value, k)) {
                 out.append(tags.close[k]);
                 out.append(Escaped(value));
@@ -464,30 +468,24 @@ QByteArray ItemsListBytes(const ItemsGridModel& grid) {
 
 bool WriteItemsList(const ItemsGridModel& grid, const QString& path) {
     constexpr size_t kPiece = 1 << 20;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(path);
+    if (!file.open())
         return false;
     Utf8Writer out;
     out.bytes.reserve(kPiece + 64 * 1024);
     auto flush = [&] {
         const qint64 size = static_cast<qint64>(out.bytes.size());
-        const bool written = file.write(out.bytes.data(), size) == size;
+        const bool written = file.write(out.bytes.data(), size);
         out.bytes.clear();
         return written;
     };
     for (int r = 1; r <= grid.Rows(); ++r) {
         AppendBlock(out, grid.item(r));
-        if (out.bytes.size() >= kPiece && !flush()) {
-            file.cancelWriting();
+        if (out.bytes.size() >= kPiece && !flush())
             return false;
-        }
     }
     out.append(std::string("\r\n"));
-    if (!flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return flush() && file.commit();
 }
 
 ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& progress) {
@@ -519,6 +517,7 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         progress(0, total);
 
     const QString zero = QStringLiteral("0");
+    const QString sourceNotFound = QLatin1String(kSourceNotFound);
     std::array<TagHit, kItemsListFields> hits;
     std::array<ValueCache, kItemsListFields> caches;
     ExistenceCheck existence;
@@ -540,10 +539,10 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
             if (sourceBytes.contains('\r') || sourceBytes.contains('\n'))
                 sourceBytes = {};
         }
-        if (!existence.exists(source, sourceBytes)) {
-            ++result.dropped;
+        // A part that names no source at all is no item.
+        if (source.isEmpty())
             continue;
-        }
+        const bool missing = !existence.exists(source, sourceBytes);
         ItemRecord& item = result.items.emplace_back();
         for (int k = 0; k < kItemsListFields; ++k) {
             const int column = kFields[k].column;
@@ -569,6 +568,12 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         // text over an empty bar.
         item.format(COL_PROGRESS) = FMT_CENTER | FMT_SINGLE_LINE | FMT_END_ELLIPSIS;
         item.cell(COL_PERCENT) = zero;
+        // Kept, shown as missing, and saved back as it was.
+        if (missing) {
+            ++result.missing;
+            item.sourceMissing = true;
+            item.heldProgress = std::exchange(item.cell(COL_PROGRESS), sourceNotFound);
+        }
 
         if (progress && (result.items.size() & 63) == 0 && clock.elapsed() >= 50) {
             progress(static_cast<int>(result.items.size()), total);
@@ -581,33 +586,21 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
 }
 
 ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& progress) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read, not mapped: another program may shorten the file meanwhile, and
+    // what was read stays readable.
+    const FileReadResult read = ReadRegularFile(path, FileLimits::ItemsList);
+    if (!read.ok() || read.bytes.isEmpty()) {
         if (progress)
             progress(0, 0);
-        return {};
+        ItemsListContent empty;
+        if (read.status != FileReadResult::Missing && !read.ok())
+            empty.error = read.message(path);
+        return empty;
     }
-    const qint64 size = file.size();
-    if (size <= 0) {
-        if (progress)
-            progress(0, 0);
-        return {};
-    }
-    // Mapped rather than read, so that an enormous file costs no copy.
-    if (uchar* mapped = file.map(0, size))
-        return ParseItemsList(QByteArrayView(reinterpret_cast<const char*>(mapped), size),
-                              progress);
-    const QByteArray all = file.readAll();
-    return ParseItemsList(QByteArrayView(all), progress);
+    return ParseItemsList(QByteArrayView(read.bytes), progress);
 }
 
 bool ItemsListHasItems(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
-        return false;
-    const qint64 size = file.size();
-    if (uchar* mapped = file.map(0, size))
-        return std::string_view(reinterpret_cast<const char*>(mapped), static_cast<size_t>(size))
-                   .find(kItemMark) != std::string_view::npos;
-    return file.readAll().contains(QByteArrayView(kItemMark.data(), kItemMark.size()));
+    const FileReadResult read = ReadRegularFile(path, FileLimits::ItemsList);
+    return read.ok() && read.bytes.contains(QByteArrayView(kItemMark.data(), kItemMark.size()));
 }

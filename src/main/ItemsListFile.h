@@ -45,21 +45,26 @@ bool WriteItemsList(const ItemsGridModel& grid, const QString& path);
 using ItemsListProgress = std::function<void(int done, int total)>;
 
 struct ItemsListContent {
-    std::vector<ItemRecord> items;  // the items whose source exists, in file order
+    std::vector<ItemRecord> items;  // the items, in file order
     int blocks = 0;                 // blocks examined (the progress maximum)
-    int dropped = 0;                // blocks passed over because their source is gone
+    int missing = 0;                // items whose source file is not there
+    QString error;                  // why the file could not be read, or empty
 };
 
 // Reads a list file: the text is split at every "<ITEM>", parts of 4
 // characters or fewer are passed over, and every other part gives an item
 // whose fields are the texts between the first opening and the first closing
 // tag of each name (empty when a tag is missing or the closing one comes
-// first). Items whose Source names no existing file are dropped. The items
-// come back as the grid shows a loaded list: mark icon 1 for Inc "1" (else 0),
-// the Type number as type icon, Progress centred on one line with an end
-// ellipsis, and COL_PERCENT "0". A missing or unreadable file reads as an
-// empty list. `progress` (may be empty) is called now and then, never more
-// often than every 50 ms after the first call, and once at the end.
+// first). The items come back as the grid shows a loaded list: mark icon 1
+// for Inc "1" (else 0), the Type number as type icon, Progress centred on one
+// line with an end ellipsis, and COL_PERCENT "0". A part without a Source
+// value is no item. An item whose Source names no existing file is kept and shows kSourceNotFound
+// as its Progress (the list's own text is kept aside and saved back). A missing file reads as an
+// empty list; a file that is not a regular file, is larger than any list or
+// cannot be read reads as an empty list with `error` saying why. The file is
+// read, not mapped, so another program shortening it meanwhile does no harm.
+// `progress` (may be empty) is called now and then, never more often than
+// every 50 ms after the first call, and once at the end.
 ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& progress = {});
 
 // The same on a file's bytes (UTF-8).

@@ -217,7 +217,9 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
         bar->repaint();
     });
     m_grid->gridModel()->AppendItems(std::move(content.items));
-    m_openPath = key;
+    // A file that cannot be read is not open: nothing is saved over it.
+    if (content.error.isEmpty())
+        m_openPath = key;
 
     if (m_grid->Rows() > 0) {
         m_picEmptyMsg->hide();
@@ -234,6 +236,8 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     }
     if (m_progress)
         m_progress->hide();
+    if (!content.error.isEmpty())
+        m_services.messages->Information(content.error, QString(), m_host.hostWindow());
     emit listOpened();
 }
 

@@ -17,12 +17,15 @@ bool IsMainNode(const QString& sStr) {
 }
 
 QStringList ListFileNames(const QString& listsFolder) {
+    // Regular files only (a pipe or a device named like a list would block
+    // the reader), and only names that end in ".flst": a save's temporary
+    // file or a backup copy is no list.
     const QDir dir(listsFolder);
-    const QStringList all = dir.entryList(
-        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList all =
+        dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     QStringList lists;
     for (const QString& name : all) {
-        if (name.contains(QLatin1String(".flst")))
+        if (name.endsWith(QLatin1String(".flst")))
             lists << name;
     }
     // The file system lists in no particular order; the same lists are taken

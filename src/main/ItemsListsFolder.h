@@ -13,7 +13,7 @@ QString MainNodeKey(const QString& listsFolder);
 // True when the key text begins with "##MAIN" (the root of the lists tree).
 bool IsMainNode(const QString& sStr);
 
-// The names of the folder's files that contain ".flst" anywhere, in natural
+// The names of the folder's regular files that end in ".flst", in natural
 // name order (SortNaturally).
 QStringList ListFileNames(const QString& listsFolder);
 

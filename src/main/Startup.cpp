@@ -99,7 +99,16 @@ frmMain* Startup::Run(const QStringList& arguments) {
     FillProductIdentity();
     PrepareEnvironment(arguments);
 
-    // 2. The settings root must be there.
+    // 2. The settings file must be readable and hold the settings root.
+    const QString problem = SettingsStore::FileProblem(SettingsStore::DefaultFile());
+    if (!problem.isEmpty()) {
+        m_services.messages->Information(
+            problem + QStringLiteral("\n\nThis program cannot run until the file is moved away "
+                                     "or replaced."),
+            ProductIdentity.ProductName);
+        m_exitCode = 1;
+        return nullptr;
+    }
     SettingsStore store;
     store.hkey = SettingsStore::HKEY_LOCAL_MACHINE;
     store.KeyRoot = SettingsStore::ProgramKeyRoot();

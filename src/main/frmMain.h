@@ -22,7 +22,9 @@ class QWidget;
 class SettingsStore;
 class Splash;
 struct MainMinimumInput;
+#include "frmCamera.h"
 #include "frmConvertProperites.h"
+#include "frmMicRecorder.h"
 #include "frmNotes.h"
 #include "frmVideoConverter.h"
 struct Services;
@@ -101,6 +103,9 @@ public:
     // Status bar panels 1 to 3.
     QLabel* statusPanel(int panel) const;
     frmNotes* notesWindow() const { return m_frmNotes; }
+    // The capture windows while they are loaded.
+    frmCamera* cameraWindow() const { return m_frmCamera; }
+    frmMicRecorder* recorderWindow() const { return m_frmMicRecorder; }
     PreviewPanel* previewPanel() const { return m_PicControl; }
     Services& services() { return m_services; }
     // The items lists: the tree, the open list, the list commands, adding files.
@@ -175,6 +180,8 @@ private:
     QLabel* m_panels[3] = {nullptr, nullptr, nullptr};
     QProgressBar* m_statusProgress = nullptr;
     QPointer<frmNotes> m_frmNotes;
+    QPointer<frmCamera> m_frmCamera;
+    QPointer<frmMicRecorder> m_frmMicRecorder;
     QString m_lastDroppedMenu;
     QDialog* m_itemProperties = nullptr;
     int m_treeLeft = 0;

@@ -121,6 +121,20 @@ void frmMain::RunCommand(const QString& key) {
     } else if (key == QLatin1String("Converter") || key == QLatin1String("Joiner") ||
                key == QLatin1String("Splitter")) {
         OpenConversionTool(key);
+    } else if (key == QLatin1String("Camera Capture")) {
+        if (!m_frmCamera) {
+            Hourglass wait;
+            m_frmCamera = new frmCamera(m_services, *this, this);
+        }
+        m_frmCamera->show();
+        m_frmCamera->raise();
+    } else if (key == QLatin1String("Audio Recorder")) {
+        if (!m_frmMicRecorder) {
+            Hourglass wait;
+            m_frmMicRecorder = new frmMicRecorder(m_services, *this, this);
+        }
+        m_frmMicRecorder->show();
+        m_frmMicRecorder->raise();
     } else if (key == QLatin1String("Notes")) {
         if (!m_frmNotes)
             m_frmNotes = new frmNotes(this);
@@ -140,7 +154,7 @@ void frmMain::RunCommand(const QString& key) {
         close();
     }
     // Information, Range To Convert, IDv Tags, Range, Rename Item, Play, Edit
-    // Effects, Audio Burner, the capture and effects tools and the options
+    // Effects, Audio Burner, the effects tool and the options
     // pages are run by their own windows; Add from
     // YouTube!, mnuConvert and unknown keys do nothing.
 }

@@ -27,7 +27,15 @@ frmNotes::frmNotes(QWidget* owner) : QWidget(owner, Qt::Window) {
     const QString file = NotesFile();
     if (!QFileInfo::exists(file))
         WriteTextFile(QString(), file);
-    QString text = ReadTextFile(file);
+    QString problem;
+    QString text = ReadTextFile(file, &problem);
+    if (!problem.isEmpty()) {
+        // Shown instead of the notes, and the file is left as it is.
+        m_refused = true;
+        m_txtNotes->setReadOnly(true);
+        m_txtNotes->setPlainText(problem);
+        return;
+    }
     // A file holding no text (one empty line) leaves the box empty.
     if (text == QLatin1String("\r\n"))
         text.clear();
@@ -44,6 +52,10 @@ void frmNotes::resizeEvent(QResizeEvent* event) {
 }
 
 void frmNotes::closeEvent(QCloseEvent* event) {
+    if (m_refused) {
+        event->accept();
+        return;
+    }
     QString text = m_txtNotes->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     WriteTextFile(text, NotesFile());

@@ -6,7 +6,8 @@ class QPlainTextEdit;
 
 // The Notes window: one text shared by all items lists, kept in the file
 // "Notes" of the application folder (read when the window loads, written when
-// it closes).
+// it closes). A notes file that cannot be read (not a regular file, far too
+// large) is not replaced: the window says why and stays read-only.
 class frmNotes : public QWidget {
     Q_OBJECT
 public:
@@ -21,4 +22,5 @@ protected:
 
 private:
     QPlainTextEdit* m_txtNotes;
+    bool m_refused = false;
 };

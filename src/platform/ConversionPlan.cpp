@@ -120,6 +120,12 @@ QList<Rate> supportedRates(const QString& encoderName) {
 }
 }  // namespace
 
+qint64 SizeLimitBytes(double megabytes) {
+    if (!(megabytes > 0) || !std::isfinite(megabytes))
+        return 0;
+    return std::max<qint64>(1, qint64(std::floor(std::min(megabytes, 1e9) * 1024 * 1024)));
+}
+
 ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
                               const QString& source, const QString& output) {
     ConversionPlan plan;
@@ -187,10 +193,13 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
 
     // A size limit is a budget: the video's bit rate is capped so that the
     // whole range fits, and the hard stop (-fs) keeps room for what the
-    // encoders still hold when it triggers.
+    // encoders still hold when it triggers and for what the container adds
+    // after it (the index of MP4 and QuickTime files). The engine checks the
+    // result and converts again with a smaller budget when it is still over.
     const double available = std::max(0.0, info.durationSeconds - std::max(0.0, s.start));
     const double expected = s.length > 0 ? std::min(s.length, available) : available;
-    const qint64 limitBytes = s.sizeLimitMB > 0 ? s.sizeLimitMB * 1024 * 1024 : 0;
+    plan.limitBytes = SizeLimitBytes(s.sizeLimitMB);
+    const qint64 limitBytes = qint64(double(plan.limitBytes) * std::clamp(s.sizeBudget, 0.01, 1.0));
     int videoCapKbps = 0;
     if (limitBytes > 0 && expected > 0) {
         int audioKbps = 0;
@@ -456,10 +465,21 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
 
     // --- range, limit, tags, container -----------------------------------
     plan.expectedSeconds = expected;
+    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
     if (limitBytes > 0) {
         // Room for about a second of what the encoders still hold.
         const qint64 held = videoCapKbps > 0 ? qint64(videoCapKbps) * 1000 / 8 : 0;
-        a << "-fs" << QString::number(limitBytes - std::min(held, limitBytes / 10));
+        // The index written after the last packet: some twelve bytes per
+        // video frame and per audio frame, and a few kilobytes more.
+        qint64 index = 0;
+        if (quickTime.contains(format.muxer)) {
+            const double framesPerSecond =
+                (plan.expectVideo ? 30.0 : 0.0) + (plan.expectAudio ? 50.0 : 0.0);
+            index = 4096 + qint64(expected * framesPerSecond * 12);
+        }
+        const qint64 stop =
+            limitBytes - std::min(held, limitBytes / 10) - std::min(index, limitBytes / 4);
+        a << "-fs" << QString::number(std::max<qint64>(stop, 1));
     }
     if (s.writeTags) {
         if (!s.title.isEmpty())
@@ -473,7 +493,6 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         if (!s.comment.isEmpty())
             a << "-metadata" << QStringLiteral("comment=") + s.comment;
     }
-    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
     if (quickTime.contains(format.muxer))
         a << "-movflags"
           << "+faststart";

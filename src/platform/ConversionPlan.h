@@ -15,7 +15,10 @@ struct ConversionSettings {
     int audioBitrate = -1, audioSampleRate = -1;
 
     double start = 0, length = 0;  // seconds; length 0 = to the end
-    qint64 sizeLimitMB = 0;        // 0 = no limit
+    double sizeLimitMB = 0;        // megabytes of 1,048,576 bytes; 0 = no limit
+    // The share of the limit the plan aims at: 1 at first, less when an
+    // output came out too large and is converted again.
+    double sizeBudget = 1.0;
     bool writeTags = false;
     QString title, author, comment;
 };
@@ -32,7 +35,11 @@ struct ConversionPlan {
     int width = 0, height = 0;   // output frame size, 0 when unchanged/none
     int sampleRate = 0;          // output sample rate, 0 when unchanged/none
     QStringList adaptations;     // what had to change to suit codec or container
+    qint64 limitBytes = 0;       // the size limit in bytes, 0 = none
 };
+
+// The size limit in bytes for a number of megabytes (0 = no limit).
+qint64 SizeLimitBytes(double megabytes);
 
 // Builds the ffmpeg command line that converts `source` (probed as `info`)
 // to `output` with `settings`. Pure apart from looking up encoder

@@ -1,26 +1,21 @@
 #include "Dialogs.h"
 
+#include "UserSettings.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
-constexpr char kSettingsOrganisation[] = "Vidtrove";
-constexpr char kSettingsApplication[] = "Vidtrove";
-
 QString rememberedFolder() {
-    QSettings s{QString::fromLatin1(kSettingsOrganisation),
-                QString::fromLatin1(kSettingsApplication)};
-    const QString folder = s.value(QStringLiteral("path/last_path")).toString();
+    const QString folder =
+        GetUserSetting(QStringLiteral("path"), QStringLiteral("last_path"), QString()).toString();
     return folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::homePath() : folder;
 }
 
 void rememberFolder(const QString& folder) {
-    QSettings s{QString::fromLatin1(kSettingsOrganisation),
-                QString::fromLatin1(kSettingsApplication)};
-    s.setValue(QStringLiteral("path/last_path"), folder);
+    SaveUserSetting(QStringLiteral("path"), QStringLiteral("last_path"), folder);
 }
 
 bool g_customColoursSet = false;
@@ -80,7 +75,11 @@ FileSelection QtDialogs::SaveFileDialog(QWidget* owner, const QString& title, co
     QFileDialog dialog(owner, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(FilterToNameFilters(filter));
-    dialog.setDefaultSuffix(defaultExtension);
+    // Callers give the extension as a pattern ("*.avi").
+    QString suffix = defaultExtension;
+    while (suffix.startsWith(QLatin1Char('*')) || suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
     if (!proposedName.isEmpty())
         dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

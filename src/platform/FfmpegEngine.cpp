@@ -2,26 +2,40 @@
 
 #include "ChoiceTable.h"
 #include "Helpers.h"
+#include "ProductIdentity.h"
+#include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cmath>
-#include <filesystem>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <csignal>
+#endif
 
 namespace {
 constexpr qsizetype kStderrKeep = 16 * 1024;
 constexpr int kMessageLines = 12;
+// Conversions of an item with a size limit before it fails for its size.
+constexpr int kSizeAttempts = 3;
+constexpr int kDefaultStallSeconds = 60;
 
-std::filesystem::path fsPath(const QString& path) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
+// The stall timeout the settings ask for (seconds), or the default.
+int stallSecondsFromSettings() {
+    if (SettingsStore::DefaultFile().isEmpty() || ProductIdentity.ProductName.isEmpty())
+        return kDefaultStallSeconds;
+    SettingsStore store;
+    store.KeyRoot = SettingsStore::ProgramKeyRoot();
+    store.Subkey = QStringLiteral("General");
+    bool ok = false;
+    const int seconds =
+        store.GetRegistryValue(QStringLiteral("ConverterStallSeconds")).toString().toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultStallSeconds;
 }
 
 QString crlfJoin(const QStringList& lines) {
@@ -43,6 +57,9 @@ FfmpegEngine::FfmpegEngine(const QString& ffmpegProgram, QObject* parent)
         if (m_process)
             m_process->kill();
     });
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, &FfmpegEngine::onStallTimer);
+    m_stallTimeoutMs = stallSecondsFromSettings() * 1000;
     // The numbers of the first entries, as a fresh scenario editor shows them.
     FfmpegEngine::setVideoRate(m_videoRate);
     FfmpegEngine::setAudioRate(m_audioRate);
@@ -155,7 +172,8 @@ ConversionSettings FfmpegEngine::CurrentSettings() const {
     s.audioSampleRate = m_audioSampleRate;
     s.start = std::max(0.0, m_convertStart);
     s.length = std::max(0.0, m_convertLength);
-    s.sizeLimitMB = std::max<qint64>(0, m_sizeLimitMB);
+    s.sizeLimitMB = std::max(0.0, m_sizeLimitMB);
+    s.sizeBudget = m_sizeBudget;
     s.writeTags = m_writeTags;
     s.title = m_tagTitle;
     s.author = m_tagAuthor;
@@ -174,11 +192,14 @@ void FfmpegEngine::Prepare() {
     m_prepareMessage.clear();
     m_plan = ConversionPlan{};
     m_finalName = m_destinationFile;
+    m_sizeAttempt = 1;
+    m_sizeBudget = 1.0;
+    m_temporary.remove();
 
     // A caller may name another source than the one opened last.
     if (!m_sourceFile.isEmpty() && m_sourceFile != m_openedPath) {
         const double start = m_convertStart, length = m_convertLength;
-        const qint64 limit = m_sizeLimitMB;
+        const double limit = m_sizeLimitMB;
         const QString title = m_tagTitle, author = m_tagAuthor, comment = m_tagComment;
         const QString source = m_sourceFile;
         OpenSource(source);
@@ -210,17 +231,18 @@ void FfmpegEngine::Prepare() {
                            folder;
         return;
     }
-    // A hidden name of its own beside the destination, so that the final
-    // rename stays within one file system (the name cut short enough for any
-    // file system).
-    const QString stem = destination.fileName().left(100);
-    do {
-        m_temporary = folder + QStringLiteral("/.") + stem + QLatin1Char('.') +
-                      QString::number(QRandomGenerator::global()->generate(), 36) +
-                      QStringLiteral(".part");
-    } while (QFileInfo::exists(m_temporary));
-
-    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary);
+    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, QString());
+    if (m_plan.ok) {
+        // A hidden name of its own beside the destination, so that the final
+        // rename stays within one file system.
+        if (!m_temporary.create(m_finalName)) {
+            m_prepareError = DestinationNotWritable;
+            m_prepareMessage = QStringLiteral("The destination folder cannot be written: %1 (%2)")
+                                   .arg(folder, m_temporary.errorString());
+            return;
+        }
+        m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path());
+    }
     if (!m_plan.ok) {
         m_prepareError = SettingsCannotWork;
         m_prepareMessage = m_plan.error;
@@ -242,7 +264,19 @@ void FfmpegEngine::Start() {
         finishWithError(m_prepareError, m_prepareMessage);
         return;
     }
+    launch();
+}
 
+qint64 FfmpegEngine::ProcessId() const {
+    return m_process ? m_process->processId() : 0;
+}
+
+void FfmpegEngine::launch() {
+    m_progressReader = FfmpegProgressReader{};
+    m_stderrTail.clear();
+    m_stalled = false;
+    m_lastOutTime = -1;
+    m_lastTotalSize = -1;
     m_process = new QProcess(this);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &FfmpegEngine::onStdout);
     connect(m_process, &QProcess::readyReadStandardError, this, &FfmpegEngine::onStderr);
@@ -250,8 +284,60 @@ void FfmpegEngine::Start() {
     connect(m_process, &QProcess::errorOccurred, this, &FfmpegEngine::onProcessError);
     m_process->setProgram(m_program);
     m_process->setArguments(m_plan.arguments);
+#ifdef Q_OS_LINUX
+    // ffmpeg ends when this program ends, however it ends.
+    const pid_t parent = ::getpid();
+    m_process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+#endif
     // Standard input stays open: "q" on it asks ffmpeg to stop.
     m_process->start(QIODevice::ReadWrite);
+    armStallTimer();
+}
+
+quint64 FfmpegEngine::processActivity() const {
+#ifdef Q_OS_LINUX
+    // The bytes the process has read and written so far: they grow while it
+    // works, also where it prints no progress (moving an index to the front).
+    const qint64 pid = ProcessId();
+    if (pid <= 0)
+        return 0;
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    quint64 total = 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:") || line.startsWith("wchar:"))
+            total += line.mid(6).trimmed().toULongLong();
+    }
+    return total;
+#else
+    return 0;
+#endif
+}
+
+void FfmpegEngine::armStallTimer() {
+    if (!m_process || m_stallTimeoutMs <= 0)
+        return;
+    m_lastActivity = processActivity();
+    m_stallTimer.start(m_stallTimeoutMs);
+}
+
+void FfmpegEngine::onStallTimer() {
+    if (!m_process || m_aborting)
+        return;
+    const quint64 activity = processActivity();
+    if (activity != 0 && activity != m_lastActivity) {
+        armStallTimer();
+        return;
+    }
+    // Stopped, or waiting for a source that does not answer: SIGKILL ends it
+    // even while it is stopped.
+    m_stalled = true;
+    m_process->kill();
 }
 
 void FfmpegEngine::finishWithError(int code, const QString& message) {
@@ -271,6 +357,12 @@ void FfmpegEngine::onStdout() {
         return;
     const QList<FfmpegProgress> blocks = m_progressReader.Feed(m_process->readAllStandardOutput());
     for (const FfmpegProgress& block : blocks) {
+        if ((block.outTimeSeconds >= 0 && block.outTimeSeconds != m_lastOutTime) ||
+            (block.totalSize >= 0 && block.totalSize != m_lastTotalSize)) {
+            m_lastOutTime = block.outTimeSeconds;
+            m_lastTotalSize = block.totalSize;
+            armStallTimer();
+        }
         if (block.outTimeSeconds < 0 || m_aborting)
             continue;
         const double length = m_plan.expectedSeconds;
@@ -322,11 +414,21 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     onStderr();
     m_terminateTimer.stop();
     m_killTimer.stop();
+    m_stallTimer.stop();
     m_process->deleteLater();
     m_process = nullptr;
 
     if (m_aborting) {
         endItem(false);
+        return;
+    }
+    if (m_stalled) {
+        finishWithError(FfmpegStalled,
+                        crlfJoin({QStringLiteral("The converter made no progress for %1 seconds "
+                                                 "while converting %2 and was stopped.")
+                                      .arg(m_stallTimeoutMs / 1000.0)
+                                      .arg(describeItem()),
+                                  lastOutputLines()}));
         return;
     }
     if (status == QProcess::CrashExit) {
@@ -350,10 +452,27 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     }
 
     // ffmpeg says it succeeded: look at what it wrote before believing it.
+    const QString written = m_temporary.path();
+    if (m_plan.limitBytes > 0) {
+        const qint64 size = QFileInfo(written).size();
+        if (size > m_plan.limitBytes) {
+            if (m_sizeAttempt < kSizeAttempts) {
+                restartTowardsLimit(size);
+                return;
+            }
+            finishWithError(OutputCheckFailed,
+                            QStringLiteral("Converting %1 gave a file of %2 bytes, more than its "
+                                           "size limit of %3 bytes.")
+                                .arg(describeItem())
+                                .arg(size)
+                                .arg(m_plan.limitBytes));
+            return;
+        }
+    }
     MediaInfo out;
     QString probeError;
     QString problem;
-    if (ProbeMediaFile(m_temporary, out, &probeError) != 0) {
+    if (ProbeMediaFile(written, out, &probeError) != 0) {
         problem = QStringLiteral("The converted file cannot be read (%1).").arg(probeError);
     } else if (m_plan.expectVideo && !out.hasVideo) {
         problem = QStringLiteral("The converted file has no video.");
@@ -362,7 +481,7 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     } else if (m_sizeLimitMB <= 0 && m_plan.expectedSeconds > 0) {
         // Some containers (Flash) give no length in their header.
         if (out.durationSeconds <= 0)
-            out.durationSeconds = ScanMediaDuration(m_temporary);
+            out.durationSeconds = ScanMediaDuration(written);
         const double tolerance = std::max(1.0, 0.02 * m_plan.expectedSeconds);
         if (out.durationSeconds < m_plan.expectedSeconds - tolerance)
             problem = QStringLiteral("The converted file is %1 s long instead of %2 s.")
@@ -378,18 +497,24 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
         return;
     }
 
-    std::error_code ec;
-    std::filesystem::rename(fsPath(m_temporary), fsPath(m_finalName), ec);
-    if (ec) {
+    if (!m_temporary.renameTo(m_finalName)) {
         finishWithError(DestinationNotWritable,
                         QStringLiteral("The converted file could not be saved as %1: %2")
-                            .arg(m_finalName, QString::fromStdString(ec.message())));
+                            .arg(m_finalName, m_temporary.errorString()));
         return;
     }
-    m_temporary.clear();
     m_destinationFile = m_finalName;
     emit ConvertProgress(100, m_convertStart + m_plan.expectedSeconds, 0);
     endItem(true);
+}
+
+void FfmpegEngine::restartTowardsLimit(qint64 size) {
+    // Aim below the limit by what the last try overshot, and a little more.
+    ++m_sizeAttempt;
+    m_sizeBudget *= double(m_plan.limitBytes) / double(size) * 0.9;
+    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path());
+    m_lastPercent = -1;
+    launch();
 }
 
 void FfmpegEngine::endItem(bool produced) {
@@ -401,9 +526,7 @@ void FfmpegEngine::endItem(bool produced) {
 }
 
 void FfmpegEngine::removeTemporary() {
-    if (!m_temporary.isEmpty())
-        QFile::remove(m_temporary);
-    m_temporary.clear();
+    m_temporary.remove();
 }
 
 void FfmpegEngine::Abort() {
@@ -419,6 +542,7 @@ void FfmpegEngine::Abort() {
 void FfmpegEngine::Shutdown() {
     m_terminateTimer.stop();
     m_killTimer.stop();
+    m_stallTimer.stop();
     if (m_process) {
         QProcess* process = m_process;
         m_process = nullptr;

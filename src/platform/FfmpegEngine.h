@@ -3,6 +3,7 @@
 #include "ConversionPlan.h"
 #include "FfmpegProgress.h"
 #include "MediaProbe.h"
+#include "SafeFiles.h"
 #include "VideoEngine.h"
 
 #include <QPointer>
@@ -14,10 +15,20 @@
 // libavformat; conversions run the ffmpeg program as a child process, one at a
 // time, and report through the VideoEngine signals on the owning thread.
 //
-// Output is written under a temporary name in the destination folder, checked
-// by probing it, and only then renamed over DestinationFile. After an abort or
-// a failure no file exists under the final name (an older file of that name is
-// kept), the temporary file is removed and DestinationFile reads back empty.
+// Output is written under a temporary name in the destination folder (a hidden
+// file that this process keeps locked, so that a later run can tell a leftover
+// of a killed program from work under way), checked by probing it, and only
+// then renamed over DestinationFile. After an abort or a failure no file
+// exists under the final name (an older file of that name is kept), the
+// temporary file is removed and DestinationFile reads back empty. ffmpeg dies
+// with this process.
+//
+// A size limit is held: an output over it is converted again with a smaller
+// budget, and fails when it is still over after the last try.
+//
+// ffmpeg that makes no progress for StallTimeout() (it is stopped, or stuck
+// on a source that no longer answers) is killed and the item fails; the
+// timeout is the settings value General\ConverterStallSeconds (default 60).
 //
 // ConvertError codes:
 //   1  no source: OpenSource did not succeed for this item, or the source
@@ -31,8 +42,9 @@
 //   6  reserved, never sent (the conversion windows ignore code 6)
 //   7  ffmpeg crashed or was killed from outside
 //   8  the finished file failed the check: a stream is missing, it cannot be
-//      read, or (without a size limit) it is shorter than the range by more
-//      than a second or 2 %
+//      read, it is larger than the size limit, or (without a size limit) it is
+//      shorter than the range by more than a second or 2 %
+//   9  ffmpeg made no progress for the stall timeout and was stopped
 // Every message's first line says what went wrong; lines are ended by CR LF.
 class FfmpegEngine : public VideoEngine {
     Q_OBJECT
@@ -46,6 +58,7 @@ public:
         Reserved = 6,
         FfmpegCrashed = 7,
         OutputCheckFailed = 8,
+        FfmpegStalled = 9,
     };
 
     // `ffmpegProgram` is the converter to run: a name looked up in PATH or a
@@ -59,6 +72,13 @@ public:
     // How long Abort waits after "q" before terminating, and after
     // terminating before killing (milliseconds).
     void setGracePeriods(int afterQuitMs, int afterTerminateMs);
+    // How long ffmpeg may go without progress (milliseconds).
+    int StallTimeout() const { return m_stallTimeoutMs; }
+    void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
+    // The running ffmpeg's process id, or 0.
+    qint64 ProcessId() const;
+    // The plan of the last conversion that was started (for diagnostics).
+    const ConversionPlan& LastPlan() const { return m_plan; }
 
     void setVideoRate(int v) override;
     void setAudioRate(int v) override;
@@ -78,6 +98,11 @@ public:
     ConversionSettings CurrentSettings() const;
 
 private:
+    void launch();
+    void restartTowardsLimit(qint64 size);
+    void onStallTimer();
+    void armStallTimer();
+    quint64 processActivity() const;
     void finishWithError(int code, const QString& message);
     void onStdout();
     void onStderr();
@@ -100,8 +125,10 @@ private:
     int m_prepareError = 0;
     QString m_prepareMessage;
     ConversionPlan m_plan;
-    QString m_temporary;
+    LockedTemporary m_temporary;
     QString m_finalName;
+    int m_sizeAttempt = 0;
+    double m_sizeBudget = 1.0;
 
     QProcess* m_process = nullptr;
     FfmpegProgressReader m_progressReader;
@@ -111,4 +138,10 @@ private:
     bool m_finishing = false;
     QTimer m_terminateTimer;
     QTimer m_killTimer;
+    QTimer m_stallTimer;
+    int m_stallTimeoutMs = 60000;
+    bool m_stalled = false;
+    double m_lastOutTime = -1;
+    qint64 m_lastTotalSize = -1;
+    quint64 m_lastActivity = 0;
 };

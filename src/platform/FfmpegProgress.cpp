@@ -19,6 +19,10 @@ bool ParseProgressLine(QStringView line, FfmpegProgress& block) {
         const double fps = value.toDouble(&ok);
         if (ok && fps >= 0)
             block.fps = fps;
+    } else if (key == QLatin1String("total_size")) {
+        const qint64 size = value.toLongLong(&ok);
+        if (ok && size >= 0)
+            block.totalSize = size;
     } else if (key == QLatin1String("progress")) {
         block.end = value == QLatin1String("end");
         return true;

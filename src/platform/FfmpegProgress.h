@@ -9,7 +9,8 @@
 struct FfmpegProgress {
     double outTimeSeconds = -1;  // from out_time_us (or out_time_ms, also microseconds)
     double fps = -1;
-    bool end = false;  // "progress=end": ffmpeg finished writing
+    qint64 totalSize = -1;  // bytes written so far
+    bool end = false;       // "progress=end": ffmpeg finished writing
 };
 
 // Reads one line into `block`; answers true when the line ends the block.

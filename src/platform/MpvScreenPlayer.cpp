@@ -4,6 +4,7 @@
 #include "MediaProbe.h"
 
 #include <QFileInfo>
+#include <QLibrary>
 #include <QWidget>
 
 #include <mpv/client.h>
@@ -11,10 +12,70 @@
 
 #include <clocale>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 enum Observed : uint64_t { kTimePos = 1, kDuration = 2 };
+
+// libmpv, loaded when the first preview plays rather than with the program:
+// its many libraries would otherwise cost every start (a conversion from the
+// command line included) a good part of its time.
+struct MpvApi {
+    decltype(&::mpv_create) create = nullptr;
+    decltype(&::mpv_set_option_string) set_option_string = nullptr;
+    decltype(&::mpv_initialize) initialize = nullptr;
+    decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
+    decltype(&::mpv_render_context_create) render_context_create = nullptr;
+    decltype(&::mpv_render_context_free) render_context_free = nullptr;
+    decltype(&::mpv_render_context_render) render_context_render = nullptr;
+    decltype(&::mpv_render_context_update) render_context_update = nullptr;
+    decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback =
+        nullptr;
+    decltype(&::mpv_observe_property) observe_property = nullptr;
+    decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
+    decltype(&::mpv_command) command = nullptr;
+    decltype(&::mpv_set_property) set_property = nullptr;
+    decltype(&::mpv_wait_event) wait_event = nullptr;
+    bool loaded = false;
+};
+
+const MpvApi& Mpv() {
+    static const MpvApi api = [] {
+        MpvApi a;
+        QLibrary library;
+        for (int version : {2, 1}) {
+            library.setFileNameAndVersion(QStringLiteral("mpv"), version);
+            if (library.load())
+                break;
+        }
+        if (!library.isLoaded())
+            return a;
+        bool all = true;
+        auto resolve = [&library, &all](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+                library.resolve(name));
+            all = all && function;
+        };
+        resolve(a.create, "mpv_create");
+        resolve(a.set_option_string, "mpv_set_option_string");
+        resolve(a.initialize, "mpv_initialize");
+        resolve(a.terminate_destroy, "mpv_terminate_destroy");
+        resolve(a.render_context_create, "mpv_render_context_create");
+        resolve(a.render_context_free, "mpv_render_context_free");
+        resolve(a.render_context_render, "mpv_render_context_render");
+        resolve(a.render_context_update, "mpv_render_context_update");
+        resolve(a.render_context_set_update_callback, "mpv_render_context_set_update_callback");
+        resolve(a.observe_property, "mpv_observe_property");
+        resolve(a.set_wakeup_callback, "mpv_set_wakeup_callback");
+        resolve(a.command, "mpv_command");
+        resolve(a.set_property, "mpv_set_property");
+        resolve(a.wait_event, "mpv_wait_event");
+        a.loaded = all;
+        return a;
+    }();
+    return api;
 }
+}  // namespace
 
 MpvScreenPlayer::MpvScreenPlayer() : MpvScreenPlayer(Settings{}) {}
 
@@ -27,9 +88,11 @@ MpvScreenPlayer::~MpvScreenPlayer() {
 bool MpvScreenPlayer::createCore() {
     if (m_mpv)
         return true;
+    if (!Mpv().loaded)
+        return false;
     // mpv reads and writes numbers in the C locale only.
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
+    m_mpv = Mpv().create();
     if (!m_mpv)
         return false;
     const char* const options[][2] = {
@@ -47,11 +110,11 @@ bool MpvScreenPlayer::createCore() {
         {"audio-display", "no"},  // no cover pictures of audio files
         {"audio-fallback-to-null", "yes"},
     };
-    for (const auto& option : options) mpv_set_option_string(m_mpv, option[0], option[1]);
+    for (const auto& option : options) Mpv().set_option_string(m_mpv, option[0], option[1]);
     if (!m_settings.audioOutput.isEmpty())
-        mpv_set_option_string(m_mpv, "ao", m_settings.audioOutput.toUtf8().constData());
-    if (mpv_initialize(m_mpv) < 0) {
-        mpv_terminate_destroy(m_mpv);
+        Mpv().set_option_string(m_mpv, "ao", m_settings.audioOutput.toUtf8().constData());
+    if (Mpv().initialize(m_mpv) < 0) {
+        Mpv().terminate_destroy(m_mpv);
         m_mpv = nullptr;
         return false;
     }
@@ -60,22 +123,22 @@ bool MpvScreenPlayer::createCore() {
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&m_render, m_mpv, params) < 0) {
+    if (Mpv().render_context_create(&m_render, m_mpv, params) < 0) {
         m_render = nullptr;
-        mpv_terminate_destroy(m_mpv);
+        Mpv().terminate_destroy(m_mpv);
         m_mpv = nullptr;
         return false;
     }
 
-    mpv_observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+    Mpv().observe_property(m_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    Mpv().observe_property(m_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
 
     m_notifier = std::make_unique<QObject>();
     // Both callbacks run on mpv's threads: they only ask the event loop to
     // do the work, once however often they are called before it runs.
     auto wake = [](void* self) { static_cast<MpvScreenPlayer*>(self)->scheduleWork(); };
-    mpv_set_wakeup_callback(m_mpv, wake, this);
-    mpv_render_context_set_update_callback(m_render, wake, this);
+    Mpv().set_wakeup_callback(m_mpv, wake, this);
+    Mpv().render_context_set_update_callback(m_render, wake, this);
     return true;
 }
 
@@ -115,10 +178,10 @@ bool MpvScreenPlayer::PlayInWindow(const QString& path, QWidget* window, int wid
     // An absolute path is never read as a protocol or an option.
     const QByteArray target = file.absoluteFilePath().toUtf8();
     const char* load[] = {"loadfile", target.constData(), "replace", nullptr};
-    if (mpv_command(m_mpv, load) < 0)
+    if (Mpv().command(m_mpv, load) < 0)
         return false;
     int no = 0;
-    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &no);
+    Mpv().set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &no);
     m_active = true;
     m_awaitingStart = true;
     m_currentEntry = -1;
@@ -141,14 +204,14 @@ void MpvScreenPlayer::TogglePause() {
     // flag is the pause state, known at once.
     m_paused = !m_paused;
     int flag = m_paused ? 1 : 0;
-    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    Mpv().set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvScreenPlayer::StopPlaying() {
     if (!m_mpv)
         return;
     const char* stop[] = {"stop", nullptr};
-    mpv_command(m_mpv, stop);
+    Mpv().command(m_mpv, stop);
     m_active = false;
     m_paused = false;
 }
@@ -165,13 +228,13 @@ void MpvScreenPlayer::PumpEvents() {
     if (!m_mpv)
         return;
     handleEvents();
-    if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
+    if (m_render && (Mpv().render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME))
         renderFrame();
 }
 
 void MpvScreenPlayer::handleEvents() {
     for (;;) {
-        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        const mpv_event* event = Mpv().wait_event(m_mpv, 0);
         switch (event->event_id) {
             case MPV_EVENT_NONE:
                 return;
@@ -221,7 +284,7 @@ void MpvScreenPlayer::renderFrame() {
         {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, m_frame.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(m_render, params) >= 0)
+    if (Mpv().render_context_render(m_render, params) >= 0)
         m_view->setImage(m_frame);
 }
 
@@ -233,13 +296,13 @@ void MpvScreenPlayer::ClosePlayer() {
     if (m_mpv) {
         // No callback runs once these return; what they queued is dropped
         // with the notifier.
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        Mpv().set_wakeup_callback(m_mpv, nullptr, nullptr);
         if (m_render) {
-            mpv_render_context_set_update_callback(m_render, nullptr, nullptr);
-            mpv_render_context_free(m_render);
+            Mpv().render_context_set_update_callback(m_render, nullptr, nullptr);
+            Mpv().render_context_free(m_render);
             m_render = nullptr;
         }
-        mpv_terminate_destroy(m_mpv);
+        Mpv().terminate_destroy(m_mpv);
         m_mpv = nullptr;
     }
     m_notifier.reset();

@@ -11,6 +11,8 @@ class PowerOff;
 class VideoEngine;
 class MediaPlayer;
 class ScreenPlayer;
+class WaveRecorder;
+class CameraDevice;
 class QWidget;
 
 // The outside components the windows talk to, built once at start-up (or by a
@@ -29,4 +31,8 @@ struct Services {
     // A new FFmpeg-based player (the preview, or a file in a window of its
     // own).
     std::function<std::unique_ptr<ScreenPlayer>()> createScreenPlayer;
+    // A new sound recorder and player (the microphone recorder's).
+    std::function<std::unique_ptr<WaveRecorder>()> createWaveRecorder;
+    // A new capture component: the preview widget inside `parent`.
+    std::function<CameraDevice*(QWidget* parent)> createCameraDevice;
 };

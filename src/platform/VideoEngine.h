@@ -77,8 +77,10 @@ public:
     void setConvertStart(double seconds) { m_convertStart = seconds; }
     double ConvertLength() const { return m_convertLength; }
     void setConvertLength(double seconds) { m_convertLength = seconds; }
-    qint64 SizeLimitMB() const { return m_sizeLimitMB; }
-    void setSizeLimitMB(qint64 v) { m_sizeLimitMB = v; }
+    // Megabytes (of 1,048,576 bytes), fractions allowed; 0 = no limit. The
+    // output never ends larger.
+    double SizeLimitMB() const { return m_sizeLimitMB; }
+    void setSizeLimitMB(double v) { m_sizeLimitMB = v; }
     QString TagTitle() const { return m_tagTitle; }
     void setTagTitle(const QString& v) { m_tagTitle = v; }
     QString TagAuthor() const { return m_tagAuthor; }
@@ -127,7 +129,7 @@ protected:
 
     QString m_sourceFile, m_destinationFile;
     double m_convertStart = 0, m_convertLength = 0;
-    qint64 m_sizeLimitMB = 0;
+    double m_sizeLimitMB = 0;
     QString m_tagTitle, m_tagAuthor, m_tagComment;
     bool m_writeTags = false;
 

@@ -182,6 +182,8 @@ void ItemsGrid::RedrawCell(int row, int col) {
 void ItemsGrid::DrowProgress(int lRow, const QString& sText, bool bPercent) {
     if (lRow < 1 || lRow > Rows())
         return;
+    // New progress replaces what a list held for an item that was missing.
+    m_model->item(lRow).sourceMissing = false;
     if (bPercent) {
         bool ok = false;
         const double percent =

@@ -1,10 +1,13 @@
 #include "ConversionJob.h"
 #include "ConversionTestSupport.h"
+#include "FfmpegEngine.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
 #include "MediaProbe.h"
 #include "ProductIdentity.h"
+#include "ScenarioFile.h"
 #include "ScenarioLists.h"
+#include "SettingsStore.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "VideoEngine.h"
@@ -22,8 +25,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -80,6 +86,11 @@ struct RunFixture {
         return !finished.isEmpty() || finished.wait(timeoutMs);
     }
 };
+
+// The hidden files of a folder (the engine's temporary files).
+QStringList HiddenEntries(const QString& folder) {
+    return QDir(folder).entryList({".*"}, QDir::Files | QDir::Hidden);
+}
 
 double probedSeconds(const QString& path, MediaInfo* out = nullptr) {
     MediaInfo info;
@@ -288,7 +299,7 @@ TEST(ConversionRun, AbortMidItemLeavesNoOutputAndNoEvents) {
     EXPECT_TRUE(w->logText().contains("Aborted"));
 }
 
-TEST(ConversionRun, EmptyListEndsAtOnceAndMissingSourceMovesOn) {
+TEST(ConversionRun, EmptyListEndsAtOnceAndMissingOrBadSourcesMoveOn) {
     RunFixture f;
     QDir().mkpath(f.out);
     {
@@ -298,18 +309,219 @@ TEST(ConversionRun, EmptyListEndsAtOnceAndMissingSourceMovesOn) {
         EXPECT_TRUE(w->logText().contains(" - Done."));
         EXPECT_EQ(f.env.sound.played.size(), 1);
     }
-    // A source that is gone fails its item; the run goes on.
+    // A source that is not there (a drive not mounted) is skipped and its
+    // item kept; one that is no media fails; the run goes on.
     ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "b.avi", 1.0).isEmpty());
+    WriteTextFile("no media", f.media + "text.avi");
     f.addItem(f.media + "gone.avi", "0:00:01");
+    f.addItem(f.media + "text.avi", "0:00:01");
     f.addItem(f.media + "b.avi", "0:00:01");
     auto w = f.converter();
     ASSERT_TRUE(f.run(*w));
-    EXPECT_TRUE(f.env.messages.texts().contains("Error opening the source file."));
-    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Error opening the source file.");
-    EXPECT_EQ(f.grid()->CellText(2, COL_PROGRESS), "Done.");
+    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Source file not found.");
+    EXPECT_EQ(f.env.messages.texts().count("Error opening the source file."), 1);
+    EXPECT_EQ(f.grid()->CellText(2, COL_PROGRESS), "Error opening the source file.");
+    EXPECT_EQ(f.grid()->CellText(3, COL_PROGRESS), "Done.");
+    EXPECT_EQ(f.grid()->Rows(), 3);
     EXPECT_TRUE(QFileInfo::exists(f.out + "b.mp4"));
+    EXPECT_TRUE(w->logText().contains(":Source file not found.\n"));
+    EXPECT_FALSE(w->logText().contains(" - Done."));
     EXPECT_TRUE(g_bJobError);
     EXPECT_TRUE(w->cmdStart()->isEnabled());
+}
+
+// The next item starts from the event loop: a run over a long list of items
+// that end at once (skipped, missing) must not grow the stack with the list.
+TEST(ConversionRun, TwentyThousandItemsThatEndAtOnce) {
+    TestEnvironment env;
+    const QString out = env.path("out/");
+    QDir().mkpath(out);
+    WriteTextFile("old", out + "same.mp4");
+    WriteTextFile("x", env.path("source.avi"));
+    const struct {
+        const char* name;
+        QString source;
+        QString progress;
+    } cases[] = {
+        {"outputs exist, not overwritten", env.path("source.avi"), "Done."},
+        {"sources missing", env.path("drive/none.avi"), "Source file not found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr int kItems = 20000;
+        ItemsGrid grid;
+        grid.AddItemColumns();
+        std::vector<ItemRecord> items(kItems);
+        for (ItemRecord& item : items) {
+            item.cell(COL_FILE) = GetFileName(c.source);
+            item.cell(COL_SOURCE) = c.source;
+            item.cell(COL_RANGE_ALL) = "1";
+        }
+        grid.gridModel()->AppendItems(std::move(items));
+        std::unique_ptr<VideoEngine> engine = env.services.createEngine();
+        env.messages.fallback = Messages::No;
+        ConversionJob job(grid, *engine, env.messages);
+        job.destination = out;
+        job.destinationName = [](int) { return QStringLiteral("same.mp4"); };
+        int finished = 0;
+        QObject::connect(&job, &ConversionJob::itemFinished,
+                         [&finished](int, ConversionJob::ItemOutcome outcome, const QString&) {
+                             ++finished;
+                             EXPECT_EQ(outcome, ConversionJob::ItemOutcome::Skipped);
+                         });
+        QSignalSpy ended(&job, &ConversionJob::runEnded);
+        job.Run();
+        ASSERT_TRUE(!ended.isEmpty() || ended.wait(240000));
+        EXPECT_EQ(finished, kItems);
+        EXPECT_EQ(grid.CellText(kItems, COL_PROGRESS), c.progress);
+        EXPECT_EQ(ReadTextFile(out + "same.mp4"), "old");
+        env.messages.clear();
+    }
+}
+
+TEST(ConversionRun, OutputNamesAreNeverSharedAndSourcesNeverReplaced) {
+    RunFixture f;
+    QDir().mkpath(f.media + "a");
+    QDir().mkpath(f.media + "b");
+    QDir().mkpath(f.out);
+    // Pairs that the lower-case pattern maps to one name, and a name of 244
+    // bytes (80 CJK letters and ".mp4").
+    const QString longName = QString(80, QChar(0x7247));
+    const struct {
+        QString source;
+        double seconds;
+    } clips[] = {{f.media + "a/Clip.avi", 1.0},
+                 {f.media + "b/clip.AVI", 2.0},
+                 {f.media + "a.b.avi", 1.0},
+                 {f.media + "ab.avi", 2.0},
+                 {f.media + longName + ".avi", 1.0}};
+    for (const auto& c : clips) {
+        ASSERT_FALSE(TestMedia::VideoWithAudio(c.source, c.seconds).isEmpty());
+        f.addItem(c.source, "0:00:01");
+    }
+    // A source already in the destination under the output's name, and an
+    // item whose output would replace the source of a later item.
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.out + "own.mp4", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "later.avi", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.out + "later.mp4", 1.0).isEmpty());
+    const QByteArray own = ConversionTest::ReadFileBytes(f.out + "own.mp4");
+    const QByteArray later = ConversionTest::ReadFileBytes(f.out + "later.mp4");
+    const int ownRow = f.addItem(f.out + "own.mp4", "0:00:01");
+    const int laterRow = f.addItem(f.media + "later.avi", "0:00:01");
+    f.addItem(f.out + "later.mp4", "0:00:01");
+
+    auto w = f.converter();                   // "A General": MP4, named "[file_name].mp4"
+    f.env.messages.fallback = Messages::Yes;  // overwrite whatever is asked
+    ASSERT_TRUE(f.run(*w));
+
+    const struct {
+        const char* name;
+        double seconds;
+    } outputs[] = {{"clip.mp4", 1.0}, {"clip (2).mp4", 2.0}, {"ab.mp4", 1.0}, {"ab (2).mp4", 2.0}};
+    for (const auto& o : outputs)
+        EXPECT_NEAR(probedSeconds(f.out + o.name), o.seconds, 0.3) << o.name;
+    EXPECT_NEAR(probedSeconds(f.out + longName + ".mp4"), 1.0, 0.3);
+    const QString log = w->logText();
+    EXPECT_TRUE(
+        log.contains(" - clip.mp4 was written by an earlier item of this run; this one "
+                     "is written as clip (2).mp4"));
+
+    for (int row : {ownRow, laterRow})
+        EXPECT_EQ(f.grid()->CellText(row, COL_PROGRESS), "Cannot write over a source file.");
+    EXPECT_TRUE(log.contains("Cannot write over a source file: " + f.out + "own.mp4"));
+    EXPECT_EQ(ConversionTest::ReadFileBytes(f.out + "own.mp4"), own);
+    EXPECT_EQ(ConversionTest::ReadFileBytes(f.out + "later.mp4"), later);
+    EXPECT_FALSE(log.contains(" - Done."));
+    EXPECT_TRUE(HiddenEntries(f.out).isEmpty());
+}
+
+TEST(ConversionRun, AStalledConverterFailsItsItemAndTheRunGoesOn) {
+    RunFixture f;
+    SettingsStore store;
+    store.KeyRoot = SettingsStore::ProgramKeyRoot();
+    store.Subkey = "General";
+    ASSERT_TRUE(store.SetRegistryValue("ConverterStallSeconds", "1"));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a.avi", 10.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "b.avi", 1.0).isEmpty());
+    f.addItem(f.media + "a.avi", "0:00:10");
+    f.addItem(f.media + "b.avi", "0:00:01");
+    auto w = f.converter();
+    auto* engine = dynamic_cast<FfmpegEngine*>(w->engine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->StallTimeout(), 1000);
+    // The first ffmpeg is stopped as soon as it runs, as a debugger or a dead
+    // network share would leave it.
+    qint64 stopped = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!stopped && engine->ProcessId() > 0) {
+            stopped = engine->ProcessId();
+            ::kill(pid_t(stopped), SIGSTOP);
+        }
+    });
+    poll.start(2);
+    ASSERT_TRUE(f.run(*w));
+    ASSERT_NE(stopped, 0);
+    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Conversion Error (9)");
+    EXPECT_TRUE(w->logText().contains("The converter made no progress for 1 seconds"));
+    EXPECT_EQ(f.grid()->CellText(2, COL_PROGRESS), "Done.");
+    EXPECT_FALSE(QFileInfo::exists(f.out + "a.mp4"));
+    EXPECT_TRUE(QFileInfo::exists(f.out + "b.mp4"));
+    EXPECT_TRUE(HiddenEntries(f.out).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(stopped)));
+}
+
+TEST(ConversionRun, ADecimalSizeLimitIsHeld) {
+    RunFixture f;
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60",
+                              "-f", "lavfi", "-i", "sine=frequency=300:duration=60", "-c:v",
+                              "mpeg4", "-q:v", "2", "-ac", "2", "file:" + f.media + "long.avi"}));
+    for (const char* limit : {"0.5", "0,25"}) {
+        const int row = f.addItem(f.media + "long.avi", "0:01:00");
+        f.grid()->setCellText(row, COL_RANGE_ALL, "0");
+        f.grid()->setCellText(row, COL_RANGE_MB, limit);
+    }
+    auto w = f.converter();
+    ASSERT_TRUE(f.run(*w));
+    const qint64 sizes[] = {QFileInfo(f.out + "long.mp4").size(),
+                            QFileInfo(f.out + "long (2).mp4").size()};
+    EXPECT_GT(sizes[0], 0);
+    EXPECT_LE(sizes[0], 1024 * 1024 / 2);
+    EXPECT_GT(sizes[1], 0);
+    EXPECT_LE(sizes[1], 1024 * 1024 / 4);
+    EXPECT_EQ(w->logText().count(" - Success."), 2) << w->logText().toStdString();
+}
+
+TEST(ConversionRun, AScenarioThatDoesNotReadAsWrittenStartsNothing) {
+    RunFixture f;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a.avi", 1.0).isEmpty());
+    f.addItem(f.media + "a.avi", "0:00:01");
+    QDir().mkpath(f.out);
+    ScenarioValues values = ConversionTest::SampleValues();
+    values[ScenarioFieldIndex("ConvertTo")] = "MP5 - MPEG5 Container";
+    ConversionTest::WriteScenario("Misspelt", values);
+    const QByteArray whole = ScenarioFile::Compose(ConversionTest::SampleValues());
+    ConversionTest::WriteScenarioBytes("Cut", whole.left(whole.size() / 2));
+    mdlScens::RefreshScenarios(f.main->mainScenarioCombo());
+    for (const char* name : {"Misspelt", "Cut"}) {
+        SCOPED_TRACE(name);
+        f.env.messages.clear();
+        auto w = f.converter(name);
+        ASSERT_EQ(w->cboScens()->currentText(), name);
+        QSignalSpy finished(w.get(), &frmVideoConverter::runFinished);
+        w->cmdStart_Click();
+        EXPECT_FALSE(w->running());
+        EXPECT_TRUE(finished.isEmpty());
+        ASSERT_EQ(f.env.messages.count(), 1);
+        const QString text = f.env.messages.texts().first();
+        EXPECT_TRUE(text.contains(mdlScens::ScenarioPath(name))) << text.toStdString();
+        if (QLatin1String(name) == QLatin1String("Misspelt")) {
+            EXPECT_TRUE(text.contains("\"MP5 - MPEG5 Container\" for ConvertTo"));
+        }
+        EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Ready.");
+    }
+    EXPECT_TRUE(QDir(f.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(ConversionRun, ConvertButtonRunsTheWindowHidden) {

@@ -20,7 +20,11 @@ void WriteScenario(const QString& name, const ScenarioValues& values) {
 }
 
 QByteArray ReadScenarioBytes(const QString& name) {
-    QFile f(mdlScens::ScenarioPath(name));
+    return ReadFileBytes(mdlScens::ScenarioPath(name));
+}
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -16,6 +16,7 @@ namespace ConversionTest {
 void WriteScenarioBytes(const QString& name, const QByteArray& bytes);
 void WriteScenario(const QString& name, const ScenarioValues& values);
 QByteArray ReadScenarioBytes(const QString& name);
+QByteArray ReadFileBytes(const QString& path);
 
 // A complete set of 24 values different from the editor's first entries.
 ScenarioValues SampleValues();

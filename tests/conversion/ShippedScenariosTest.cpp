@@ -1,9 +1,12 @@
 #include "ConversionTestSupport.h"
 #include "DestinationNaming.h"
+#include "FfmpegEngine.h"
 #include "Helpers.h"
+#include "MediaProbe.h"
 #include "ProductIdentity.h"
 #include "ScenarioFile.h"
 #include "ScenarioLists.h"
+#include "ScenarioRules.h"
 #include "SettingsTransfer.h"
 #include "Startup.h"
 #include "VideoEngine.h"
@@ -38,25 +41,6 @@ std::vector<std::string> ShippedNames() {
     return names;
 }
 
-const QStringList* ListOf(const QString& element) {
-    static const std::map<QString, const QStringList*> lists = {
-        {"Prefix", &ScenarioLists::Prefix()},
-        {"ConvertTo", &ScenarioLists::ConvertTo()},
-        {"VideoCodec", &ScenarioLists::VideoCodec()},
-        {"VideoResolution", &ScenarioLists::VideoResolution()},
-        {"VideoRate", &ScenarioLists::VideoRate()},
-        {"VideoAspect", &ScenarioLists::VideoAspect()},
-        {"VideoFPS", &ScenarioLists::VideoFPS()},
-        {"AudioCodec", &ScenarioLists::AudioCodec()},
-        {"AudioRate", &ScenarioLists::AudioRate()},
-        {"AudioSample", &ScenarioLists::AudioSample()},
-        {"AudioChannels", &ScenarioLists::AudioChannels()},
-        {"AudioProfile", &ScenarioLists::AudioProfile()},
-    };
-    const auto it = lists.find(element);
-    return it == lists.end() ? nullptr : it->second;
-}
-
 TEST(ShippedScenarios, AreInstalledAtFirstStartAndCoverEveryFormat) {
     TestEnvironment env;
     Startup::InstallShippedFiles();
@@ -78,13 +62,14 @@ TEST(ShippedScenarios, AreInstalledAtFirstStartAndCoverEveryFormat) {
             const auto value = file.Field(element);
             ASSERT_TRUE(value.has_value()) << name.toStdString() << " " << element.toStdString();
             values[i] = *value;
-            if (const QStringList* list = ListOf(element)) {
+            if (const QStringList* list = ScenarioLists::ForElement(element)) {
                 EXPECT_TRUE(list->contains(*value))
                     << name.toStdString() << " " << element.toStdString();
             }
         }
         // Written in the program's own format.
         EXPECT_EQ(ReadScenarioBytes(name), ScenarioFile::Compose(values)) << name.toStdString();
+        EXPECT_TRUE(mdlScens::ScenarioProblem(name).isEmpty()) << name.toStdString();
         formats.insert(values[ScenarioFieldIndex("ConvertTo")]);
         if (name == "Joining Bridge") {
             EXPECT_EQ(values[ScenarioFieldIndex("ConvertTo")],
@@ -167,6 +152,48 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
         << probe->SourceVideoCodec().toStdString();
     EXPECT_FALSE(probe->SourceAudioCodec().isEmpty());
     EXPECT_EQ(env.messages.count(), 0) << env.messages.texts().join("|").toStdString();
+
+    // The picture and the sound are as the scenario file says (the source's
+    // where it says "Same" or "As Default"), except where the engine says it
+    // had to fit what the codec or the container takes.
+    MediaInfo out;
+    ASSERT_EQ(ProbeMediaFile(output, out), 0);
+    const auto* ffmpeg = dynamic_cast<const FfmpegEngine*>(engine.get());
+    ASSERT_NE(ffmpeg, nullptr);
+    const ConversionPlan& plan = ffmpeg->LastPlan();
+    const QString adapted = plan.adaptations.join(" | ");
+    const auto fileValue = [&](const char* element) {
+        ScenarioFile file;
+        EXPECT_TRUE(file.Load(mdlScens::ScenarioPath(name)));
+        return file.Field(element).value_or(QString());
+    };
+    if (video) {
+        QSize frame(320, 180);
+        if (const auto xy = ScenarioRules::ResolutionFromEntry(fileValue("VideoResolution"));
+            xy && xy->first != "-1")
+            frame = QSize(xy->first.toInt(), xy->second.toInt());
+        if (adapted.contains("frame "))
+            frame = QSize(plan.width, plan.height);
+        EXPECT_EQ(QSize(out.width, out.height), frame) << adapted.toStdString();
+
+        bool chosen = false;
+        double fps = ScenarioRules::LeadingNumber(fileValue("VideoFPS"), &chosen);
+        if (!chosen)
+            fps = 30;
+        if (adapted.contains(" fps for ")) {
+            const QStringList rate = adapted.section(" fps for ", 0, 0).section(' ', -1).split('/');
+            fps = rate.value(0).toDouble() / rate.value(1, "1").toDouble();
+        }
+        EXPECT_NEAR(out.fps(), fps, 0.01) << adapted.toStdString();
+    }
+    int sampleRate = fileValue("txtAudioSample").toInt();
+    if (sampleRate <= 0)
+        sampleRate = 48000;
+    if (adapted.contains(" Hz for "))
+        sampleRate = plan.sampleRate;
+    EXPECT_EQ(out.sampleRate, sampleRate) << adapted.toStdString();
+    const QString channels = fileValue("AudioChannels");
+    EXPECT_EQ(out.channels, channels == "Mono" ? 1 : 2) << channels.toStdString();
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {

@@ -2,12 +2,18 @@
 // mid-way:
 //   core_child settings <file> <prefix> <count>  writes <prefix>_<i> = i under General
 //   core_child text <path> <seed>                rewrites <path> forever with one of two texts
+//   core_child hold <path>                       starts replacing <path>, says "ready" and
+//                                                waits forever (to be killed)
 #include "Helpers.h"
 #include "ProductIdentity.h"
+#include "SafeFiles.h"
 #include "SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <QThread>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -29,6 +35,14 @@ int main(int argc, char** argv) {
         const QString a(200000, QLatin1Char('a'));
         const QString b(300000, QLatin1Char('b'));
         for (unsigned i = 0;; ++i) WriteTextFile(i % 2 ? a : b, args[2]);
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("hold")) {
+        AtomicFile file(args[2]);
+        if (!file.open() || !file.write(QByteArray(100000, 'h')))
+            return 2;
+        std::puts("ready");
+        std::fflush(stdout);
+        for (;;) QThread::sleep(1);
     }
     return 1;
 }

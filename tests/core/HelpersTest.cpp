@@ -155,6 +155,61 @@ TEST(TextFiles, WriterKilledMidWayLeavesOldOrNewText) {
     }
 }
 
+// The hidden temporary files of the program's writes in a folder.
+QStringList temporaries(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*") + QLatin1String(kTemporarySuffix)},
+                                  QDir::Files | QDir::Hidden);
+}
+
+TEST(TextFiles, AKilledWritersLeftoverGoesAtTheNextWriteInItsFolder) {
+    TestEnvironment env;
+    const QString p = env.path("held.txt");
+    QProcess child;
+    child.start(QStringLiteral(CORE_CHILD), {QStringLiteral("hold"), p});
+    ASSERT_TRUE(child.waitForReadyRead(20000));
+    ASSERT_EQ(temporaries(env.folder()).size(), 1);
+    // While its writer lives, the temporary file is left alone.
+    ASSERT_TRUE(WriteTextFile("other", env.path("other.txt")));
+    EXPECT_EQ(temporaries(env.folder()).size(), 1);
+
+    child.kill();
+    child.waitForFinished();
+    EXPECT_EQ(temporaries(env.folder()).size(), 1);
+    ASSERT_TRUE(WriteTextFile("again", env.path("other.txt")));
+    EXPECT_TRUE(temporaries(env.folder()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(p));
+}
+
+TEST(TextFiles, ReplacingKeepsLongNamesPermissionsAndLinks) {
+    TestEnvironment env;
+    // 80 CJK letters and ".txt" are 244 bytes; 85 letters the whole 255.
+    for (const QString& name : {QString(80, QChar(0x7247)) + ".txt", QString(85, QChar(0x7247))}) {
+        SCOPED_TRACE(name.toUtf8().size());
+        ASSERT_TRUE(WriteTextFile("x", env.path(name)));
+        EXPECT_EQ(ReadTextFile(env.path(name)), "x");
+    }
+    EXPECT_TRUE(temporaries(env.folder()).isEmpty());
+
+    const QString p = env.path("private.txt");
+    ASSERT_TRUE(WriteTextFile("a", p));
+    ASSERT_TRUE(QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(p, env.path("link.txt")));
+    ASSERT_TRUE(WriteTextFile("b", env.path("link.txt")));
+    EXPECT_TRUE(QFileInfo(env.path("link.txt")).isSymLink());
+    EXPECT_EQ(ReadTextFile(p), "b");
+    const QFile::Permissions kept = QFileInfo(p).permissions();
+    EXPECT_TRUE(kept & QFile::WriteOwner);
+    EXPECT_FALSE(kept & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
+
+    const struct {
+        QString name;
+        int bytes;
+        QString cut;
+    } cuts[] = {
+        {"abc", 2, "ab"}, {"\u7247\u7247", 4, "\u7247"}, {"\u7247", 2, ""}, {"ab", 9, "ab"}};
+    for (const auto& c : cuts) EXPECT_EQ(CutToBytes(c.name, c.bytes), c.cut) << c.bytes;
+}
+
 TEST(PathHistory, NewestFirstWithoutDuplicatesAtMostSixteen) {
     TestEnvironment env;
     EXPECT_TRUE(LoadPathHistory().isEmpty());

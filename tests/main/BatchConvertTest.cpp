@@ -5,14 +5,19 @@
 #include "ItemsListFile.h"
 #include "MediaProbe.h"
 #include "Options.h"
+#include "Startup.h"
 #include "TestEnvironment.h"
+#include "mdlScens.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -100,6 +105,113 @@ TEST(BatchConvert, ConvertsAnItemsListAndRefusesUnknownNames) {
     EXPECT_TRUE(b.stderrText.contains("There is no items list named \"Nope\""));
     EXPECT_EQ(b.run({"--convert", b.media + "song.wav", "--scenario", "No Such Scenario"}), 2);
     EXPECT_TRUE(b.stderrText.contains("A General"));  // the known scenarios are listed
+}
+
+TEST(BatchConvert, ScenariosThatDoNotReadAsWrittenAreRefused) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
+    Startup::InstallShippedFiles();
+    QFile shipped(mdlScens::ScenarioPath("Audio MP3 - MPEG-1 Audio Layer 3"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray mp3 = shipped.readAll();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"Cut", mp3.left(mp3.size() / 2), "cannot be used"},
+        {"Not XML", "MP3 please", "cannot be used"},
+        {"Misspelt", QByteArray(mp3).replace("<ConvertTo>MP3 - ", "<ConvertTo>MP5 - "),
+         "\"MP5 - MPEG-1 Audio Layer 3\" for ConvertTo, which is not one of its entries"},
+        {"Newer", QByteArray(mp3).replace("<AudioCodec>MP3 (LAME)", "<AudioCodec>Opus"),
+         "\"Opus\" for AudioCodec"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(mdlScens::ScenarioPath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(b.run({"--convert", b.media + "a.avi", "--scenario", c.name, "--to", b.out}), 2);
+        EXPECT_TRUE(b.stderrText.contains(mdlScens::ScenarioPath(c.name)))
+            << b.stderrText.toStdString();
+        EXPECT_TRUE(b.stderrText.contains(c.says)) << b.stderrText.toStdString();
+        EXPECT_TRUE(QDir(b.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// Our child processes (by parent process id).
+QList<qint64> childrenOf(qint64 parent) {
+    QList<qint64> pids;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            pids << pid.toLongLong();
+    }
+    return pids;
+}
+
+bool processGone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const char state = text.mid(text.lastIndexOf(')') + 2, 1).at(0);
+    return state == 'Z' || state == 'X';
+}
+
+TEST(BatchConvert, AHangUpStopsCleanlyAndAKillTakesTheConverterAlong) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "clip.avi", 30.0).isEmpty());
+    // ffmpeg reading its source in real time: a conversion that takes a while.
+    const QString slow = b.env.path("slow-ffmpeg");
+    {
+        QFile script(slow);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
+    }
+    QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto start = [&](QProcess& p) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VIDTROVE_FFMPEG", slow);
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(VIDTROVE_EXE),
+                {"--home", b.env.folder(), "--convert", b.media + "clip.avi", "--to", b.out});
+        // Converting once the temporary file is there.
+        for (int i = 0;
+             i < 400 && QDir(b.out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty(); ++i)
+            QThread::msleep(50);
+        return QDir(b.out).entryList({".*"}, QDir::Files | QDir::Hidden).size();
+    };
+
+    {
+        QProcess p;
+        ASSERT_EQ(start(p), 1);
+        ::kill(pid_t(p.processId()), SIGHUP);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(p.readAllStandardError().contains("Interrupted: stopping."));
+        EXPECT_TRUE(QDir(b.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    {
+        QProcess p;
+        ASSERT_EQ(start(p), 1);
+        const QList<qint64> converters = childrenOf(p.processId());
+        ASSERT_EQ(converters.size(), 1);
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        for (int i = 0; i < 100 && !processGone(converters[0]); ++i) QThread::msleep(50);
+        EXPECT_TRUE(processGone(converters[0]));
+        // Its temporary file stays until the next write in that folder.
+        EXPECT_EQ(QDir(b.out).entryList({".*"}, QDir::Files | QDir::Hidden).size(), 1);
+    }
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "short.avi", 1.0).isEmpty());
+    EXPECT_EQ(b.run({"--convert", b.media + "short.avi", "--to", b.out}), 0);
+    EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden), QStringList({"short.mp4"}));
 }
 
 TEST(BatchConvert, TheProgramAnswersHelpVersionAndConvert) {

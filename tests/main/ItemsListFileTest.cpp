@@ -95,8 +95,8 @@ QString percentDecoded(const QString& text) {
 // The reader as the list format describes it, on the text as ReadTextFile
 // gives it: split at "<ITEM>", parts of 4 characters or fewer passed over,
 // each value between the first opening and the first closing tag; plus the
-// escaped form "<Tag></Tag>%-encoded</Tag>". Items whose source is missing
-// are dropped.
+// escaped form "<Tag></Tag>%-encoded</Tag>". Parts without a source are no
+// items.
 std::vector<std::array<QString, kItemsListFields>> referenceRead(const QString& path) {
     std::vector<std::array<QString, kItemsListFields>> items;
     const QStringList parts = ReadTextFile(path).split(QStringLiteral("<ITEM>"));
@@ -123,7 +123,7 @@ std::vector<std::array<QString, kItemsListFields>> referenceRead(const QString& 
                 continue;
             values[k] = percentDecoded(part.mid(after, q - after));
         }
-        if (FileExists(values[6]))
+        if (!values[6].isEmpty())
             items.push_back(values);
     }
     return items;
@@ -186,34 +186,47 @@ TEST(ItemsListFile, EmptyFilesOpenAsEmptyListsAndAnEmptyListIsOneLineEnd) {
     EXPECT_EQ(readBytes(env.path("e.flst")), "\r\n");
 }
 
-TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreDroppedAndLeaveTheFileAtTheNextSave) {
+// A drive that is not mounted for a while loses nothing: its items stay,
+// show as missing, and are saved back exactly as they were.
+TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreKeptAndSavedBackUnchanged) {
     TestEnvironment env;
     ItemsGridModel grid;
     grid.AppendItems({sampleItem(touch(env, "keep.avi"), "keep.avi", true),
                       sampleItem(touch(env, "gone.avi"), "gone.avi", true),
-                      sampleItem(touch(env, "folder.avi"), "folder.avi", true)});
+                      sampleItem(env.path("drive/away.avi"), "away.avi", false)});
+    grid.item(2).cell(COL_PROGRESS) = "Done.";
+    for (int row = 1; row <= 3; ++row)
+        grid.item(row).cell(COL_PERCENT) = "0";  // as every loaded item has it
     const QString list = env.path("l.flst");
     ASSERT_TRUE(WriteItemsList(grid, list));
+    const QByteArray before = readBytes(list);
     ASSERT_TRUE(QFile::remove(env.path("gone.avi")));
-    // A source that has become a folder is no file either.
-    ASSERT_TRUE(QFile::remove(env.path("folder.avi")));
-    ASSERT_TRUE(QDir().mkdir(env.path("folder.avi")));
 
     ItemsListContent read = ReadItemsList(list);
-    ASSERT_EQ(read.items.size(), 1u);
-    EXPECT_EQ(read.items[0].cell(COL_FILE), "keep.avi");
-    EXPECT_EQ(read.dropped, 2);
+    ASSERT_EQ(read.items.size(), 3u);
+    EXPECT_EQ(read.missing, 2);
+    EXPECT_FALSE(read.items[0].sourceMissing);
+    EXPECT_NE(read.items[0].cell(COL_PROGRESS), kSourceNotFound);
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(read.items[i].sourceMissing);
+        EXPECT_EQ(read.items[i].cell(COL_PROGRESS), kSourceNotFound);
+    }
 
     ItemsGridModel reopened;
     reopened.AppendItems(std::move(read.items));
     ASSERT_TRUE(WriteItemsList(reopened, list));
-    EXPECT_EQ(readBytes(list).count("<ITEM>"), 1);
-    EXPECT_FALSE(readBytes(list).contains("gone.avi"));
+    EXPECT_EQ(readBytes(list), before);
+
+    // Back again: the items read as any other.
+    touch(env, "gone.avi");
+    read = ReadItemsList(list);
+    EXPECT_EQ(read.missing, 1);
+    EXPECT_EQ(read.items[1].cell(COL_PROGRESS), "Done.");
 }
 
 // Many items from one folder are checked against its listing; the answers
 // must stay those of asking for each file.
-TEST(ItemsListFile, ItemsFromABusyFolderAreKeptOrDroppedLikeAnyOther) {
+TEST(ItemsListFile, ItemsFromABusyFolderAreFoundOrMissedLikeAnyOther) {
     TestEnvironment env;
     QDir().mkpath(env.path("many/sub"));
     std::vector<ItemRecord> items;
@@ -238,10 +251,13 @@ TEST(ItemsListFile, ItemsFromABusyFolderAreKeptOrDroppedLikeAnyOther) {
     grid.AppendItems(std::move(items));
     ASSERT_TRUE(WriteItemsList(grid, env.path("l.flst")));
     const ItemsListContent read = ReadItemsList(env.path("l.flst"));
-    QStringList kept;
-    for (const ItemRecord& item : read.items) kept << item.cell(COL_SOURCE);
-    EXPECT_EQ(kept, expected);
-    EXPECT_EQ(read.dropped, 7);
+    QStringList found;
+    for (const ItemRecord& item : read.items) {
+        if (!item.sourceMissing)
+            found << item.cell(COL_SOURCE);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(read.missing, 7);
 }
 
 // Values holding tag texts come back exactly; values that cannot collide are
@@ -403,11 +419,18 @@ TEST(ItemsListFile, FuzzedFilesReadAsThePlainRulesSay) {
         for (size_t i = 0; i < reference.size(); ++i) {
             for (int k = 2; k < kItemsListFields; ++k) {
                 const int column = ItemsListTags()[k].column;
+                // An item whose source is missing shows so, and keeps its
+                // own Progress text aside.
+                const ItemRecord& item = read.items[i];
+                const QString& value = column == COL_PROGRESS && item.sourceMissing
+                                           ? item.heldProgress
+                                           : item.cell(column);
                 if (column != COL_PERCENT) {
-                    ASSERT_EQ(read.items[i].cell(column), reference[i][k])
+                    ASSERT_EQ(value, reference[i][k])
                         << "field " << k << " in " << bytes.toStdString();
                 }
             }
+            EXPECT_EQ(read.items[i].sourceMissing, !FileExists(reference[i][6]));
             EXPECT_EQ(read.items[i].icon(COL_INC) == ICON_MARKED, reference[i][0] == "1");
         }
     }

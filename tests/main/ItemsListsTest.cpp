@@ -5,6 +5,7 @@
 #include "ListsChildContent.h"
 #include "ListsTestHost.h"
 #include "Options.h"
+#include "SafeFiles.h"
 #include "TestEnvironment.h"
 #include "frmDirProperties.h"
 
@@ -18,6 +19,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,11 +90,16 @@ TEST(ItemsLists, NodesShowNamesWithoutTheLastDotPart) {
     TestEnvironment env;
     const QString folder = useListsFolder(env);
     QDir().mkpath(folder);
-    for (const char* name : {"a.b.flst", "clip.flst.bak", "readme.txt", "upper.FLST", "plain.flst"})
+    // Only regular files ending in ".flst" are lists: not a backup copy, a
+    // save's leftover, a pipe or a folder named like one.
+    for (const char* name : {"a.b.flst", "clip.flst.bak", "readme.txt", "upper.FLST", "plain.flst",
+                             "x.flst.Ab12Cd", ".x.flst.k2j4h5g6.vidtrove-tmp"})
         writeBytes(folder + name, "");
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder + "pipe.flst").constData(), 0600), 0);
+    QDir().mkpath(folder + "folder.flst");
     ListsTestHost host(env.services);
     host.lists().setTree();
-    EXPECT_EQ(childTexts(host.lists()), QStringList({"ab", "clipflst", "plain"}));
+    EXPECT_EQ(childTexts(host.lists()), QStringList({"ab", "plain"}));
     EXPECT_TRUE(host.lists().root()->isExpanded());
     // The first list is selected but not opened until asked.
     EXPECT_EQ(host.lists().selectedNode(), host.lists().root()->child(0));
@@ -179,6 +187,43 @@ TEST(ItemsLists, OpeningAListFillsTheGridAndTheRootEmptiesIt) {
     host.lists().EnsureListOpen();
     EXPECT_EQ(host.lists().selectedNode(), host.lists().root()->child(0));
     EXPECT_FALSE(host.lists().OpenListPath().isEmpty());
+}
+
+TEST(ItemsLists, ItemsOfAnUnmountedDriveStayShownAsMissingAndAreSavedBack) {
+    TestEnvironment env;
+    const QString folder = useListsFolder(env);
+    QDir().mkpath(folder);
+    writeList(env, folder + "a.flst", 3);
+    const QByteArray before = readBytes(folder + "a.flst");
+    ASSERT_TRUE(QFile::remove(env.path("source.avi")));  // the drive is gone
+    ListsTestHost host(env.services);
+    host.lists().setTree();
+    host.lists().OpenFirstList();
+    ASSERT_EQ(host.cGrid1()->Rows(), 3);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(host.cGrid1()->CellText(row, COL_PROGRESS), "Source file not found.");
+    host.SaveGridToFile();  // as after a mark or a move
+    EXPECT_EQ(readBytes(folder + "a.flst"), before);
+}
+
+TEST(ItemsLists, AListFileThatCannotBeReadIsNeitherOpenedNorSavedOver) {
+    TestEnvironment env;
+    const QString folder = useListsFolder(env);
+    QDir().mkpath(folder);
+    {
+        QFile huge(folder + "huge.flst");
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(FileLimits::ItemsList + 1));  // sparse
+    }
+    ListsTestHost host(env.services);
+    host.lists().setTree();
+    host.lists().OpenFirstList();
+    EXPECT_EQ(host.cGrid1()->Rows(), 0);
+    EXPECT_TRUE(host.lists().OpenListPath().isEmpty());
+    ASSERT_EQ(env.messages.count(), 1);
+    EXPECT_TRUE(env.messages.texts().first().startsWith("The file " + folder + "huge.flst"));
+    host.SaveGridToFile();
+    EXPECT_EQ(QFileInfo(folder + "huge.flst").size(), FileLimits::ItemsList + 1);
 }
 
 TEST(ItemsLists, RemoveAsksOnlyForListsWithItemsAndKeepsTheLastList) {

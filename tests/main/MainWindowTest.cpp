@@ -132,7 +132,7 @@ TEST(MainWindowCommands, MovingSavesTheListEvenWhenNothingMoves) {
     QFile::remove(file);
     f.grid()->setSelectedRow(1);
     f.main->RunCommand("Move Up");
-    EXPECT_EQ(ReadItemsList(file).items.size(), 0u);  // the sources do not exist
+    EXPECT_EQ(ReadItemsList(file).missing, 2);  // the sources do not exist
     EXPECT_TRUE(ReadTextFile(file).contains("<Item Name>f1</Item Name>"));
 }
 

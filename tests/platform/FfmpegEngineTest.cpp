@@ -366,6 +366,55 @@ TEST_F(EngineTest, RangeSizeLimitAndTags) {
     }
 }
 
+TEST_F(EngineTest, ASizeLimitIsNeverExceeded) {
+    // A minute of picture and sound: far more than the limits hold.
+    const QString source = dir() + "minute.avi";
+    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i",
+                                      "testsrc2=size=320x240:rate=25:duration=60", "-f", "lavfi",
+                                      "-i", "sine=frequency=300:sample_rate=44100:duration=60",
+                                      "-c:v", "mpeg4", "-q:v", "2", "-ac", "2", "file:" + source}));
+    const struct {
+        const char* name;
+        int format;
+        double megabytes;
+        bool fits;
+    } cases[] = {
+        {"MP4", 7, 1, true},
+        {"MP4", 7, 0.5, true},
+        {"MPEG", 2, 1, true},
+        {"MPEG", 2, 0.5, true},
+        {"AVI", 1, 1, true},
+        {"AVI", 1, 0.5, true},
+        {"WAV", 13, 1, true},
+        {"WAV", 13, 0.5, true},
+        // Not even the container's header fits: a clear failure.
+        {"MP4", 7, 0.001, false},
+    };
+    FfmpegEngine engine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.megabytes));
+        const QString out = dir() + QStringLiteral("%1-%2.bin").arg(c.name).arg(c.megabytes);
+        load(engine, source, out);
+        engine.setConvertTo(c.format);
+        engine.setSizeLimitMB(c.megabytes);
+        const ConvertRun run = RunConversion(engine, 180000);
+        EXPECT_EQ(run.doneCount, 1);
+        const qint64 limit = qint64(c.megabytes * 1024 * 1024);
+        if (c.fits) {
+            ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
+            const qint64 size = QFileInfo(out).size();
+            EXPECT_LE(size, limit);
+            EXPECT_GT(size, limit / 2);
+            EXPECT_TRUE(probe(out).hasAudio);
+        } else {
+            EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::OutputCheckFailed});
+            EXPECT_TRUE(run.errorMessages.value(0).contains("more than its size limit"));
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+    }
+    expectNoTemporaries();
+}
+
 TEST_F(EngineTest, AwkwardFileNamesWorkAsSourceAndDestination) {
     const QString source = dir() + "-i it's \"a\" 100% clip: é.avi";
     ASSERT_TRUE(QFile::copy(clip(), source));
@@ -487,6 +536,20 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     EXPECT_TRUE(run.errorCodes.isEmpty());
     EXPECT_EQ(readAll(out), "older file");
     expectNoTemporaries();
+
+    // One that stops making progress is stopped after the stall timeout.
+    engine.setStallTimeout(500);
+    load(engine, clip(), out);
+    const ConvertRun stalled = RunConversion(engine, 20000);
+    EXPECT_EQ(stalled.errorCodes, QList<int>{FfmpegEngine::FfmpegStalled});
+    EXPECT_EQ(stalled.doneCount, 1);
+    EXPECT_TRUE(stalled.errorMessages.value(0).startsWith(
+        "The converter made no progress for 0.5 seconds while converting \"clip.avi\""))
+        << stalled.errorMessages.value(0).toStdString();
+    EXPECT_EQ(readAll(out), "older file");
+    EXPECT_TRUE(childProcesses("fake_ffmpeg").isEmpty());
+    expectNoTemporaries();
+    engine.setStallTimeout(60000);
 
     // Shutdown ends a converter that is still running.
     load(engine, clip(), out);

@@ -4,11 +4,14 @@
 #include "FfmpegEngine.h"
 #include "Options.h"
 #include "ProductIdentity.h"
+#include "PulseWaveRecorder.h"
 #include "SettingsStore.h"
+#include "V4l2CameraDevice.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
+#include <QSettings>
 
 TestEnvironment::TestEnvironment(bool install) {
     QLocale::setDefault(QLocale::c());
@@ -18,6 +21,9 @@ TestEnvironment::TestEnvironment(bool install) {
     // The user's Videos folder lies in the test's folder too.
     SetDefaultDestination(path(QStringLiteral("Videos")));
     SettingsStore::SetDefaultFile(settingsFile());
+    // The per-user settings live in the test's folder too.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     if (install) {
         const QString root = SettingsStore::ProgramKeyRoot();
         SettingsStore::InstallSettingsFile(
@@ -32,6 +38,12 @@ TestEnvironment::TestEnvironment(bool install) {
     services.sound = &sound;
     services.powerOff = &powerOff;
     services.createEngine = [] { return std::unique_ptr<VideoEngine>(new FfmpegEngine); };
+    services.createWaveRecorder = []() -> std::unique_ptr<WaveRecorder> {
+        return std::make_unique<PulseWaveRecorder>();
+    };
+    services.createCameraDevice = [](QWidget* parent) -> CameraDevice* {
+        return new V4l2CameraDevice(parent);
+    };
 }
 
 TestEnvironment::~TestEnvironment() {

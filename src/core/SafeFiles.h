@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QFile;
+
+// Reading and writing the program's own files so that nothing hangs and
+// nothing is lost:
+// - a file is read only when it is a regular file (never a FIFO, a device or a
+//   folder, which could block or never end) and only up to a size that fits
+//   its kind;
+// - a file is replaced atomically through a hidden temporary file beside it,
+//   which its writer keeps locked; a temporary file whose writer is gone (the
+//   program was killed) is removed the next time the program writes in that
+//   folder.
+
+// The most bytes read from each kind of file: far beyond any real one.
+namespace FileLimits {
+constexpr qint64 Settings = 1 << 20;             // the settings file
+constexpr qint64 Scenario = 256 << 10;           // one converting scenario
+constexpr qint64 ItemsList = qint64(512) << 20;  // an items list
+constexpr qint64 Text = 16 << 20;                // notes, credits, path history
+}  // namespace FileLimits
+
+struct FileReadResult {
+    enum Status { Ok, Missing, NotRegular, TooLarge, Unreadable };
+    Status status = Missing;
+    QByteArray bytes;  // what the file held (Ok only)
+    QString reason;    // why it was not read, for the messages
+
+    bool ok() const { return status == Ok; }
+    // "The file <path> cannot be read: <reason>."
+    QString message(const QString& path) const;
+};
+
+// Reads the whole file when it is a regular file of at most `maxBytes` bytes.
+// A file that shrinks while it is read gives what it held; one that grows
+// past the limit meanwhile is refused.
+FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes);
+
+// The name part of the program's temporary files: ".<name>.<random>" followed
+// by this suffix.
+inline constexpr char kTemporarySuffix[] = ".vidtrove-tmp";
+
+// A file name cut to at most `maxBytes` bytes of UTF-8 without splitting a
+// character.
+QString CutToBytes(const QString& name, int maxBytes);
+
+// A hidden temporary file beside a final path, created empty and locked by
+// this process until it is released or removed. Creating one first removes
+// the stale temporary files of the folder (see above). Its name keeps within
+// the file system's 255 bytes whatever the length of the final name.
+class LockedTemporary {
+public:
+    LockedTemporary() = default;
+    ~LockedTemporary();
+    LockedTemporary(const LockedTemporary&) = delete;
+    LockedTemporary& operator=(const LockedTemporary&) = delete;
+
+    // Creates the file; false (with errorString()) when the folder cannot be
+    // written.
+    bool create(const QString& finalPath);
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    QString errorString() const { return m_error; }
+    // Appends bytes to the file (false with errorString() on failure).
+    bool write(const char* data, qint64 size);
+    // Flushes what was written to the disk.
+    bool sync();
+
+    // Renames the file over `target` and lets it go. False (with
+    // errorString()) when the rename failed; the file is then still held.
+    bool renameTo(const QString& target);
+    // Deletes the file and lets it go.
+    void remove();
+
+private:
+    void close();
+
+#ifdef Q_OS_UNIX
+    int m_fd = -1;
+#else
+    std::unique_ptr<QFile> m_file;
+#endif
+    QString m_path;
+    QString m_error;
+};
+
+// Removes the folder's temporary files (names as above) whose writer is gone.
+void RemoveStaleTemporaries(const QString& folder);
+
+// Replaces a file atomically: a crash or a kill leaves the old or the new
+// content, never a part. The permissions of a file that is replaced are kept;
+// a symbolic link is followed and its target replaced.
+class AtomicFile {
+public:
+    explicit AtomicFile(const QString& path);
+    ~AtomicFile();  // cancels unless committed
+
+    bool open();
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Makes the written content the file's. False when anything failed.
+    bool commit();
+    void cancel();
+
+private:
+    QString m_path;
+    LockedTemporary m_temporary;
+    bool m_failed = false;
+};
+
+// The whole of `bytes` as the new content of `path`, atomically.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
