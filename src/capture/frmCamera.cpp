@@ -1,6 +1,8 @@
 #include "frmCamera.h"
 
+#include "AppFolder.h"
 #include "CameraDevice.h"
+#include "CaptureFiles.h"
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "ImageLists.h"
@@ -18,12 +20,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 
 namespace {
 // Positions and sizes in twips; the controls keep their places when the
@@ -55,10 +55,7 @@ QRect Twips(int left, int top, int width, int height) {
 }  // namespace
 
 QString frmCamera::DefaultCaptureFile() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return folder + QStringLiteral("/capture.avi");
+    return FileInUserFolder(DefaultDestination(), QStringLiteral("capture.avi"));
 }
 
 frmCamera::frmCamera(Services& services, MainWindowHost& host, QWidget* owner)
@@ -224,20 +221,12 @@ void frmCamera::DisconnectDevice() {
 }
 
 void frmCamera::SelectFile() {
-    const FileSelection chosen =
-        m_services.dialogs->SaveFileDialog(this, QStringLiteral("Save as AVI file"),
-                                           QStringLiteral("Audio Video Interleave (*.avi)") +
-                                               QChar(0) + QStringLiteral("*.avi") + QChar(0),
-                                           QStringLiteral("*.avi"), m_txtFile->text(), true);
-    if (chosen.Cancelled || chosen.Names.isEmpty())
-        return;
-    const QString path = chosen.Names.first();
-    if (QFileInfo::exists(path) &&
-        m_services.messages->YesNo(QStringLiteral("The file ") + path +
-                                       QStringLiteral(" is already exists, overwrite it?"),
-                                   QString(), this) == Messages::No)
-        return;
-    m_txtFile->setText(path);
+    const QString path = AskFileToSave(m_services, this, QStringLiteral("Save as AVI file"),
+                                       QStringLiteral("Audio Video Interleave (*.avi)") + QChar(0) +
+                                           QStringLiteral("*.avi") + QChar(0),
+                                       QStringLiteral("*.avi"), m_txtFile->text());
+    if (!path.isEmpty())
+        m_txtFile->setText(path);
 }
 
 void frmCamera::cmdCapture_Click() {
@@ -272,18 +261,8 @@ void frmCamera::cmdAdd_Click() {
         m_cVidCam1->StopCapture();
         return;
     }
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile()) {
-        m_services.messages->Information(
-            QStringLiteral("The source file:") + path + QStringLiteral(" was not found."),
-            QString(), this);
+    if (!RecordingReadyToAdd(*m_services.messages, this, path, QStringLiteral("The source file:")))
         return;
-    }
-    if (file.size() <= 64) {
-        m_services.messages->Information(
-            QStringLiteral("The file:") + path + QStringLiteral(" is empty."), QString(), this);
-        return;
-    }
     m_host.AddFilesToList({path});
     close();
 }

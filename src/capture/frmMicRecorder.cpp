@@ -1,6 +1,6 @@
 #include "frmMicRecorder.h"
 
-#include "Dialogs.h"
+#include "CaptureFiles.h"
 #include "GradientFill.h"
 #include "ImageLists.h"
 #include "MainWindowHost.h"
@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -69,10 +68,8 @@ WAVEFORMATEX frmMicRecorder::RecordingFormat(int bits, int samplesPerSec, bool s
 }
 
 QString frmMicRecorder::DefaultWaveFile() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return folder + QStringLiteral("/wave_file.wav");
+    return FileInUserFolder(QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+                            QStringLiteral("wave_file.wav"));
 }
 
 frmMicRecorder::frmMicRecorder(Services& services, MainWindowHost& host, QWidget* owner)
@@ -325,19 +322,12 @@ void frmMicRecorder::chkMeterIn_Click() {
 }
 
 void frmMicRecorder::cmdPath_Click() {
-    const FileSelection chosen = m_services.dialogs->SaveFileDialog(
-        this, QStringLiteral("Save as WAV file"),
+    const QString path = AskFileToSave(
+        m_services, this, QStringLiteral("Save as WAV file"),
         QStringLiteral("Audio Wav File (*.wav)") + QChar(0) + QStringLiteral("*.wav") + QChar(0),
-        QStringLiteral("*.wav"), m_txtAudioFile->text(), true);
-    if (chosen.Cancelled || chosen.Names.isEmpty())
-        return;
-    const QString path = chosen.Names.first();
-    if (QFileInfo::exists(path) &&
-        m_services.messages->YesNo(QStringLiteral("The file ") + path +
-                                       QStringLiteral(" is already exists, overwrite it?"),
-                                   QString(), this) == Messages::No)
-        return;
-    m_txtAudioFile->setText(path);
+        QStringLiteral("*.wav"), m_txtAudioFile->text());
+    if (!path.isEmpty())
+        m_txtAudioFile->setText(path);
 }
 
 void frmMicRecorder::cmdRecord_Click() {
@@ -438,22 +428,12 @@ void frmMicRecorder::cmdUnPauseOut_Click() {
 
 void frmMicRecorder::cmdAdd_Click() {
     const QString path = m_txtAudioFile->text();
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile()) {
-        m_services.messages->Information(
-            QStringLiteral("The file:") + path + QStringLiteral(" was not found."), QString(),
-            this);
-        return;
-    }
     // A recording still running is completed first, so that the list gets
     // the whole file and its true length.
-    if (m_recorder->IsRecording())
+    if (m_recorder->IsRecording() && QFileInfo(path).isFile())
         cmdStopRec_Click();
-    if (QFileInfo(path).size() <= 64) {
-        m_services.messages->Information(
-            QStringLiteral("The file:") + path + QStringLiteral(" is empty."), QString(), this);
+    if (!RecordingReadyToAdd(*m_services.messages, this, path, QStringLiteral("The file:")))
         return;
-    }
     m_host.AddFilesToList({path});
     close();
 }

@@ -1,5 +1,7 @@
 #include "PulseWaveRecorder.h"
 
+#include "SafeFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -69,6 +71,19 @@ uint32_t BytesFor(const pa_sample_spec& spec, int bufferBytes, int minimumMs) {
     size_t bytes = std::max<size_t>(bufferBytes > 0 ? size_t(bufferBytes) : 0, minimum);
     bytes -= bytes % frame;
     return static_cast<uint32_t>(std::max(bytes, frame));
+}
+
+// Lets go of a stream (lock held): no callback of it runs any more, and the
+// pointer is cleared.
+void DropStream(pa_stream*& stream) {
+    if (!stream)
+        return;
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
 }
 
 QString ContextError(pa_context* context) {
@@ -360,10 +375,7 @@ int PulseWaveRecorder::RecordStart(int device, const QString& path, const WAVEFO
     if (pa_stream_connect_record(stream, source.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0 ||
         !waitReady(stream)) {
         const QString why = ContextError(m_context);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        DropStream(stream);
         return fail(StreamRefused, why);
     }
 
@@ -375,10 +387,7 @@ int PulseWaveRecorder::RecordStart(int device, const QString& path, const WAVEFO
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file) {
         const QString why = QString::fromUtf8(sf_strerror(nullptr));
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        DropStream(stream);
         return fail(FileNotWritable, why);
     }
     // The header follows every write, so the file is whole at any moment.
@@ -462,13 +471,7 @@ void PulseWaveRecorder::RecordStop() {
     QString path;
     {
         Lock lock(m_loop);
-        if (m_recStream) {
-            pa_stream_set_read_callback(m_recStream, nullptr, nullptr);
-            pa_stream_set_state_callback(m_recStream, nullptr, nullptr);
-            pa_stream_disconnect(m_recStream);
-            pa_stream_unref(m_recStream);
-            m_recStream = nullptr;
-        }
+        DropStream(m_recStream);
         if (m_recFile) {
             sf_close(m_recFile);
             m_recFile = nullptr;
@@ -504,9 +507,7 @@ int PulseWaveRecorder::PreScreenOpen(const WAVEFORMATEX& format, int device) {
                                    PA_STREAM_NOFLAGS, nullptr, nullptr) < 0 ||
         !waitReady(stream)) {
         const QString why = ContextError(m_context);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        DropStream(stream);
         return fail(StreamRefused, why);
     }
     m_preScreen = stream;
@@ -517,17 +518,15 @@ void PulseWaveRecorder::PreScreenClose() {
     if (!m_loop)
         return;
     Lock lock(m_loop);
-    if (!m_preScreen)
-        return;
-    pa_stream_set_state_callback(m_preScreen, nullptr, nullptr);
-    pa_stream_disconnect(m_preScreen);
-    pa_stream_unref(m_preScreen);
-    m_preScreen = nullptr;
+    DropStream(m_preScreen);
 }
 
 // --- files -------------------------------------------------------------------
 
 int PulseWaveRecorder::GetWaveFileInfo(const QString& path, WaveFileInfo& info) {
+    // A pipe or a device would block the reader.
+    if (const QString problem = RegularFileProblem(path); !problem.isEmpty())
+        return fail(FileNotReadable, problem);
     SF_INFO sf{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &sf);
     if (!file)
@@ -586,6 +585,8 @@ int PulseWaveRecorder::GetWaveFileInfo(const QString& path, WaveFileInfo& info) 
 int PulseWaveRecorder::WavePlayStart(const QString& path, int device, int bufferBytes) {
     if (m_playing)
         return fail(AlreadyPlaying);
+    if (const QString problem = RegularFileProblem(path); !problem.isEmpty())
+        return fail(FileNotReadable, problem);
     SF_INFO sf{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &sf);
     if (!file)
@@ -718,13 +719,7 @@ void PulseWaveRecorder::postPlayEnded(unsigned serial) {
 void PulseWaveRecorder::endPlaying(bool emitDone) {
     {
         Lock lock(m_loop);
-        if (m_playStream) {
-            pa_stream_set_write_callback(m_playStream, nullptr, nullptr);
-            pa_stream_set_state_callback(m_playStream, nullptr, nullptr);
-            pa_stream_disconnect(m_playStream);
-            pa_stream_unref(m_playStream);
-            m_playStream = nullptr;
-        }
+        DropStream(m_playStream);
         if (m_playFile) {
             sf_close(m_playFile);
             m_playFile = nullptr;

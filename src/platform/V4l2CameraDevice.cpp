@@ -88,14 +88,7 @@ bool V4l2CameraDevice::prepareCamera() {
                               .arg(camera.name));
         return false;
     }
-    const int found = [&] {
-        for (int i = 0; i < camera.modes.size(); ++i)
-            if (camera.modes[i].pixelFormat == m_settings.mode.pixelFormat &&
-                camera.modes[i].size == m_settings.mode.size)
-                return i;
-        return -1;
-    }();
-    if (!m_settingsChosen || found < 0) {
+    if (!m_settingsChosen || currentMode() < 0) {
         m_settings.mode = camera.modes.at(DefaultModeIndex(camera.modes));
         m_settings.rate = DefaultRate(m_settings.mode);
         m_settings.input = 0;
@@ -142,12 +135,8 @@ void V4l2CameraDevice::StartCapture(int previewRate, bool useTimeLimit, int time
         emit CaptureError(AlreadyCapturing, QStringLiteral("A capture is already running."));
         return;
     }
-    if (!m_connected) {
-        emit CaptureError(NotConnected,
-                          QStringLiteral("No camera is connected: choose a device and click "
-                                         "Connect."));
+    if (!requireConnection())
         return;
-    }
     if (m_captureFile.trimmed().isEmpty()) {
         emit CaptureError(NoCaptureFile, QStringLiteral("No capture file was given."));
         return;
@@ -343,26 +332,25 @@ void V4l2CameraDevice::readFrames() {
 
 // --- the dialogs -------------------------------------------------------------
 
-void V4l2CameraDevice::ShowFormatDialog() {
-    if (!m_connected) {
-        emit CaptureError(NotConnected,
-                          QStringLiteral("No camera is connected: choose a device and click "
-                                         "Connect."));
-        return;
-    }
-    const CameraInfo& camera = m_cameras.at(m_index);
-    int current = -1;
-    for (int i = 0; i < camera.modes.size(); ++i)
-        if (camera.modes[i].pixelFormat == m_settings.mode.pixelFormat &&
-            camera.modes[i].size == m_settings.mode.size)
-            current = i;
-    CameraFormatDialog dialog(camera.modes, current, m_settings.rate, this);
-    if (dialog.exec() != QDialog::Accepted || dialog.modeIndex() < 0)
-        return;
-    m_settings.mode = camera.modes.at(dialog.modeIndex());
-    m_settings.rate = dialog.rate() > 0 ? dialog.rate() : DefaultRate(m_settings.mode);
-    m_settingsChosen = true;
-    // The preview shows the new format at once.
+bool V4l2CameraDevice::requireConnection() {
+    if (m_connected)
+        return true;
+    emit CaptureError(NotConnected,
+                      QStringLiteral("No camera is connected: choose a device and click Connect."));
+    return false;
+}
+
+int V4l2CameraDevice::currentMode() const {
+    const QList<CameraMode>& modes = m_cameras.at(m_index).modes;
+    for (int i = 0; i < modes.size(); ++i)
+        if (modes[i].pixelFormat == m_settings.mode.pixelFormat &&
+            modes[i].size == m_settings.mode.size)
+            return i;
+    return -1;
+}
+
+void V4l2CameraDevice::restartPreview() {
+    // The new choice shows in the preview at once; a capture keeps going.
     if (m_reader && !m_readerCapture) {
         QProcess* reader = m_reader;
         m_reader = nullptr;
@@ -371,13 +359,22 @@ void V4l2CameraDevice::ShowFormatDialog() {
     sync();
 }
 
-void V4l2CameraDevice::ShowSourceDialog() {
-    if (!m_connected) {
-        emit CaptureError(NotConnected,
-                          QStringLiteral("No camera is connected: choose a device and click "
-                                         "Connect."));
+void V4l2CameraDevice::ShowFormatDialog() {
+    if (!requireConnection())
         return;
-    }
+    const CameraInfo& camera = m_cameras.at(m_index);
+    CameraFormatDialog dialog(camera.modes, currentMode(), m_settings.rate, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.modeIndex() < 0)
+        return;
+    m_settings.mode = camera.modes.at(dialog.modeIndex());
+    m_settings.rate = dialog.rate() > 0 ? dialog.rate() : DefaultRate(m_settings.mode);
+    m_settingsChosen = true;
+    restartPreview();
+}
+
+void V4l2CameraDevice::ShowSourceDialog() {
+    if (!requireConnection())
+        return;
     const CameraInfo& camera = m_cameras.at(m_index);
     CameraChoiceDialog dialog(QStringLiteral("frmCameraSource"), QStringLiteral("Video Source"),
                               this);
@@ -388,12 +385,7 @@ void V4l2CameraDevice::ShowSourceDialog() {
         return;
     m_settings.input = input->currentIndex();
     m_settingsChosen = true;
-    if (m_reader && !m_readerCapture) {
-        QProcess* reader = m_reader;
-        m_reader = nullptr;
-        retire(reader, false);
-    }
-    sync();
+    restartPreview();
 }
 
 void V4l2CameraDevice::ShowCompressionDialog() {

@@ -74,6 +74,12 @@ private:
     void readerFinished(QProcess* reader, bool capture, bool retired);
     void readFrames();
     bool prepareCamera();
+    // False (and CaptureError) when no camera is connected.
+    bool requireConnection();
+    // The chosen mode's place among the connected camera's, or -1.
+    int currentMode() const;
+    // Starts the preview again with the current choices.
+    void restartPreview();
 
     QString m_program;
     QList<CameraInfo> m_cameras;

@@ -1,12 +1,14 @@
 #include "WidgetHelpers.h"
 
 #include "AppFolder.h"
+#include "Dialogs.h"
 #include "Helpers.h"
 #include "Messages.h"
 #include "Services.h"
 #include "Shell.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolTip>
@@ -79,6 +81,22 @@ bool AskToCreateFolder(Messages& messages, QWidget* owner, const QString& folder
         return false;
     }
     return true;
+}
+
+QString AskFileToSave(Services& services, QWidget* owner, const QString& title,
+                      const QString& filter, const QString& defaultExtension,
+                      const QString& proposedName) {
+    const FileSelection chosen = services.dialogs->SaveFileDialog(
+        owner, title, filter, defaultExtension, proposedName, true);
+    if (chosen.Cancelled || chosen.Names.isEmpty())
+        return QString();
+    const QString path = chosen.Names.first();
+    if (QFileInfo::exists(path) &&
+        services.messages->YesNo(QStringLiteral("The file ") + path +
+                                     QStringLiteral(" is already exists, overwrite it?"),
+                                 QString(), owner) != Messages::Yes)
+        return QString();
+    return path;
 }
 
 void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,

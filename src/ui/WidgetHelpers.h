@@ -22,6 +22,13 @@ void FillCombInLast(QComboBox* combo);
 bool AskToCreateFolder(Messages& messages, QWidget* owner, const QString& folder,
                        const QString& questionTail);
 
+// The save dialog (SaveFileDialog, centred) for one file; when the chosen
+// file exists, asks "The file " + path + " is already exists, overwrite it?"
+// (Yes/No). The chosen path, or the empty text when cancelled or refused.
+QString AskFileToSave(Services& services, QWidget* owner, const QString& title,
+                      const QString& filter, const QString& defaultExtension,
+                      const QString& proposedName);
+
 // Opens a folder, creating it first after the question "The folder " +
 // folder + questionTail when it is missing (No stops; a folder that cannot be
 // made is reported and opened all the same; the default destination is made

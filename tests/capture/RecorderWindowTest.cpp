@@ -255,13 +255,18 @@ TEST(RecorderWindow, CutSilenceTrimsTheQuietEnd) {
     f.setFile(wav);
     const QString tone = ToneWav(f.env.path("tone.wav"), 1);
     f.click("cmdRecord");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(wav).size() > 44; }, 10000));
     TonePlayer player(tone);  // one second of tone, then silence
     QTest::qWait(2500);
     f.click("cmdStopRec");
     EXPECT_EQ(f.logCount(": CutSilence=True, Val=20."), 1);
+    // The tone is kept, the silence after it is gone: the file ends in sound.
     const double seconds = Probe(wav).duration;
-    EXPECT_GT(seconds, 0.7);
-    EXPECT_LT(seconds, 1.6);
+    EXPECT_GT(seconds, 0.9);
+    EXPECT_LT(seconds, 2.0);
+    const QString end = f.env.path("end.wav");
+    ASSERT_TRUE(TestMedia::RunFfmpeg({"-sseof", "-0.05", "-i", wav, end}));
+    EXPECT_GT(PeakOf(end), 0.01);
 }
 
 TEST(RecorderWindow, WithoutAnInputDeviceTheListPlaceAndStatusBarSaySo) {
@@ -279,6 +284,45 @@ TEST(RecorderWindow, WithoutAnInputDeviceTheListPlaceAndStatusBarSaySo) {
     EXPECT_TRUE(f.window->cStatusBar1()->currentMessage().startsWith(
         "Error RecordStart .The sound server cannot be reached."));
     EXPECT_FALSE(QFileInfo::exists(f.env.path("never.wav")));
+
+    // Playing something that is not sound fails the same visible way.
+    const QString notSound = f.env.path("notes.wav");
+    QFile text(notSound);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a sound file");
+    text.close();
+    f.setFile(notSound);
+    f.click("cmdPlay");
+    EXPECT_EQ(f.logCount(": Error Play Start:The file cannot be read as a sound file."), 1)
+        << qPrintable(f.window->logText());
+    EXPECT_TRUE(f.window->cStatusBar1()->currentMessage().startsWith(
+        "Error Play Start:The file cannot be read as a sound file."));
+}
+
+TEST(RecorderWindow, PreScreenPlaysWhatIsRecordedToTheOutput) {
+    // The input is the output's monitor: with pre-screen on, a short tone
+    // goes round and round and is still there at the end of the recording;
+    // without it the end is silent.
+    for (const bool preScreen : {false, true}) {
+        RecorderFixture f;
+        ASSERT_TRUE(f.serverRunning()) << qPrintable(f.serverError());
+        f.window->findChild<QCheckBox*>("chkPreScreen")->setChecked(preScreen);
+        const QString wav = f.env.path("listened.wav");
+        f.setFile(wav);
+        const QString tone = ToneWav(f.env.path("tone.wav"), 0.5);
+        f.click("cmdRecord");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(wav).size() > 44; }, 10000));
+        TonePlayer player(tone);
+        QTest::qWait(2500);
+        f.click("cmdStopRec");
+        EXPECT_EQ(f.logCount(preScreen ? ": PreScreenOpen." : ": PreScreenClose."), 1);
+        const QString end = f.env.path("end.wav");
+        ASSERT_TRUE(TestMedia::RunFfmpeg({"-sseof", "-0.5", "-i", wav, end}));
+        if (preScreen)
+            EXPECT_GT(PeakOf(end), 0.02);
+        else
+            EXPECT_LT(PeakOf(end), 0.01);
+    }
 }
 
 TEST(RecorderWindow, AddRefusesMissingAndEmptyFilesAndAddsTheRest) {
