@@ -20,6 +20,7 @@ packages=(
     libpugixml-dev
     libpulse-dev libsndfile1-dev pulseaudio
     xvfb xauth xdotool imagemagick fonts-dejavu-core dbus
+    xdg-utils
 )
 
 missing=()

@@ -268,7 +268,7 @@ void frmCamera::cmdAdd_Click() {
 }
 
 void frmCamera::cmdHelp_Click() {
-    m_services.shell->OpenHelpTopic(QStringLiteral("Camera%20Capture.html"));
+    OpenHelpOrTell(m_services, this, QStringLiteral("Camera%20Capture.html"));
 }
 
 void frmCamera::CaptureError(int number, const QString& text) {

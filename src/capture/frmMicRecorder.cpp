@@ -439,5 +439,5 @@ void frmMicRecorder::cmdAdd_Click() {
 }
 
 void frmMicRecorder::cmdHelp_Click() {
-    m_services.shell->OpenHelpTopic(QStringLiteral("Audio%20Recorder.html"));
+    OpenHelpOrTell(m_services, this, QStringLiteral("Audio%20Recorder.html"));
 }

@@ -96,6 +96,7 @@ void ConversionJob::Run() {
     g_bJobError = false;
     m_errorShown = false;
     m_abort = false;
+    m_heldNext = false;
     m_running = true;
     m_currentRow = 1;
     m_doneSourceSeconds = 0;
@@ -121,6 +122,11 @@ void ConversionJob::failBeforeStart(int row, const QString& text, const QString&
 
 void ConversionJob::NextItem() {
     m_advance->stop();
+    // No item starts while the abort question is open.
+    if (m_asking) {
+        m_heldNext = true;
+        return;
+    }
     const int n = rows();
     if (m_currentRow > n || m_abort) {
         EndOfRun();
@@ -418,6 +424,8 @@ void ConversionJob::ReplayHeldEvents() {
     for (const auto& [code, message] : errors) OnError(code, message);
     if (std::exchange(m_heldDone, false))
         OnDone();
+    if (std::exchange(m_heldNext, false))
+        scheduleNext();
 }
 
 void ConversionJob::Abort() {

@@ -132,6 +132,7 @@ private:
     bool m_asking = false;
     QList<QPair<int, QString>> m_heldErrors;
     bool m_heldDone = false;
+    bool m_heldNext = false;
     double m_position = 0;
     qint32 m_elapsed = 0;
     // For the whole list's time left: source seconds done and wall seconds

@@ -4,11 +4,13 @@
 #include "EndEvents.h"
 #include "GradientFill.h"
 #include "ImageLists.h"
+#include "Messages.h"
 #include "Options.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"
 #include "Services.h"
 #include "Shell.h"
+#include "WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -119,8 +121,10 @@ JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
         QStringLiteral("<a href=\"#\">An error appears, click here for more details.</a>"), this);
     m_lblError->setObjectName(QStringLiteral("lblError"));
     m_lblError->hide();
-    connect(m_lblError, &QLabel::linkActivated, this,
-            [this] { m_services.shell->OpenTextFile(LastErrorFile()); });
+    connect(m_lblError, &QLabel::linkActivated, this, [this] {
+        if (!m_services.shell->OpenTextFile(LastErrorFile()))
+            m_services.messages->Information(CannotOpenText(LastErrorFile()), QString(), this);
+    });
     body->addWidget(m_lblError);
 
     // Events when done.

@@ -248,7 +248,7 @@ void frmVideoConverter::runEnded(bool aborted) {
         m_endEvents->DoEndEvents(chkPlaySound()->isChecked(),
                                  chkOpenDestinationFolder()->isChecked(),
                                  chkTurnOffComputer()->isChecked(),
-                                 [this, folder] { m_services.shell->OpenDocument(folder); });
+                                 [this, folder] { OpenOrTell(m_services, this, folder); });
     }
     emit runFinished(aborted);
 }

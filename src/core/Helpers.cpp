@@ -137,7 +137,8 @@ bool IsFolder(const QString& path) {
 }
 
 bool FileExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    // A folder is no file.
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 QString FileIdentity(const QString& path) {

@@ -31,6 +31,7 @@ bool IsValidFolderName(const QString& name);
 // error number that stopped the walk (levels made before it stay).
 int MakeFolder(const QString& path);
 bool IsFolder(const QString& path);
+// True when the path names a file (a folder of that name does not count).
 bool FileExists(const QString& path);
 // A text that is the same for two paths of one file (links and other names
 // of it included), or the empty text when there is no such file.

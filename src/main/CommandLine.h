@@ -13,7 +13,7 @@ struct CommandLineRequest {
     QString scenario;     // --scenario NAME (default: the main window's choice)
     QString destination;  // --to DIR (default: the last destination used)
     enum Overwrite { Ask, Yes, No } overwrite = Ask;
-    QString error;        // for Error: what was wrong
+    QString error;  // for Error: what was wrong
 };
 
 // Reads the program's arguments (program name first). "--home DIR" is left

@@ -330,8 +330,8 @@ bool PartLongerThan4(const char* p, qsizetype n) {
 }
 
 // Answers as FileExists does. For a folder that many items come from, the
-// folder's listing is read once: a name listed there as a file or a folder
-// exists, and only the other names are asked of the file system one by one.
+// folder's listing is read once: a name listed there as a file exists, and
+// only the other names are asked of the file system one by one.
 class ExistenceCheck {
 public:
     // `utf8` is the path as the file holds it, when it is at hand (saves
@@ -367,7 +367,7 @@ private:
     struct Folder {
         int asked = 0;
         bool listed = false;
-        QSet<QByteArray> names;  // files and folders, not links
+        QSet<QByteArray> names;  // files, not folders or links
     };
 
 #ifdef Q_OS_UNIX
@@ -376,7 +376,7 @@ private:
         if (!dir)
             return;
         while (const dirent* entry = readdir(dir)) {
-            if (entry->d_type == DT_REG || entry->d_type == DT_DIR)
+            if (entry->d_type == DT_REG)
                 names.insert(QByteArray(entry->d_name));
         }
         closedir(dir);

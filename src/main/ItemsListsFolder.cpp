@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString MainNodeKey(const QString& listsFolder) {
     return QStringLiteral("##MAINITEMS") + listsFolder;
 }
@@ -26,7 +28,47 @@ QStringList ListFileNames(const QString& listsFolder) {
         if (name.endsWith(QLatin1String(".flst")))
             lists << name;
     }
+    // The file system lists in no particular order; the same lists are taken
+    // in the same order every time.
+    SortNaturally(lists);
     return lists;
+}
+
+int NaturalCompare(const QString& a, const QString& b) {
+    // Runs of digits compare by their value, everything else by letter with
+    // case ignored; the same in every locale.
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a.at(ei).isDigit()) ++ei;
+            while (ej < b.size() && b.at(ej).isDigit()) ++ej;
+            QStringView x = QStringView(a).sliced(i, ei - i), y = QStringView(b).sliced(j, ej - j);
+            while (x.size() > 1 && x.front() == u'0') x = x.sliced(1);
+            while (y.size() > 1 && y.front() == u'0') y = y.sliced(1);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            if (const int c = x.compare(y); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const int c =
+            QStringView(a).sliced(i, 1).compare(QStringView(b).sliced(j, 1), Qt::CaseInsensitive);
+        if (c != 0)
+            return c;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i > 0) - (b.size() - j > 0);
+}
+
+void SortNaturally(QStringList& names) {
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = NaturalCompare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
 }
 
 QString ListNodeText(const QString& fileName) {

@@ -13,9 +13,15 @@ QString MainNodeKey(const QString& listsFolder);
 // True when the key text begins with "##MAIN" (the root of the lists tree).
 bool IsMainNode(const QString& sStr);
 
-// The names of the folder's regular files that end in ".flst", in the order
-// the file system lists them.
+// The names of the folder's regular files that end in ".flst", in natural
+// name order (SortNaturally).
 QStringList ListFileNames(const QString& listsFolder);
+
+// Compares names as a person reads them (below): negative, 0 or positive.
+int NaturalCompare(const QString& a, const QString& b);
+// Sorts names as a person reads them: letters' case ignored and numbers by
+// their value ("list 2" before "List 10"); names that still tie, exactly.
+void SortNaturally(QStringList& names);
 
 // The text of a list's node: the file name without its last dot-part, the
 // other dot-parts joined with nothing between them (a.b.flst -> ab).

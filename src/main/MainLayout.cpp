@@ -1,5 +1,7 @@
 #include "MainLayout.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kTreeWidthShown = 2535;
 constexpr int kTitleHeight = 375;
@@ -32,10 +34,10 @@ MainLayoutResult ComputeMainLayout(const MainLayoutInput& in) {
     r.titleHeight = in.displayTitle ? kTitleHeight : 0;
     const int titleH = r.titleHeight;
 
-    // 4. Vertical layout.
+    // 4. Vertical layout: the grid between the title strip and the bottom
+    // panel, which ends a margin above the client area's bottom.
     const int top = in.toolbarHostHeight + titleH + 160;
-    const int gridH =
-        in.H - (in.toolbarHostHeight + titleH + in.bottomPanelHeight + in.statusBarHeight + 740);
+    const int gridH = in.H - (top + kBottomPanelGap + in.bottomPanelHeight + kBottomMargin);
     r.title.top = in.toolbarHostHeight;
     r.title.height = titleH;
     r.listTitle.top = in.toolbarHostHeight;
@@ -43,55 +45,53 @@ MainLayoutResult ComputeMainLayout(const MainLayoutInput& in) {
     r.grid.top = top;
     r.grid.height = gridH;
     r.grid.heightValid = gridH >= 0;
-    r.bottomPanel.top = top + gridH + 20;
+    r.bottomPanel.top = top + gridH + kBottomPanelGap;
     r.bottomPanel.height = in.bottomPanelHeight;
 
-    // 5. Horizontal layout.
-    r.grid.left = in.treeLeft + treeW + barW + 20;
+    // 5. Horizontal layout: the grid, then the right panel of fixed width,
+    // ending a margin before the client area's right edge.
+    r.grid.left = in.treeLeft + treeW + barW + kLeftMargin;
     r.tree.left = in.treeLeft;
     r.tree.top = top;
     r.tree.width = treeW;
     r.title.left = r.grid.left;
     r.bottomPanel.left = r.grid.left;
-    const int gridW = in.W - (treeW + in.rightPanelWidth + barW + 400);
+    const int gridW = in.W - (r.grid.left + kRightPanelGap + in.rightPanelWidth + kRightMargin);
     r.grid.width = gridW;
     r.grid.widthValid = gridW >= 0;
     r.rightPanel.top = top;
     r.rightPanel.height = gridH - 20;
     r.rightPanel.heightValid = gridH - 20 >= 0;
-    r.rightPanel.left = r.grid.left + gridW + 40;
+    r.rightPanel.left = r.grid.left + gridW + kRightPanelGap;
     r.rightPanel.width = in.rightPanelWidth;
-    r.bottomPanel.width = gridW + in.rightPanelWidth;
+    r.bottomPanel.width = gridW + kRightPanelGap + in.rightPanelWidth;
     r.bottomPanel.widthValid = r.bottomPanel.width >= 0;
     r.title.width = r.bottomPanel.width;
     r.title.widthValid = r.bottomPanel.widthValid;
     r.listTitle.left = in.treeLeft;
     r.listTitle.width = treeW;
 
-    // 3. The right panel: the player part, and the information grid below it.
+    // 3. The right panel: the player part, and the information grid filling
+    // the rest of the panel below it.
     r.playerVisible = in.displayPlayer;
-    if (in.displayPlayer) {
-        r.infoGrid.top = in.playToolbarHostTop + in.playToolbarHostHeight + 80;
-        r.infoGrid.height =
-            in.H - (in.playerHeight + in.playToolbarHostHeight + in.bottomPanelHeight +
-                    in.statusBarHeight + in.toolbarHostHeight + 940 + titleH);
-    } else {
-        r.infoGrid.top = 0;
-        r.infoGrid.height = in.H - (titleH + in.bottomPanelHeight + in.statusBarHeight +
-                                    in.toolbarHostHeight + 900);
-    }
+    r.infoGrid.top = in.displayPlayer ? in.playToolbarHostTop + in.playToolbarHostHeight + 80 : 0;
+    r.infoGrid.height = r.rightPanel.height - r.infoGrid.top;
     r.infoGrid.heightValid = r.infoGrid.height >= 0;
     r.infoGrid.width = in.rightPanelWidth;
 
-    // 6. The bottom panel's combos, buttons and links.
+    // 6. The bottom panel's combos, each with its button at the panel's right.
+    auto comboWidth = [&](int buttonWidth) {
+        return r.bottomPanel.width -
+               (kBottomComboLeft + kButtonGap + buttonWidth + kBottomPanelRightMargin);
+    };
     r.destCombo.left = kBottomComboLeft;
-    r.destCombo.width = in.W - in.selectPathButtonWidth - 900 - treeW;
+    r.destCombo.width = comboWidth(in.selectPathButtonWidth);
     r.destCombo.widthValid = r.destCombo.width >= 0;
-    r.selectPathLeft = r.destCombo.left + r.destCombo.width + 40;
+    r.selectPathLeft = r.destCombo.left + r.destCombo.width + kButtonGap;
     r.scenCombo.left = kBottomComboLeft;
-    r.scenCombo.width = in.W - in.editButtonWidth - 900 - treeW;
+    r.scenCombo.width = comboWidth(in.editButtonWidth);
     r.scenCombo.widthValid = r.scenCombo.width >= 0;
-    r.editScenLeft = r.scenCombo.left + r.scenCombo.width + 40;
+    r.editScenLeft = r.scenCombo.left + r.scenCombo.width + kButtonGap;
 
     // 7. The tree column.
     r.resizer.left = in.treeLeft + treeW + 20;
@@ -124,4 +124,25 @@ int TreeWidthAfterSplitterDrop(bool droppedOnTree, int x, int treeLeft, int tree
     if (droppedOnTree)
         return x < 1000 ? 1000 : x + treeLeft - 120;
     return x + treeLeft + treeWidth - 60;
+}
+
+std::pair<int, int> MainMinimumSize(const MainLayoutInput& in, const MainMinimumInput& min) {
+    const int treeW = in.showListTitle == 1 ? in.treeWidth + in.resizerWidth : 0;
+    const int outside = in.treeLeft + treeW + kLeftMargin;
+    // The bottom panel holds its rows; the grid and the right panel sit side
+    // by side above it.
+    const int combo = std::max(min.minComboWidth, min.comboRowWidth);
+    const int panel = std::max(
+        {min.buttonsRowWidth + kBottomPanelRightMargin,
+         kBottomComboLeft + combo + kButtonGap + min.widestComboButton + kBottomPanelRightMargin,
+         min.minGridWidth + kRightPanelGap + in.rightPanelWidth});
+    const int width = std::max(min.toolbarWidth, outside + panel + kRightMargin);
+
+    const int titleH = in.displayTitle ? kTitleHeight : 0;
+    int grid = min.minGridHeight;
+    if (in.displayPlayer)
+        grid = std::max(grid, in.playToolbarHostTop + in.playToolbarHostHeight + 80 + 900 + 20);
+    const int height = in.toolbarHostHeight + titleH + 160 + grid + kBottomPanelGap +
+                       in.bottomPanelHeight + kBottomMargin;
+    return {width, height};
 }

@@ -28,7 +28,8 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height) {
 }
 
 // Controls of the panel (twips).
-constexpr int kScreenWidth = 3495;
+// The player surface and the information grid take the panel's width.
+constexpr int kScreenWidth = PreviewPanel::kPanelWidth;
 constexpr int kSliderTop = 2480, kSliderWidth = 3435, kSliderHeight = 240;
 constexpr int kHostTop = 2760, kHostWidth = 2175;
 constexpr int kPosLeft = 2280, kSlashLeft = 2775, kTotalLeft = 2835, kLabelsTop = 2760;
@@ -449,7 +450,14 @@ void PreviewPanel::GetFileInfoToGridInfo(bool bDoItAnyWay) {
     }
 
     m_gridInfo->setRowCount(0);
-    if (m_grid->Rows() <= 0 || selected < 1)
+    if (m_grid->Rows() <= 0) {
+        // Nothing left to preview: the player shows no length either.
+        m_slider->setMaximum(0);
+        m_lblPos->setText(kZeroTime);
+        m_lblTotal->setText(kZeroTime);
+        return;
+    }
+    if (selected < 1)
         return;
     if (mainWindowBusy() && !bDoItAnyWay)
         return;

@@ -9,6 +9,7 @@
 #include "Services.h"
 #include "Shell.h"
 #include "Twips.h"
+#include "WidgetHelpers.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -120,7 +121,7 @@ frmAbout2::frmAbout2(Services& services, QWidget* owner)
     about->addStretch(1);
     about->addWidget(lblVersionInside);
 
-    auto open = [this](const QString& url) { m_services.shell->OpenDocument(url); };
+    auto open = [this](const QString& url) { OpenOrTell(m_services, this, url); };
     connect(lblSite, &QLabel::linkActivated, this, [open] { open(ProductIdentity.HomePageUrl); });
     connect(lblHomePage, &QLabel::linkActivated, this,
             [open] { open(ProductIdentity.ProductPageUrl); });

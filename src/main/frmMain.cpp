@@ -122,6 +122,7 @@ void frmMain::Load(Splash* splash) {
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("frmMainClient"));
     setCentralWidget(m_client);
+    m_client->installEventFilter(this);
 
     // 3. Icon and view.
     SetFormIcon(this, QStringLiteral("AAA"), true);
@@ -344,6 +345,7 @@ void frmMain::buildBottomPanel() {
     m_lblOpenDestinationFolder =
         makeLink(QStringLiteral("Open destination folder"), pb, "lblOpenDestinationFolder");
     m_picOpenDestinationFolder = new QLabel(pb);
+    m_picOpenDestinationFolder->setObjectName(QStringLiteral("picOpenDestinationFolder"));
     m_picOpenDestinationFolder->setPixmap(ImageLists::imgMenu(12).pixmap(16, 16));
 
     auto* lblScenario = new QLabel(QStringLiteral("Converting Scenario:"), pb);
@@ -355,6 +357,7 @@ void frmMain::buildBottomPanel() {
     m_cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
     m_lblScenInfo = makeLink(QStringLiteral("Scenario Properties"), pb, "lblScenInfo");
     m_picScenInfo = new QLabel(pb);
+    m_picScenInfo->setObjectName(QStringLiteral("picScenInfo"));
     m_picScenInfo->setPixmap(ImageLists::imgMenu(7).pixmap(16, 16));
 
     m_tlbrList = new QToolBar(pb);
@@ -590,7 +593,8 @@ void frmMain::Unload() {
     m_unloaded = true;
 }
 
-void frmMain::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    Form_Resize();
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_client && event->type() == QEvent::Resize)
+        Form_Resize();
+    return QMainWindow::eventFilter(watched, event);
 }

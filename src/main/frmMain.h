@@ -21,6 +21,7 @@ class QToolButton;
 class QWidget;
 class SettingsStore;
 class Splash;
+struct MainMinimumInput;
 #include "frmCamera.h"
 #include "frmConvertProperites.h"
 #include "frmMicRecorder.h"
@@ -117,7 +118,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Lays the window out whenever its client area changes size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTopToolbar();
@@ -133,6 +135,8 @@ private:
         int destLabel, destCombo, scenLabel, scenCombo, buttons, height;
     };
     BottomRows bottomRows() const;
+    // What the smallest client area must hold, from the controls' sizes.
+    MainMinimumInput minimumInput() const;
     bool listEmpty() const;
     // The steps that run once the close is confirmed.
     void Unload();

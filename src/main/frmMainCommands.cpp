@@ -145,9 +145,9 @@ void frmMain::RunCommand(const QString& key) {
                key == QLatin1String("View") || key == QLatin1String("Destination")) {
         frmOptions::OpenOptions(m_services, this, key);
     } else if (key == QLatin1String("HelpTopic")) {
-        m_services.shell->OpenHelpTopic(QString());
+        OpenHelpOrTell(m_services, this, QString());
     } else if (key == QLatin1String("Support")) {
-        m_services.shell->OpenDocument(ProductIdentity.SupportPageUrl);
+        OpenOrTell(m_services, this, ProductIdentity.SupportPageUrl);
     } else if (key == QLatin1String("About")) {
         frmAbout2 about(m_services, this);
         about.exec();

@@ -17,6 +17,13 @@
 #include <QToolBar>
 
 namespace {
+// The bottom panel's last row (twips): the buttons' least width and the gaps
+// between the buttons, between the decorations, and before each group.
+constexpr int kBottomButtonWidth = 1200;
+constexpr int kBottomButtonGap = 80;
+constexpr int kDecorationGap = 40;
+constexpr int kDecorationsGap = 200;
+
 int px(int twips) {
     return TwipsToPixelsX(twips);
 }
@@ -47,10 +54,11 @@ void frmMain::Form_Resize() {
     if (!m_grid || !m_client)
         return;
     MainLayoutInput in;
-    in.W = tx(frameGeometry().width());
-    in.H = ty(frameGeometry().height());
+    // The client area: what the menu bar and the status bar leave, whatever
+    // the window manager adds around the window.
+    in.W = tx(m_client->width());
+    in.H = ty(m_client->height());
     in.toolbarHostHeight = ty(m_cToolbarHost1->height());
-    in.statusBarHeight = ty(statusBar()->isHidden() ? 0 : statusBar()->sizeHint().height());
     in.bottomPanelHeight = ty(m_picButtom->height());
     in.listTitleHeight = ty(m_picTitleProject->isHidden() ? 0 : m_picTitleProject->height());
     in.editButtonWidth = tx(m_cmdEditScen->width());
@@ -66,6 +74,12 @@ void frmMain::Form_Resize() {
     in.treeLeft = m_treeLeft;
     in.treeWidth = m_treeWidth;
     in.gridHasRows = m_grid->Rows() > 0;
+
+    // The smallest client area at which everything fits.
+    const auto [minW, minH] = MainMinimumSize(in, minimumInput());
+    const QSize minimum(px(minW), py(minH));
+    if (m_client->minimumSize() != minimum)
+        m_client->setMinimumSize(minimum);
 
     const MainLayoutResult r = ComputeMainLayout(in);
 
@@ -123,23 +137,23 @@ void frmMain::Form_Resize() {
               m_txtToPath->geometry().right() + 1, row1 + 2);
     alignLink(m_lblScenInfo, m_picScenInfo, m_cboScens->geometry().right() + 1, row3 + 2);
 
-    m_tlbrList->adjustSize();
+    m_tlbrList->resize(m_tlbrList->sizeHint());
     m_tlbrList->move(left, row5);
     const int buttonsRight = m_cmdEditScen->geometry().right() + 1;
     int x = buttonsRight;
     for (QPushButton* b : {m_cmdWizard, m_cmdAbort, m_cmdConvert}) {
-        const int w = qMax(b->sizeHint().width(), px(1200));
+        const int w = qMax(b->sizeHint().width(), px(kBottomButtonWidth));
         x -= w;
         b->setGeometry(x, row5, w, m_tlbrList->height());
-        x -= px(80);
+        x -= px(kBottomButtonGap);
     }
-    x -= px(200);
+    x -= px(kDecorationsGap) - px(kBottomButtonGap);
     for (int i = 3; i >= 1; --i) {
         if (auto* deco =
                 m_picButtom->findChild<QPushButton*>(QStringLiteral("cmdToolsIcon%1").arg(i))) {
             x -= deco->width();
             deco->move(x, row5 + (m_tlbrList->height() - deco->height()) / 2);
-            x -= px(40);
+            x -= px(kDecorationGap);
         }
     }
 
@@ -152,8 +166,38 @@ void frmMain::Form_Resize() {
     m_cControlHost->resize(px(r.controlHostWidth), m_cControlHost->height());
 }
 
+MainMinimumInput frmMain::minimumInput() const {
+    MainMinimumInput m;
+    m.toolbarWidth = tx(m_tlbrTop->sizeHint().width());
+    // The last row of the bottom panel, from its left: the list toolbar, a
+    // gap, the decorations, a gap, the three buttons.
+    int row = kBottomComboLeft + tx(m_tlbrList->sizeHint().width()) + kDecorationsGap;
+    for (int i = 1; i <= 3; ++i)
+        if (auto* deco =
+                m_picButtom->findChild<QPushButton*>(QStringLiteral("cmdToolsIcon%1").arg(i)))
+            row += tx(deco->width()) + kDecorationGap;
+    row += kDecorationsGap - kDecorationGap;
+    for (QPushButton* b : {m_cmdWizard, m_cmdAbort, m_cmdConvert})
+        row += qMax(tx(b->sizeHint().width()), kBottomButtonWidth) + kBottomButtonGap;
+    m.buttonsRowWidth = row - kBottomButtonGap;
+    // Above each combo its label on the left and its link on the right.
+    auto labelAndLink = [this](const char* label, QLabel* link, QLabel* picture) {
+        const auto* l = m_picButtom->findChild<QLabel*>(QLatin1String(label));
+        return tx((l ? l->sizeHint().width() : 0) + link->sizeHint().width() +
+                  picture->sizeHint().width()) +
+               60 + 200;
+    };
+    m.comboRowWidth =
+        qMax(labelAndLink("lblDestination", m_lblOpenDestinationFolder, m_picOpenDestinationFolder),
+             labelAndLink("lblScenario", m_lblScenInfo, m_picScenInfo));
+    m.widestComboButton = tx(qMax(m_cmdSelectPath->width(), m_cmdEditScen->width()));
+    return m;
+}
+
 frmMain::BottomRows frmMain::bottomRows() const {
-    const int label = m_lblOpenDestinationFolder->sizeHint().height();
+    // The row above a combo holds its label, its link and the link's picture.
+    const int label = qMax(m_lblOpenDestinationFolder->sizeHint().height(),
+                           m_picOpenDestinationFolder->sizeHint().height());
     const int combo = m_txtToPath->sizeHint().height();
     BottomRows r;
     r.destLabel = py(60);

@@ -505,7 +505,7 @@ void frmOptions::cmdTestApp_Click() {
 }
 
 void frmOptions::picColor_Click() {
-    const qint32 colour = m_services.dialogs->ChooseColour(this, true);
+    const qint32 colour = m_services.dialogs->ChooseColour(this, m_picColor->colour(), true);
     if (colour < 0)
         return;
     m_picColor->setColour(colour);
@@ -516,7 +516,7 @@ void frmOptions::picColor_Click() {
 }
 
 void frmOptions::picTextColor_Click() {
-    const qint32 colour = m_services.dialogs->ChooseColour(this, true);
+    const qint32 colour = m_services.dialogs->ChooseColour(this, m_picTextColor->colour(), true);
     if (colour < 0)
         return;
     m_picTextColor->setColour(colour);

@@ -94,14 +94,15 @@ FileSelection QtDialogs::SaveFileDialog(QWidget* owner, const QString& title, co
     return result;
 }
 
-qint32 QtDialogs::ChooseColour(QWidget* owner, bool /*centre*/) {
+qint32 QtDialogs::ChooseColour(QWidget* owner, qint32 current, bool /*centre*/) {
     if (!g_customColoursSet) {
         const QList<quint32> colours = DefaultCustomColours();
         for (int i = 0; i < colours.size(); ++i)
             QColorDialog::setCustomColor(i, QColor::fromRgb(colours.at(i)));
         g_customColoursSet = true;
     }
-    const QColor c = QColorDialog::getColor(Qt::white, owner);
+    const QColor start(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF);
+    const QColor c = QColorDialog::getColor(start, owner);
     if (!c.isValid())
         return -1;
     return (c.blue() << 16) | (c.green() << 8) | c.red();

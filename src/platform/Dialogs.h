@@ -33,8 +33,9 @@ public:
     virtual FileSelection SaveFileDialog(QWidget* owner, const QString& title,
                                          const QString& filter, const QString& defaultExtension,
                                          const QString& proposedName, bool centre = true) = 0;
-    // 0x00BBGGRR, or -1 when cancelled.
-    virtual qint32 ChooseColour(QWidget* owner, bool centre = false) = 0;
+    // Opens on `current` (0x00BBGGRR); answers the chosen colour the same way,
+    // or -1 when cancelled.
+    virtual qint32 ChooseColour(QWidget* owner, qint32 current, bool centre = false) = 0;
 };
 
 // Splits a NUL-separated filter into Qt name filters ("AVI files (*.avi)").
@@ -54,5 +55,5 @@ public:
     FileSelection SaveFileDialog(QWidget* owner, const QString& title, const QString& filter,
                                  const QString& defaultExtension, const QString& proposedName,
                                  bool centre) override;
-    qint32 ChooseColour(QWidget* owner, bool centre) override;
+    qint32 ChooseColour(QWidget* owner, qint32 current, bool centre) override;
 };

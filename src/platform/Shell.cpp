@@ -13,14 +13,14 @@ QString HelpPagePath(const QString& topic) {
     return AppFolder() + QStringLiteral("help/") + page;
 }
 
-void DesktopShell::OpenDocument(const QString& pathOrUrl) {
+bool DesktopShell::OpenDocument(const QString& pathOrUrl) {
     const QUrl url(pathOrUrl);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
         scheme == QLatin1String("mailto"))
-        QDesktopServices::openUrl(url);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(pathOrUrl));
+        return QDesktopServices::openUrl(url);
+    return QFileInfo::exists(pathOrUrl) &&
+           QDesktopServices::openUrl(QUrl::fromLocalFile(pathOrUrl));
 }
 
 bool DesktopShell::RunCommandLine(const QString& commandLine) {
@@ -31,12 +31,10 @@ bool DesktopShell::RunCommandLine(const QString& commandLine) {
     return QProcess::startDetached(program, words);
 }
 
-void DesktopShell::OpenHelpTopic(const QString& topic) {
-    const QString page = HelpPagePath(topic);
-    if (QFileInfo::exists(page))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+bool DesktopShell::OpenHelpTopic(const QString& topic) {
+    return OpenDocument(HelpPagePath(topic));
 }
 
-void DesktopShell::OpenTextFile(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool DesktopShell::OpenTextFile(const QString& path) {
+    return OpenDocument(path);
 }

@@ -21,11 +21,15 @@
 namespace {
 
 // Description and pattern of every entry, in the add dialog's order. The
-// audio entry comes last so that the video entries keep their places.
+// audio entry comes last so that the video entries keep their places. The
+// descriptions keep their wording; the patterns are what the dialog matches
+// and what CheckFormatSupported accepts, so the first entry shows every file
+// that can be added.
 const char* const kFilterEntries[] = {
     "All supported audio files "
     "(*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)",
-    "*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;",
+    "*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.qt;*.mov;*.wmv;*.asf;"
+    "*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac;",
     "AVI files (*.avi)",
     "*.avi",
     "AviSynth script files (*.avs)",
@@ -39,7 +43,7 @@ const char* const kFilterEntries[] = {
     "MPEG-4 files (*.mp4;*.m4v)",
     "*.mp4;*.m4v",
     "QuickTime files (*.*.qt;*.mov)",
-    "*.*.qt;*.mov",
+    "*.qt;*.mov",
     "Windows Media Video files (*.wmv;*.asf)",
     "*.wmv;*.asf",
     "Audio files (*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac)",
@@ -117,8 +121,16 @@ const QString& SupportedFormatsFilter() {
 }
 
 bool CheckFormatSupported(const QString& sFileName) {
-    const QString extension = sFileName.section(QLatin1Char('.'), -1).toLower();
-    return SupportedFormatsFilter().contains(QStringLiteral("*.") + extension);
+    // Every "*.ext" of the patterns (the odd entries of the filter).
+    static const QSet<QString> extensions = [] {
+        QSet<QString> set;
+        const QStringList parts = SupportedFormatsFilter().split(QChar(0));
+        for (qsizetype i = 1; i < parts.size(); i += 2)
+            for (const QString& pattern : parts.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                set.insert(pattern.mid(2));
+        return set;
+    }();
+    return extensions.contains(sFileName.section(QLatin1Char('.'), -1).toLower());
 }
 
 QString GetFileInfo(const VideoEngine& engine) {
@@ -176,6 +188,10 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
     stat.cProgressBar1()->setMaximum(static_cast<int>(paths.size()) + 1);
     stat.cProgressBar1()->setValue(1);
     stat.show();
+    // The questions open over a window that is already in its place: the add
+    // window may not have been placed by the window manager yet, and a box
+    // owned by it would land in a corner of the screen.
+    QWidget* askOwner = owner && owner->isVisible() ? owner->window() : &stat;
 
     grid->setRedraw(false);
     const int base = grid->Rows();
@@ -197,12 +213,17 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
         const bool supported = CheckFormatSupported(path);
         if (!supported || !engine || engine->OpenSource(path) != 0) {
             grid->setRedraw(true);
-            QString text = QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
-                           QStringLiteral("\n\n") + QStringLiteral("Format is not supported.");
+            QString text = QStringLiteral("Cannot add: ") + QStringLiteral("
+") + path +
+                           QStringLiteral("
+
+") + QStringLiteral("Format is not supported.");
             // An effects script says what in it is at fault.
             if (supported && engine && IsAvsScriptPath(path) && !engine->OpenError().isEmpty())
-                text += QStringLiteral("\n\n") + engine->OpenError();
-            const Messages::Answer answer = services.messages->OkCancel(text, QString(), &stat);
+                text += QStringLiteral("
+
+") + engine->OpenError();
+            const Messages::Answer answer = services.messages->OkCancel(text, QString(), askOwner);
             if (answer == Messages::Cancel)
                 break;
             continue;
@@ -215,7 +236,7 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
             const Messages::Answer answer = services.messages->YesNoCancel(
                 QStringLiteral("The file: '") + path + QStringLiteral("' is already exists.") +
                     QStringLiteral("\n\n") + QStringLiteral("Add it anyway?"),
-                QString(), &stat);
+                QString(), askOwner);
             if (answer == Messages::Cancel)
                 break;
             if (answer == Messages::No)

@@ -15,9 +15,10 @@ struct Services;
 // audio formats the program converts from and to.
 const QString& SupportedFormatsFilter();
 
-// True when "*." followed by the lower-cased last dot-part of the name (the
-// whole name when it has no dot) occurs anywhere in the supported-formats
-// filter: clip.MP4 and clip.mp pass, clip does not.
+// True when the lower-cased last dot-part of the name (the whole name when it
+// has no dot) is one of the extensions of the filter's patterns, exactly:
+// clip.MP4 and clip.qt pass; clip.mp, clip and a.mp4.txt do not. So the add
+// dialog shows exactly the files this accepts.
 bool CheckFormatSupported(const QString& sFileName);
 
 // The two-line stream description of the file last opened in `engine`:

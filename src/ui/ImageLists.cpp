@@ -1,5 +1,7 @@
 #include "ImageLists.h"
 
+#include "ItemRecord.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -95,6 +97,21 @@ QIcon loadImage(const QString& path, QRgb glyph) {
     return icon;
 }
 
+// The picture an item view shows in a selected row: the same shape in one
+// colour, the selection's text colour (a blue film strip would vanish on the
+// blue selection, and the view's own tint blends it into it).
+void addSelectedPictures(QIcon& icon, QRgb colour) {
+    for (const QSize& size : icon.availableSizes()) {
+        QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgba(qRed(colour), qGreen(colour), qBlue(colour), qAlpha(line[x]));
+        }
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Selected);
+    }
+}
+
 QList<QIcon> buildList(ListId id, QRgb glyph) {
     QList<QIcon> list;
     list.reserve(kSources[id].count);
@@ -106,6 +123,10 @@ QList<QIcon> buildList(ListId id, QRgb glyph) {
         } else {
             list.append(loadImage(imagePath(kSources[id].folder, i), glyph));
         }
+        // The grid's type pictures (video, audio) in a selected row.
+        if (id == GridList && (i == ICON_VIDEO || i == ICON_AUDIO))
+            addSelectedPictures(list.last(),
+                                QGuiApplication::palette().color(QPalette::HighlightedText).rgb());
     }
     return list;
 }

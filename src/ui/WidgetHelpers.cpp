@@ -117,7 +117,22 @@ void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,
             historyCombo->setEditText(folder);
         }
     }
-    services.shell->OpenDocument(folder);
+    OpenOrTell(services, owner, folder);
+}
+
+QString CannotOpenText(const QString& pathOrUrl) {
+    return QStringLiteral("Cannot open ") + pathOrUrl +
+           QStringLiteral("\n\nNo program on this computer could be started to open it.");
+}
+
+void OpenOrTell(Services& services, QWidget* owner, const QString& pathOrUrl) {
+    if (!services.shell->OpenDocument(pathOrUrl))
+        services.messages->Information(CannotOpenText(pathOrUrl), QString(), owner);
+}
+
+void OpenHelpOrTell(Services& services, QWidget* owner, const QString& topic) {
+    if (!services.shell->OpenHelpTopic(topic))
+        services.messages->Information(CannotOpenText(HelpPagePath(topic)), QString(), owner);
 }
 
 void OpenFolderOfCombo(Services& services, QComboBox* combo, QWidget* owner,

@@ -44,6 +44,14 @@ void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,
 void OpenFolderOfCombo(Services& services, QComboBox* combo, QWidget* owner,
                        const QString& questionTail);
 
+// Opens a file, a folder or a web address through the shell; when that
+// fails the user is told which one could not be opened.
+void OpenOrTell(Services& services, QWidget* owner, const QString& pathOrUrl);
+// The same for a help page by topic ("" for the start page).
+void OpenHelpOrTell(Services& services, QWidget* owner, const QString& topic);
+// The message: "Cannot open" and what.
+QString CannotOpenText(const QString& pathOrUrl);
+
 // The key filter of number boxes: digits, Backspace (8) and the minus sign
 // (45) pass; every other key is swallowed (key becomes 0) and a balloon
 // "Numbers only." is shown at the box.

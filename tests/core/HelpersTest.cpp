@@ -104,6 +104,7 @@ TEST(MakeFolder, CreatesEveryLevelAndIsIdempotent) {
     EXPECT_FALSE(IsFolder(env.path("missing")));
     EXPECT_FALSE(FileExists(env.path("missing")));
     EXPECT_TRUE(FileExists(env.path("file")));
+    EXPECT_FALSE(FileExists(env.path("x")));  // a folder is no file
 }
 
 TEST(TextFiles, ReadJoinsLinesWithCrLfAndWriteAddsOne) {

@@ -1,5 +1,8 @@
 #include "AddFiles.h"
+#include "Dialogs.h"
 #include "TestEnvironment.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -11,9 +14,9 @@ TEST(AddFiles, SupportedFormatsFollowTheFilterText) {
         bool supported;
     } cases[] = {
         {"clip.MP4", true},  // lower-cased
-        {"clip.mp", true},   // "*.mp" occurs inside "*.mp4"
+        {"clip.mp", false},  // a part of "mp4" is no extension of its own
         {"clip", false},     // no dot: the whole name is tested
-        {"movie.qt", true},  // through "*.*.qt"
+        {"movie.qt", true},  // the description's "*.*.qt" is matched as "*.qt"
         {"a.b.avi", true},   // the last dot-part counts
         {"script.avs", true}, {"notes.txt", false}, {"/home/me/my.videos/clip", false},
         {"take.wav", true},  // the audio formats
@@ -25,7 +28,7 @@ TEST(AddFiles, SupportedFormatsFollowTheFilterText) {
         EXPECT_EQ(CheckFormatSupported(QString::fromUtf8(c.name)), c.supported) << c.name;
 }
 
-TEST(AddFiles, TheFilterKeepsTheVideoEntriesAndAddsTheAudioOnes) {
+TEST(AddFiles, TheFilterKeepsItsWordingAndItsPatternsMatchWhatIsAccepted) {
     const QStringList parts = SupportedFormatsFilter().split(QChar(0));
     ASSERT_EQ(parts.size(), 21);  // ten pairs, each text followed by a NUL
     EXPECT_EQ(parts.last(), "");
@@ -34,9 +37,6 @@ TEST(AddFiles, TheFilterKeepsTheVideoEntriesAndAddsTheAudioOnes) {
         "All supported audio files "
         "(*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*."
         "asf;)");
-    EXPECT_EQ(
-        parts[1],
-        "*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;");
     const QStringList descriptions = {parts[2],  parts[4],  parts[6],  parts[8],
                                       parts[10], parts[12], parts[14], parts[16]};
     EXPECT_EQ(
@@ -45,9 +45,24 @@ TEST(AddFiles, TheFilterKeepsTheVideoEntriesAndAddsTheAudioOnes) {
                      "Flash Video files (*.flv)", "HD QuickTime files (*.hdmov)",
                      "MPEG video files (*.mpg;*.m2v;*.mpeg;*.mpv)", "MPEG-4 files (*.mp4;*.m4v)",
                      "QuickTime files (*.*.qt;*.mov)", "Windows Media Video files (*.wmv;*.asf)"}));
-    EXPECT_EQ(parts[17], "*.wmv;*.asf");
     EXPECT_EQ(parts[18], "Audio files (*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac)");
-    EXPECT_EQ(parts[19], "*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac");
+
+    // What the open dialog gets: each pattern is one the add routine takes,
+    // and the first entry holds them all.
+    const QStringList dialogFilters = FilterToNameFilters(SupportedFormatsFilter());
+    ASSERT_EQ(dialogFilters.size(), 10);
+    QSet<QString> all, others;
+    for (qsizetype i = 0; i < dialogFilters.size(); ++i) {
+        const QString& f = dialogFilters[i];
+        const QString inside = f.mid(f.lastIndexOf('(') + 1).chopped(1);
+        for (const QString& pattern : inside.split(' ')) {
+            ASSERT_TRUE(pattern.startsWith("*.")) << f.toStdString();
+            EXPECT_TRUE(CheckFormatSupported("clip" + pattern.mid(1))) << pattern.toStdString();
+            (i == 0 ? all : others).insert(pattern);
+        }
+    }
+    EXPECT_EQ(all, others);
+    EXPECT_TRUE(dialogFilters[0].startsWith("All supported audio files (*.avi *.avs"));
 }
 
 TEST(AddFiles, LegalNamesLoseTheForbiddenCharacters) {

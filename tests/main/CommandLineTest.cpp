@@ -28,10 +28,11 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
     EXPECT_EQ(r.mode, CommandLineRequest::Convert);
     EXPECT_EQ(r.listName, "Holiday");
 
-    for (const QStringList& bad : {QStringList{"--convert"}, QStringList{"--convert", "--list", "L", "a.avi"},
-                                   QStringList{"--convert", "a.avi", "--overwrite", "maybe"},
-                                   QStringList{"--convert", "a.avi", "--frobnicate"},
-                                   QStringList{"--scenario", "X"}, QStringList{"--convert", "--to"}}) {
+    for (const QStringList& bad :
+         {QStringList{"--convert"}, QStringList{"--convert", "--list", "L", "a.avi"},
+          QStringList{"--convert", "a.avi", "--overwrite", "maybe"},
+          QStringList{"--convert", "a.avi", "--frobnicate"}, QStringList{"--scenario", "X"},
+          QStringList{"--convert", "--to"}}) {
         r = parse(bad);
         EXPECT_EQ(r.mode, CommandLineRequest::Error) << bad.join(' ').toStdString();
         EXPECT_FALSE(r.error.isEmpty());

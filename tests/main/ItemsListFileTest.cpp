@@ -245,7 +245,7 @@ TEST(ItemsListFile, ItemsFromABusyFolderAreFoundOrMissedLikeAnyOther) {
     ASSERT_TRUE(QFile::link(env.path("many/nothing.avi"), env.path("many/broken.avi")));
     for (const char* name : {"many/link.avi", "many/broken.avi", "many/sub", "many/CLIP 2.AVI"})
         items.push_back(sampleItem(env.path(name), "x", true));
-    expected << env.path("many/link.avi") << env.path("many/sub");
+    expected << env.path("many/link.avi");  // a folder is no file
 
     ItemsGridModel grid;
     grid.AppendItems(std::move(items));
@@ -257,7 +257,7 @@ TEST(ItemsListFile, ItemsFromABusyFolderAreFoundOrMissedLikeAnyOther) {
             found << item.cell(COL_SOURCE);
     }
     EXPECT_EQ(found, expected);
-    EXPECT_EQ(read.missing, 6);
+    EXPECT_EQ(read.missing, 7);
 }
 
 // Values holding tag texts come back exactly; values that cannot collide are

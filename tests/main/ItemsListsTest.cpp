@@ -109,6 +109,23 @@ TEST(ItemsLists, NodesShowNamesWithoutTheLastDotPart) {
     EXPECT_FALSE(IsMainNode("#MAIN"));
 }
 
+TEST(ItemsLists, ListsAreTakenInNaturalNameOrder) {
+    TestEnvironment env;
+    const QString folder = useListsFolder(env);
+    QDir().mkpath(folder);
+    // Created in an order unlike the names'.
+    for (const char* name : {"list 10.flst", "Zoo.flst", "List 2.flst", "b.flst", "a.flst"})
+        writeList(env, folder + name, 1);
+    ListsTestHost host(env.services);
+    host.lists().setTree();
+    host.lists().OpenFirstList();
+    QStringList order;
+    for (int i = 0; i < host.lists().root()->childCount(); ++i)
+        order << host.lists().root()->child(i)->text(0);
+    EXPECT_EQ(order, QStringList({"a", "b", "List 2", "list 10", "Zoo"}));
+    EXPECT_EQ(host.lists().OpenListPath(), folder + "a.flst");
+}
+
 TEST(ItemsLists, NewListTakesTheSmallestFreeNumber) {
     TestEnvironment env;
     const QString folder = useListsFolder(env);

@@ -7,10 +7,12 @@
 #include "MainLayout.h"
 #include "MainMenus.h"
 #include "Options.h"
+#include "PreviewPanel.h"
 #include "ProductIdentity.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "Twips.h"
+#include "WidgetHelpers.h"
 #include "frmAbout2.h"
 #include "frmMain.h"
 #include "frmNotes.h"
@@ -20,12 +22,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -170,8 +174,10 @@ TEST(MainWindowCommands, RemoveTakesExactlyTheSelectedRowsWithoutAQuestion) {
     f.env.messages.script.enqueue(Messages::No);
     f.main->RunCommand("Remove All");
     EXPECT_EQ(f.grid()->Rows(), 2);
+    f.main->previewPanel()->lblTotal()->setText("0:01:40");  // a file was previewed
     f.main->RunCommand("Remove All");
     EXPECT_EQ(f.grid()->Rows(), 0);
+    EXPECT_EQ(f.main->previewPanel()->lblTotal()->text(), "0:00:00");
     EXPECT_EQ(f.env.messages.texts(), QStringList({"Remove all the items from the list?",
                                                    "Remove all the items from the list?"}));
 }
@@ -281,6 +287,18 @@ TEST(MainWindowCommands, HelpSupportAndAboutGoThroughTheShell) {
     f.main->RunCommand("mnuConvert");  // no command
     f.main->RunCommand("Add from YouTube!");
     EXPECT_EQ(f.env.shell.documents.size(), 1);
+    EXPECT_EQ(f.env.messages.count(), 0);
+
+    // Where nothing opens them, the user is told what could not be opened.
+    f.env.shell.opens = false;
+    f.main->RunCommand("HelpTopic");
+    f.main->RunCommand("Support");
+    f.main->mainDestinationCombo()->setEditText(f.env.folder());
+    f.main->OpenDestinationFolder();
+    EXPECT_EQ(f.env.messages.texts(), QStringList({CannotOpenText(f.env.path("help/index.html")),
+                                                   CannotOpenText(ProductIdentity.SupportPageUrl),
+                                                   CannotOpenText(f.env.folder())}));
+    EXPECT_TRUE(CannotOpenText("/x/").startsWith("Cannot open /x/"));
 }
 
 TEST(MainMenus, EditionSwitchesOfferExactlyTheirEntries) {
@@ -333,27 +351,33 @@ TEST(MainMenus, EditionSwitchesOfferExactlyTheirEntries) {
 
 TEST(MainWindowLayout, FormulasPlaceThePanels) {
     MainLayoutInput in;
-    in.W = 14205;
-    in.H = 7935;
+    in.W = 14000;  // the client area
+    in.H = 7000;
     in.toolbarHostHeight = 600;
-    in.statusBarHeight = 300;
     in.bottomPanelHeight = 1800;
     in.treeVisible = true;
     in.treeWidth = 2535;
     in.emptyHintWidth = 3000;
     in.emptyHintHeight = 1000;
+    in.selectPathButtonWidth = 1000;
+    in.editButtonWidth = 900;
     MainLayoutResult r = ComputeMainLayout(in);
     EXPECT_FALSE(r.treeVisible);  // the list title switch is off in this edition
     EXPECT_EQ(r.grid.top, 600 + 160);
     EXPECT_EQ(r.grid.left, 20);
-    EXPECT_EQ(r.grid.width, 14205 - (3480 + 400));
-    EXPECT_EQ(r.grid.height, 7935 - (600 + 1800 + 300 + 740));
+    // The right panel ends a margin inside the client area, the bottom panel
+    // a margin above its bottom.
     EXPECT_EQ(r.rightPanel.left, 20 + r.grid.width + 40);
+    EXPECT_EQ(r.rightPanel.left + r.rightPanel.width, 14000 - kRightMargin);
     EXPECT_EQ(r.rightPanel.height, r.grid.height - 20);
     EXPECT_EQ(r.bottomPanel.top, r.grid.top + r.grid.height + 20);
-    EXPECT_EQ(r.bottomPanel.width, r.grid.width + 3480);
+    EXPECT_EQ(r.bottomPanel.top + r.bottomPanel.height, 7000 - kBottomMargin);
+    EXPECT_EQ(r.bottomPanel.left + r.bottomPanel.width, r.rightPanel.left + r.rightPanel.width);
+    // The buttons beside the combos end at the same place inside the panel.
+    EXPECT_EQ(r.selectPathLeft + 1000, r.bottomPanel.width - kBottomPanelRightMargin);
+    EXPECT_EQ(r.editScenLeft + 900, r.bottomPanel.width - kBottomPanelRightMargin);
     EXPECT_EQ(r.infoGrid.top, 0);  // no player: the information grid fills the panel
-    EXPECT_EQ(r.infoGrid.height, 7935 - (1800 + 300 + 600 + 900));
+    EXPECT_EQ(r.infoGrid.height, r.rightPanel.height);
     EXPECT_TRUE(r.emptyHintVisible);
 
     in.displayTitle = true;
@@ -361,6 +385,7 @@ TEST(MainWindowLayout, FormulasPlaceThePanels) {
     r = ComputeMainLayout(in);
     EXPECT_EQ(r.grid.top, 600 + 535);
     EXPECT_EQ(r.infoGrid.top, 2760 + 500 + 80);
+    EXPECT_EQ(r.infoGrid.top + r.infoGrid.height, r.rightPanel.height);
 
     in.H = 5999;  // too low for the empty-list hint
     EXPECT_FALSE(ComputeMainLayout(in).emptyHintVisible);
@@ -392,6 +417,66 @@ TEST(MainWindowLayout, WindowAppliesTheLayoutAndStoredSize) {
     g_Options.View.chkDisplayTitle = true;
     f.main->Form_Resize();
     EXPECT_NEAR(f.grid()->y(), host->height() + TwipsToPixelsY(535), 1);
+    g_Options.View.chkDisplayTitle = false;
+}
+
+// The controls shown side by side inside `parent`: every one lies inside
+// it and no two overlap (the empty-list hint lies over the grid on purpose).
+void ExpectNothingOverlaps(QWidget* parent, const QString& where) {
+    QList<QWidget*> shown;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && w->isVisibleTo(parent) && w->objectName() != "picEmptyMsg")
+            shown << w;
+    const std::string at = where.toStdString() + " in " + parent->objectName().toStdString();
+    for (QWidget* w : shown)
+        EXPECT_TRUE(parent->rect().contains(w->geometry()))
+            << w->objectName().toStdString() << " is cut at " << at
+            << QDebug::toString(w->geometry()).toStdString()
+            << QDebug::toString(parent->rect()).toStdString();
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                << shown[i]->objectName().toStdString() << " and "
+                << shown[j]->objectName().toStdString() << " overlap at " << at << " "
+                << QDebug::toString(shown[i]->geometry()).toStdString()
+                << QDebug::toString(shown[j]->geometry()).toStdString()
+                << QDebug::toString(shown[j]->metaObject()->className()).toStdString();
+}
+
+TEST(MainWindowLayout, NothingOverlapsFromTheMinimumSizeUpTo1920x1080) {
+    MainFixture f;
+    f.fill(3);
+    f.main->UpdateEmptyListPanel();
+    for (bool player : {false, true}) {
+        for (bool title : {false, true}) {
+            g_Options.View.chkDisplayPlayer = player;
+            g_Options.View.chkDisplayTitle = title;
+            f.main->ApplyOptionsView();
+            f.main->Form_Resize();
+            for (QSize size : {QSize(1, 1), QSize(1024, 600), QSize(1920, 1080)}) {
+                f.main->resize(size);
+                QApplication::processEvents();
+                // The smallest size lies where the window's minimum puts it.
+                if (size == QSize(1, 1)) {
+                    EXPECT_EQ(f.main->size(), f.main->minimumSize());
+                    EXPECT_LE(f.main->width(), 800);
+                    EXPECT_LE(f.main->height(), player ? 560 : 420);
+                }
+                const QString where = QStringLiteral("%1x%2 player %3 title %4")
+                                          .arg(f.main->width())
+                                          .arg(f.main->height())
+                                          .arg(player)
+                                          .arg(title);
+                for (const char* panel : {"frmMainClient", "picButtom", "PicControl"})
+                    ExpectNothingOverlaps(f.main->findChild<QWidget*>(panel), where);
+                // Every toolbar button is on the toolbar, none in its overflow.
+                for (int i = 0; i < 11; ++i)
+                    if (QToolButton* b = f.main->topButton(i))
+                        EXPECT_TRUE(b->isVisible()) << i << " at " << where.toStdString();
+            }
+        }
+    }
+    g_Options.View.chkDisplayPlayer = false;
     g_Options.View.chkDisplayTitle = false;
 }
 

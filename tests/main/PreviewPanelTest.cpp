@@ -587,7 +587,7 @@ TEST_F(PreviewTest, ControlsStandAtTheirPlacesAndThePlayerPartHides) {
         const char* name;
         int left, top, width, height;
     } places[] = {
-        {"picScreen", 0, 0, 3495, 2415},  {"cMoviePlayer1", 0, 0, 3495, 2415},
+        {"picScreen", 0, 0, 3480, 2415},  {"cMoviePlayer1", 0, 0, 3480, 2415},
         {"Slider1", 0, 2480, 3435, 240},  {"cToolbarHostPlayer", 0, 2760, 2175, 500},
         {"lblPos", 2280, 2760, 495, 240}, {"lblTotal", 2835, 2760, 585, 240},
     };

@@ -175,9 +175,16 @@ TEST(Options, OkStoresEveryOptionAndReadsThemBack) {
         child<QCheckBox>(dialog, name)->setChecked(true);
     child<QRadioButton>(dialog, "optDirectShow")->setChecked(true);
     env.dialogs.colours.enqueue(0x123456);
+    env.dialogs.colours.enqueue(-1);
     env.dialogs.colours.enqueue(0x00FF00);
+    const qint32 before = child<ColourBox>(dialog, "picColor")->colour();
     QTest::mouseClick(child<ColourBox>(dialog, "picColor"), Qt::LeftButton);
+    QTest::mouseClick(child<ColourBox>(dialog, "picColor"), Qt::LeftButton);  // cancelled
     QTest::mouseClick(child<ColourBox>(dialog, "picTextColor"), Qt::LeftButton);
+    // Each colour dialog opens on the colour the box shows.
+    ASSERT_EQ(env.dialogs.colourStarts.size(), 3);
+    EXPECT_EQ(env.dialogs.colourStarts[0], before);
+    EXPECT_EQ(env.dialogs.colourStarts[1], 0x123456);
     env.dialogs.openSelections.enqueue(ScriptedDialogs::Selection("/media/sounds", {"bell.wav"}));
     child<QPushButton>(dialog, "cmdAddSound")->click();
     child<QPlainTextEdit>(dialog, "txtAppNotice")->setPlainText("notify-send \"Job done\"");

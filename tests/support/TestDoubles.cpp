@@ -53,8 +53,9 @@ FileSelection ScriptedDialogs::SaveFileDialog(QWidget*, const QString& title, co
     return saveSelections.isEmpty() ? FileSelection() : saveSelections.dequeue();
 }
 
-qint32 ScriptedDialogs::ChooseColour(QWidget*, bool) {
+qint32 ScriptedDialogs::ChooseColour(QWidget*, qint32 current, bool) {
     titles << QStringLiteral("colour");
+    colourStarts << current;
     return colours.isEmpty() ? -1 : colours.dequeue();
 }
 

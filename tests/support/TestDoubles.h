@@ -52,8 +52,9 @@ public:
     QQueue<FileSelection> openSelections;
     QQueue<FileSelection> saveSelections;
     QQueue<qint32> colours;
-    QStringList titles;   // every dialog's title, in order
-    QStringList filters;  // the filters of the open and save dialogs
+    QList<qint32> colourStarts;  // the colour each colour dialog opened on
+    QStringList titles;          // every dialog's title, in order
+    QStringList filters;         // the filters of the open and save dialogs
 
     QString BrowseForFolder(const QString& title, const QString& startFolder,
                             QWidget* owner) override;
@@ -62,7 +63,7 @@ public:
     FileSelection SaveFileDialog(QWidget* owner, const QString& title, const QString& filter,
                                  const QString& defaultExtension, const QString& proposedName,
                                  bool centre) override;
-    qint32 ChooseColour(QWidget* owner, bool centre) override;
+    qint32 ChooseColour(QWidget* owner, qint32 current, bool centre) override;
 
     // A selection of files in one folder, as the open dialog answers it.
     static FileSelection Selection(const QString& folder, const QStringList& names);
@@ -74,14 +75,25 @@ public:
     QStringList commandLines;
     QStringList helpTopics;
     QStringList textFiles;
+    // False: as on a machine where nothing opens documents.
+    bool opens = true;
 
-    void OpenDocument(const QString& pathOrUrl) override { documents << pathOrUrl; }
+    bool OpenDocument(const QString& pathOrUrl) override {
+        documents << pathOrUrl;
+        return opens;
+    }
     bool RunCommandLine(const QString& commandLine) override {
         commandLines << commandLine;
         return true;
     }
-    void OpenHelpTopic(const QString& topic) override { helpTopics << topic; }
-    void OpenTextFile(const QString& path) override { textFiles << path; }
+    bool OpenHelpTopic(const QString& topic) override {
+        helpTopics << topic;
+        return opens;
+    }
+    bool OpenTextFile(const QString& path) override {
+        textFiles << path;
+        return opens;
+    }
 };
 
 class RecordingSound : public Sound {

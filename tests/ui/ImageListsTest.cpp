@@ -7,6 +7,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +139,28 @@ TEST(ImageLists, MarkedAndNotMarkedDifferClearly) {
     const long notMarked = meanLightness(imageOf(imgGrid(0), 16));
     const long marked = meanLightness(imageOf(imgGrid(1), 16));
     EXPECT_GT(notMarked - marked, 60) << notMarked << " vs " << marked;
+}
+
+// In a selected row the type pictures take the selection's text colour, so
+// they stand out from the selection instead of melting into it.
+TEST(ImageLists, TypePicturesShowOnTheSelection) {
+    const QColor text = QGuiApplication::palette().color(QPalette::HighlightedText);
+    for (int type : {2, 3}) {
+        const QImage selected = imgGrid(type)
+                                    .pixmap(QSize(16, 16), QIcon::Selected)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32);
+        int shown = 0;
+        for (int y = 0; y < selected.height(); ++y)
+            for (int x = 0; x < selected.width(); ++x) {
+                const QRgb p = selected.pixel(x, y);
+                if (qAlpha(p) > 128) {
+                    ++shown;
+                    EXPECT_EQ(QColor(p).rgb() & 0xFFFFFF, text.rgb() & 0xFFFFFF) << x << "," << y;
+                }
+            }
+        EXPECT_GT(shown, 20) << type;
+    }
 }
 
 TEST(AppIcon, EachWindowIconShipsEverySize) {
