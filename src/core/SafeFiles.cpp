@@ -56,6 +56,17 @@ QString FileReadResult::message(const QString& path) const {
     return QStringLiteral("The file %1 cannot be read: %2.").arg(path, reason);
 }
 
+QString RegularFileProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return QStringLiteral("The file %1 does not exist.").arg(path);
+    if (info.isDir())
+        return QStringLiteral("The file %1 cannot be read: it is a folder.").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("The file %1 cannot be read: it is not a regular file.").arg(path);
+    return QString();
+}
+
 QString CutToBytes(const QString& name, int maxBytes) {
     QByteArray utf8 = name.toUtf8();
     if (utf8.size() <= maxBytes)
@@ -138,10 +149,6 @@ FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
     r.status = FileReadResult::Ok;
     r.bytes = std::move(bytes);
     return r;
-}
-
-LockedTemporary::~LockedTemporary() {
-    remove();
 }
 
 bool LockedTemporary::isOpen() const {
@@ -291,10 +298,6 @@ FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
     return r;
 }
 
-LockedTemporary::~LockedTemporary() {
-    remove();
-}
-
 bool LockedTemporary::isOpen() const {
     return m_file && m_file->isOpen();
 }
@@ -360,6 +363,10 @@ void LockedTemporary::close() {
 void RemoveStaleTemporaries(const QString&) {}
 
 #endif
+
+LockedTemporary::~LockedTemporary() {
+    remove();
+}
 
 AtomicFile::AtomicFile(const QString& path) : m_path(path) {}
 

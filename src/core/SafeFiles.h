@@ -41,6 +41,11 @@ struct FileReadResult {
 // past the limit meanwhile is refused.
 FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes);
 
+// Why `path` is no regular file to read ("it is a folder", "it is not a
+// regular file", the system's reason), or the empty text when it is one. For
+// readers that open a file through a library of their own.
+QString RegularFileProblem(const QString& path);
+
 // The name part of the program's temporary files: ".<name>.<random>" followed
 // by this suffix.
 inline constexpr char kTemporarySuffix[] = ".vidtrove-tmp";

@@ -112,19 +112,25 @@ struct ValueLine {
     QByteArray rawValue;  // still escaped
 };
 
-// A value line is  name=type:value  with "=" in the name escaped.
-std::optional<ValueLine> parseValueLine(QByteArrayView line) {
-    qsizetype eq = -1;
+// The position of the "=" that ends a value line's name (escaped ones are part
+// of the name), or -1; `escaped` tells whether the name holds any escape.
+qsizetype nameEnd(QByteArrayView line, bool* escaped = nullptr) {
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (line[i] == '\\') {
+            if (escaped)
+                *escaped = true;
             ++i;
             continue;
         }
-        if (line[i] == '=') {
-            eq = i;
-            break;
-        }
+        if (line[i] == '=')
+            return i;
     }
+    return -1;
+}
+
+// A value line is  name=type:value  with "=" in the name escaped.
+std::optional<ValueLine> parseValueLine(QByteArrayView line) {
+    const qsizetype eq = nameEnd(line);
     if (eq < 0)
         return std::nullopt;
     const QByteArrayView rest = line.sliced(eq + 1);
@@ -179,19 +185,8 @@ private:
 // Whether a value line's name (still escaped) is `name`, letters' case
 // ignored, without unescaping lines that cannot match.
 bool lineNamed(QByteArrayView line, const QByteArray& utf8Name, const QString& name) {
-    qsizetype eq = -1;
     bool escaped = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\') {
-            escaped = true;
-            ++i;
-            continue;
-        }
-        if (line[i] == '=') {
-            eq = i;
-            break;
-        }
-    }
+    const qsizetype eq = nameEnd(line, &escaped);
     if (eq < 0)
         return false;
     // Plain ASCII on both sides compares byte for byte.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 #ifdef Q_OS_LINUX
@@ -57,7 +58,6 @@ FfmpegEngine::FfmpegEngine(const QString& ffmpegProgram, QObject* parent)
         if (m_process)
             m_process->kill();
     });
-    m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, &FfmpegEngine::onStallTimer);
     m_stallTimeoutMs = stallSecondsFromSettings() * 1000;
     // The numbers of the first entries, as a fresh scenario editor shows them.
@@ -295,7 +295,11 @@ void FfmpegEngine::launch() {
 #endif
     // Standard input stays open: "q" on it asks ffmpeg to stop.
     m_process->start(QIODevice::ReadWrite);
-    armStallTimer();
+    // Looked at a few times per timeout, at most every five seconds.
+    m_sinceProgress.start();
+    m_lastActivity = 0;
+    if (m_stallTimeoutMs > 0)
+        m_stallTimer.start(std::clamp(m_stallTimeoutMs / 4, 50, 5000));
 }
 
 quint64 FfmpegEngine::processActivity() const {
@@ -319,23 +323,22 @@ quint64 FfmpegEngine::processActivity() const {
 #endif
 }
 
-void FfmpegEngine::armStallTimer() {
-    if (!m_process || m_stallTimeoutMs <= 0)
-        return;
-    m_lastActivity = processActivity();
-    m_stallTimer.start(m_stallTimeoutMs);
-}
-
 void FfmpegEngine::onStallTimer() {
     if (!m_process || m_aborting)
         return;
+    // Reading and writing without printing progress (moving an index to the
+    // front of the file) is work too.
     const quint64 activity = processActivity();
     if (activity != 0 && activity != m_lastActivity) {
-        armStallTimer();
-        return;
+        if (m_lastActivity != 0)
+            m_sinceProgress.restart();
+        m_lastActivity = activity;
     }
+    if (m_sinceProgress.elapsed() < m_stallTimeoutMs)
+        return;
     // Stopped, or waiting for a source that does not answer: SIGKILL ends it
     // even while it is stopped.
+    m_stallTimer.stop();
     m_stalled = true;
     m_process->kill();
 }
@@ -361,7 +364,7 @@ void FfmpegEngine::onStdout() {
             (block.totalSize >= 0 && block.totalSize != m_lastTotalSize)) {
             m_lastOutTime = block.outTimeSeconds;
             m_lastTotalSize = block.totalSize;
-            armStallTimer();
+            m_sinceProgress.restart();
         }
         if (block.outTimeSeconds < 0 || m_aborting)
             continue;

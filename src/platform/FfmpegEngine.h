@@ -6,6 +6,7 @@
 #include "SafeFiles.h"
 #include "VideoEngine.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QStringList>
@@ -101,7 +102,6 @@ private:
     void launch();
     void restartTowardsLimit(qint64 size);
     void onStallTimer();
-    void armStallTimer();
     quint64 processActivity() const;
     void finishWithError(int code, const QString& message);
     void onStdout();
@@ -139,6 +139,7 @@ private:
     QTimer m_terminateTimer;
     QTimer m_killTimer;
     QTimer m_stallTimer;
+    QElapsedTimer m_sinceProgress;
     int m_stallTimeoutMs = 60000;
     bool m_stalled = false;
     double m_lastOutTime = -1;

@@ -1,5 +1,7 @@
 #include "PulseWaveRecorder.h"
 
+#include "SafeFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -567,6 +569,9 @@ void PulseWaveRecorder::PreScreenClose() {
 // --- files -------------------------------------------------------------------
 
 int PulseWaveRecorder::GetWaveFileInfo(const QString& path, WaveFileInfo& info) {
+    // A pipe or a device would block the reader.
+    if (const QString problem = RegularFileProblem(path); !problem.isEmpty())
+        return fail(FileNotReadable, problem);
     SF_INFO sf{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &sf);
     if (!file)
@@ -625,6 +630,8 @@ int PulseWaveRecorder::GetWaveFileInfo(const QString& path, WaveFileInfo& info) 
 int PulseWaveRecorder::WavePlayStart(const QString& path, int device, int bufferBytes) {
     if (m_playing)
         return fail(AlreadyPlaying);
+    if (const QString problem = RegularFileProblem(path); !problem.isEmpty())
+        return fail(FileNotReadable, problem);
     SF_INFO sf{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &sf);
     if (!file)
