@@ -213,16 +213,11 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
         const bool supported = CheckFormatSupported(path);
         if (!supported || !engine || engine->OpenSource(path) != 0) {
             grid->setRedraw(true);
-            QString text = QStringLiteral("Cannot add: ") + QStringLiteral("
-") + path +
-                           QStringLiteral("
-
-") + QStringLiteral("Format is not supported.");
+            QString text = QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
+                           QStringLiteral("\n\n") + QStringLiteral("Format is not supported.");
             // An effects script says what in it is at fault.
             if (supported && engine && IsAvsScriptPath(path) && !engine->OpenError().isEmpty())
-                text += QStringLiteral("
-
-") + engine->OpenError();
+                text += QStringLiteral("\n\n") + engine->OpenError();
             const Messages::Answer answer = services.messages->OkCancel(text, QString(), askOwner);
             if (answer == Messages::Cancel)
                 break;
