@@ -368,7 +368,14 @@ void gavs_frmFilters::cmdPath_Click() {
 }
 
 void gavs_frmFilters::ChooseColourFor(QLineEdit* box) {
-    const qint32 colour = m_services.dialogs->ChooseColour(this);
+    // The picker opens on the box's colour; the box holds 0xRRGGBB, the picker
+    // speaks 0x00BBGGRR.
+    bool ok = false;
+    const qint64 rgb = box->text().toLongLong(&ok);
+    qint32 current = 0xFFFFFF;
+    if (ok && rgb >= 0 && rgb <= 0xFFFFFF)
+        current = qint32(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+    const qint32 colour = m_services.dialogs->ChooseColour(this, current);
     if (colour < 0)
         return;
     box->setText(ScriptColour(colour));

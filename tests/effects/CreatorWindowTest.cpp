@@ -282,8 +282,13 @@ TEST_F(CreatorTest, MenuItemsAppendEffectsWithTheDefaults) {
             title = d.findChild<QLabel*>("lblTitle")->text();
             pageShown = d.findChild<QWidget*>(EffectKindByKey(c.key)->page)->isVisible();
             if (c.colour >= 0) {
+                // The picker opens on the box's colour (red here).
+                auto* box = d.findChild<QLineEdit*>("txtBroderColor");
+                box->setText("16711680");
                 env.dialogs.colours.enqueue(c.colour);
-                QTest::mouseClick(d.findChild<QLineEdit*>("txtBroderColor"), Qt::LeftButton);
+                QTest::mouseClick(box, Qt::LeftButton);
+                EXPECT_EQ(env.dialogs.colourStarts.value(env.dialogs.colourStarts.size() - 1),
+                          0x0000FF);
             }
             ClickOK(d);
         });
