@@ -19,6 +19,7 @@ packages=(
     libgtest-dev libgmock-dev
     libpugixml-dev
     libpulse-dev libsndfile1-dev pulseaudio
+    libburn-dev
     xvfb xauth xdotool imagemagick fonts-dejavu-core dbus
     xdg-utils
 )

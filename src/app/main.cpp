@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "FfmpegEngine.h"
+#include "LinuxCdBurner.h"
 #include "Messages.h"
 #include "MpvScreenPlayer.h"
 #include "PowerOff.h"
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     };
     services.createCameraDevice = [ffmpeg](QWidget* parent) -> CameraDevice* {
         return new V4l2CameraDevice(parent, ffmpeg);
+    };
+    services.createCdBurner = []() -> std::unique_ptr<AudioCdBurner> {
+        return std::make_unique<LinuxCdBurner>();
     };
 
     if (request.mode == CommandLineRequest::Convert)

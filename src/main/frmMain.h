@@ -26,6 +26,7 @@ struct MainMinimumInput;
 #include "frmConvertProperites.h"
 #include "frmMicRecorder.h"
 #include "frmNotes.h"
+#include "frmVideoCDBurner.h"
 #include "frmVideoConverter.h"
 #include "gavs_frmMain.h"
 struct Services;
@@ -79,6 +80,8 @@ public:
     void RemoveSelectedItems();
     // Opens a conversion tool ("Converter", "Joiner", "Splitter").
     void OpenConversionTool(const QString& key);
+    // Opens the audio CD burner (not modal) with the list's data size shown.
+    void OpenCdBurner();
     // The bottom panel's buttons and links.
     void cmdConvert_Click();
     void cmdAbort_Click();
@@ -109,6 +112,8 @@ public:
     // The capture windows while they are loaded.
     frmCamera* cameraWindow() const { return m_frmCamera; }
     frmMicRecorder* recorderWindow() const { return m_frmMicRecorder; }
+    // The audio CD burner while it is loaded.
+    frmVideoCDBurner* cdBurnerWindow() const { return m_frmVideoCDBurner; }
     PreviewPanel* previewPanel() const { return m_PicControl; }
     Services& services() { return m_services; }
     // The items lists: the tree, the open list, the list commands, adding files.
@@ -188,6 +193,7 @@ private:
     QPointer<frmNotes> m_frmNotes;
     QPointer<frmCamera> m_frmCamera;
     QPointer<frmMicRecorder> m_frmMicRecorder;
+    QPointer<frmVideoCDBurner> m_frmVideoCDBurner;
     QString m_lastDroppedMenu;
     QDialog* m_itemProperties = nullptr;
     int m_treeLeft = 0;

@@ -122,6 +122,8 @@ void frmMain::RunCommand(const QString& key) {
     } else if (key == QLatin1String("Converter") || key == QLatin1String("Joiner") ||
                key == QLatin1String("Splitter")) {
         OpenConversionTool(key);
+    } else if (key == QLatin1String("Audio Burner")) {
+        OpenCdBurner();
     } else if (key == QLatin1String("Camera Capture")) {
         if (!m_frmCamera) {
             Hourglass wait;
@@ -175,8 +177,8 @@ void frmMain::RunCommand(const QString& key) {
     } else if (key == QLatin1String("Exit")) {
         close();
     }
-    // Information, Range To Convert, IDv Tags, Range, Rename Item, Play,
-    // Audio Burner and the options pages are run by their own windows; Add
+    // Information, Range To Convert, IDv Tags, Range, Rename Item, Play
+    // and the options pages are run by their own windows; Add
     // from YouTube!, mnuConvert and unknown keys do nothing.
 }
 
@@ -325,6 +327,33 @@ void frmMain::OpenConversionTool(const QString& key) {
     if (!converter)
         return;
     converter->exec();
+}
+
+void frmMain::OpenCdBurner() {
+    if (listEmpty()) {
+        m_services.messages->Information(QStringLiteral("The video files list is empty."),
+                                         QString(), this);
+        tlbrTop_ButtonClick(0);
+        if (listEmpty())
+            return;
+    }
+    // A burner that is converting or writing is only brought forward; an idle
+    // one is loaded again for the list as it is now.
+    if (m_frmVideoCDBurner && !m_frmVideoCDBurner->cmdExit()->isEnabled()) {
+        m_frmVideoCDBurner->show();
+        m_frmVideoCDBurner->raise();
+        return;
+    }
+    if (m_frmVideoCDBurner)
+        m_frmVideoCDBurner->close();
+    {
+        Hourglass wait;
+        m_frmVideoCDBurner = new frmVideoCDBurner(m_services, *this, this);
+        m_frmVideoCDBurner->setAttribute(Qt::WA_DeleteOnClose);
+        m_frmVideoCDBurner->SetDataSize(MeasureCdData(*m_grid));
+    }
+    m_frmVideoCDBurner->show();
+    m_frmVideoCDBurner->raise();
 }
 
 frmVideoConverter* frmMain::LoadConverter() {

@@ -13,6 +13,7 @@ class MediaPlayer;
 class ScreenPlayer;
 class WaveRecorder;
 class CameraDevice;
+class AudioCdBurner;
 class QWidget;
 
 // The outside components the windows talk to, built once at start-up (or by a
@@ -35,4 +36,6 @@ struct Services {
     std::function<std::unique_ptr<WaveRecorder>()> createWaveRecorder;
     // A new capture component: the preview widget inside `parent`.
     std::function<CameraDevice*(QWidget* parent)> createCameraDevice;
+    // A new audio CD writer (the CD burner window's).
+    std::function<std::unique_ptr<AudioCdBurner>()> createCdBurner;
 };

@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "FfmpegEngine.h"
+#include "LinuxCdBurner.h"
 #include "Options.h"
 #include "ProductIdentity.h"
 #include "PulseWaveRecorder.h"
@@ -43,6 +44,11 @@ TestEnvironment::TestEnvironment(bool install) {
     };
     services.createCameraDevice = [](QWidget* parent) -> CameraDevice* {
         return new V4l2CameraDevice(parent);
+    };
+    // The real writer: the drives libburn finds (none on a test machine) and
+    // the disc-image drive.
+    services.createCdBurner = []() -> std::unique_ptr<AudioCdBurner> {
+        return std::make_unique<LinuxCdBurner>();
     };
 }
 

@@ -1,0 +1,324 @@
+#include "frmVideoCDBurner.h"
+
+#include "AppFolder.h"
+#include "AudioCdBurner.h"
+#include "ConversionJob.h"
+#include "Dialogs.h"
+#include "EndEvents.h"
+#include "GradientFill.h"
+#include "Helpers.h"
+#include "ItemsGrid.h"
+#include "MainWindowHost.h"
+#include "Messages.h"
+#include "ProductIdentity.h"
+#include "Services.h"
+#include "VideoEngine.h"
+#include "WidgetHelpers.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+QLabel* link(const QString& text, const char* name, QWidget* parent) {
+    auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+QLabel* valueLabel(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+void showColoured(QLabel* label, const QString& text, qint64 colour, bool bold) {
+    label->setText(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ColourFromNumber(colour));
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+}  // namespace
+
+frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWidget* owner)
+    : JobWindow(services, QStringLiteral("Video To Audio CD Burner"), owner), m_host(host) {
+    setObjectName(QStringLiteral("g_frmVideoCDBurner"));
+    setWindowTitle(QStringLiteral("Burn an Audio CD from Video Files"));
+    if (m_services.createEngine)
+        m_engine = m_services.createEngine();
+    if (m_services.createCdBurner)
+        m_burner = m_services.createCdBurner();
+    m_endEvents = std::make_unique<EndEvents>(m_services, &m_host);
+    // The third end event opens the CD tray; only the options set it.
+    chkOpenDestinationFolder()->setText(QStringLiteral("Open the CD door"));
+    chkOpenDestinationFolder()->hide();
+
+    QWidget* page = propertiesPage();
+    auto* grid = new QGridLayout(page);
+    // The destination folder is not shown: it only holds "tmpcd/".
+    m_txtToPath = new QComboBox(page);
+    m_txtToPath->setObjectName(QStringLiteral("txtToPath"));
+    m_txtToPath->setEditable(true);
+    m_txtToPath->hide();
+
+    grid->addWidget(new QLabel(QStringLiteral("CDs:"), page), 0, 0);
+    m_cboDrv = new QComboBox(page);
+    m_cboDrv->setObjectName(QStringLiteral("cboDrv"));
+    m_cboDrv->setMinimumContentsLength(28);
+    grid->addWidget(m_cboDrv, 0, 1, 1, 2);
+    m_lblBrowse = link(QStringLiteral("Browse with explorer"), "lblBrowse", page);
+    grid->addWidget(m_lblBrowse, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Speeds:"), page), 1, 0);
+    m_cboSpeed = new QComboBox(page);
+    m_cboSpeed->setObjectName(QStringLiteral("cboSpeed"));
+    grid->addWidget(m_cboSpeed, 1, 1);
+    m_cmdOpenCD = new QPushButton(QStringLiteral("Open CD"), page);
+    m_cmdOpenCD->setObjectName(QStringLiteral("cmdOpenCD"));
+    m_cmdClose = new QPushButton(QStringLiteral("Close CD"), page);
+    m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    grid->addWidget(m_cmdOpenCD, 1, 2);
+    grid->addWidget(m_cmdClose, 1, 3);
+
+    m_lblDiskSize = valueLabel("lblDiskSize", page);
+    m_lblDiskCapacity = valueLabel("lblDiskCapacity", page);
+    m_lblState = valueLabel("lblState", page);
+    m_lblState->setWordWrap(true);
+    grid->addWidget(new QLabel(QStringLiteral("Disk Size"), page), 2, 0);
+    grid->addWidget(m_lblDiskSize, 2, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Disk Capacity"), page), 3, 0);
+    grid->addWidget(m_lblDiskCapacity, 3, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Disk State"), page), 4, 0);
+    grid->addWidget(m_lblState, 4, 1, 1, 3);
+
+    m_lblDataSize = new QLabel(QStringLiteral("Data Size:"), page);
+    m_lblDataSize->setObjectName(QStringLiteral("lblDataSize"));
+    grid->addWidget(m_lblDataSize, 5, 0, 1, 4);
+    m_prgSize = new QProgressBar(page);
+    m_prgSize->setObjectName(QStringLiteral("prgSize"));
+    m_prgSize->setRange(0, 83);
+    m_prgSize->setValue(0);
+    m_prgSize->setTextVisible(false);
+    grid->addWidget(m_prgSize, 6, 0, 1, 4);
+    auto* marks = new QHBoxLayout;
+    marks->addWidget(new QLabel(QStringLiteral("0 MIN"), page));
+    marks->addStretch(1);
+    marks->addWidget(new QLabel(QStringLiteral("80 MIN"), page));
+    grid->addLayout(marks, 7, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(8, 1);
+
+    // Loading.
+    Log(QStringLiteral("Loading properties..."));
+    FillCombInLast(m_txtToPath);
+    if (m_txtToPath->currentText().isEmpty())
+        m_txtToPath->setEditText(DefaultDestination());
+    if (!m_txtToPath->currentText().endsWith(QLatin1Char('/')))
+        m_txtToPath->setEditText(m_txtToPath->currentText() + QLatin1Char('/'));
+    MakeFolder(tempFolder());
+    const int rows = m_host.cGrid1()->Rows();
+    lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(rows));
+    Log(QStringLiteral("Ready."));
+    Log(QString::number(rows) + QStringLiteral(" items to convert."));
+
+    if (m_engine && m_burner) {
+        m_run = std::make_unique<CdBurnRun>(*m_host.cGrid1(), *m_engine, *m_burner,
+                                            *m_services.messages);
+        m_run->tempFolder = tempFolder();
+        m_run->lastErrorFile = LastErrorFile();
+        m_run->selectedDrive = [this] { return selectedDrive(); };
+        m_run->selectedSpeed = [this] { return selectedSpeed(); };
+        m_run->readyToBurn = [this](QChar drive, bool atStart) {
+            return readyToBurn(drive, atStart);
+        };
+        CdBurnRun* run = m_run.get();
+        connect(run, &CdBurnRun::log, this, &JobWindow::Log);
+        connect(run, &CdBurnRun::totalCaptionChanged, lblProgressTotal(), &QLabel::setText);
+        connect(run, &CdBurnRun::currentCaptionChanged, lblProgressCurrent(), &QLabel::setText);
+        connect(run, &CdBurnRun::currentBarChanged, this, &JobWindow::setCurrentBar);
+        connect(run, &CdBurnRun::totalBarChanged, this, &JobWindow::setTotalBar);
+        connect(run, &CdBurnRun::stateChanged, this, &frmVideoCDBurner::stateChanged);
+        connect(run, &CdBurnRun::discFinished, this, &frmVideoCDBurner::discFinished);
+        ConversionJob* job = &run->job();
+        connect(job, &ConversionJob::timeLeftChanged, lblTimeLeft(), &QLabel::setText);
+        connect(job, &ConversionJob::fpsChanged, lblFPS(), &QLabel::setText);
+        connect(job, &ConversionJob::errorLinkShown, lblError(), &QLabel::show);
+        connect(job, &ConversionJob::captionChanged, this,
+                [this](const QString& caption) { m_host.setCaption(caption); });
+
+        // The drives, the first one chosen.
+        const int count = m_burner->DriveCount();
+        for (int i = 1; i <= count; ++i) m_cboDrv->addItem(m_burner->DriveName(i));
+    }
+    connect(m_cboDrv, &QComboBox::currentIndexChanged, this, &frmVideoCDBurner::cboDrv_Click);
+    connect(m_cmdOpenCD, &QPushButton::clicked, this, &frmVideoCDBurner::cmdOpenCD_Click);
+    connect(m_cmdClose, &QPushButton::clicked, this, &frmVideoCDBurner::cmdClose_Click);
+    connect(m_lblBrowse, &QLabel::linkActivated, this, &frmVideoCDBurner::BrowseWithExplorer);
+    connect(cmdStart(), &QPushButton::clicked, this, &frmVideoCDBurner::cmdStart_Click);
+    connect(cmdAbort(), &QPushButton::clicked, this, &frmVideoCDBurner::cmdAbort_Click);
+    if (m_cboDrv->count() > 0)
+        cboDrv_Click();
+    else
+        showColoured(m_lblState, QStringLiteral("No CD writer was found."), 255, true);
+}
+
+frmVideoCDBurner::~frmVideoCDBurner() {
+    if (m_burner)
+        m_burner->Release();
+    if (m_engine)
+        m_engine->Shutdown();
+}
+
+QString frmVideoCDBurner::tempFolder() const {
+    return m_txtToPath->currentText() + QStringLiteral("tmpcd/");
+}
+
+void frmVideoCDBurner::SetDataSize(const CdDataSize& size) {
+    m_prgSize->setRange(0, 83);
+    m_prgSize->setValue(size.barValue);
+    QPalette palette = m_prgSize->palette();
+    palette.setColor(QPalette::Highlight, size.tooBig
+                                              ? ColourFromNumber(255)
+                                              : QApplication::palette().color(QPalette::Highlight));
+    m_prgSize->setPalette(palette);
+    QFont font = m_lblDataSize->font();
+    font.setBold(size.tooBig);
+    m_lblDataSize->setFont(font);
+    m_lblDataSize->setText(size.text);
+}
+
+QChar frmVideoCDBurner::selectedDrive() const {
+    const QString entry = m_cboDrv->currentText();
+    return entry.isEmpty() ? QChar() : entry.at(0);
+}
+
+int frmVideoCDBurner::selectedSpeed() const {
+    return m_cboSpeed->currentIndex() < 0 ? -1 : m_cboSpeed->currentData().toInt();
+}
+
+void frmVideoCDBurner::cboDrv_Click() {
+    const QChar drive = selectedDrive();
+    if (!m_burner || drive.isNull())
+        return;
+    m_cboSpeed->clear();
+    for (const CdSpeedEntry& entry : CdSpeedEntries(*m_burner, drive))
+        m_cboSpeed->addItem(entry.text, entry.speed);
+    m_cboSpeed->setCurrentIndex(m_cboSpeed->count() - 1);  // "Max."
+    m_lblDiskSize->setText(QString::number(m_burner->DiscSize(drive)));
+    m_lblDiskCapacity->setText(CdCapacityText(m_burner->DiscCapacity(drive)));
+    const QString state = m_burner->DiscState(drive);
+    if (state.isEmpty())
+        showColoured(m_lblState, CdStateText(state), 0x8000, false);
+    else
+        showColoured(m_lblState, state, 255, true);
+    // The drive that writes an image has no tray.
+    const bool tray = !m_burner->WritesImage(drive);
+    m_cmdOpenCD->setEnabled(tray);
+    m_cmdClose->setEnabled(tray);
+}
+
+void frmVideoCDBurner::cmdOpenCD_Click() {
+    if (m_burner && !selectedDrive().isNull())
+        m_burner->EjectTray(selectedDrive());
+}
+
+void frmVideoCDBurner::cmdClose_Click() {
+    if (!m_burner || selectedDrive().isNull())
+        return;
+    m_burner->CloseTray(selectedDrive());
+    cboDrv_Click();
+}
+
+void frmVideoCDBurner::BrowseWithExplorer() {
+    if (!m_burner || selectedDrive().isNull())
+        return;
+    const QString folder = m_burner->DriveFolder(selectedDrive());
+    if (folder.isEmpty()) {
+        m_services.messages->Information(
+            m_burner->WritesImage(selectedDrive())
+                ? QStringLiteral("No folder is chosen for the disc image yet.")
+                : QStringLiteral("The disc in this drive is not mounted: there is nothing to "
+                                 "browse."),
+            QString(), this);
+        return;
+    }
+    OpenOrTell(m_services, this, folder);
+}
+
+bool frmVideoCDBurner::readyToBurn(QChar drive, bool atStart) {
+    if (!m_burner->WritesImage(drive))
+        return true;
+    const QString folder = m_burner->imageFolder();
+    // The folder is chosen at each start; a later switch to the image drive
+    // asks when the burn begins.
+    if (!atStart && !folder.isEmpty() && IsFolder(folder))
+        return true;
+    const QString chosen = m_services.dialogs->BrowseForFolder(
+        QStringLiteral("Select a folder for the disc image"),
+        folder.isEmpty() ? m_txtToPath->currentText() : folder, this);
+    if (chosen.isEmpty())
+        return false;
+    m_burner->setImageFolder(WithTrailingSlash(chosen));
+    return true;
+}
+
+void frmVideoCDBurner::cmdStart_Click() {
+    if (!m_run || m_run->state() != CdBurnRun::State::Idle)
+        return;
+    m_run->Start();
+}
+
+void frmVideoCDBurner::cmdAbort_Click() {
+    if (m_run && m_run->AskAbort(this))
+        cmdExit()->setEnabled(true);
+}
+
+void frmVideoCDBurner::stateChanged(CdBurnRun::State state) {
+    const bool burning = state == CdBurnRun::State::Burning;
+    setRunning(state != CdBurnRun::State::Idle);
+    // While the disc is written nothing may be changed, Abort included.
+    if (burning)
+        cmdAbort()->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(m_cboDrv), static_cast<QWidget*>(m_cboSpeed),
+                       static_cast<QWidget*>(m_lblBrowse)})
+        w->setEnabled(!burning);
+    const bool tray = !burning && m_burner && !m_burner->WritesImage(selectedDrive());
+    m_cmdOpenCD->setEnabled(tray);
+    m_cmdClose->setEnabled(tray);
+    if (state == CdBurnRun::State::Idle) {
+        if (windowState() & Qt::WindowMinimized)
+            setWindowState(Qt::WindowNoState);
+        m_host.setCaption(AppTitle());
+        m_host.SaveGridToFile();
+    }
+}
+
+void frmVideoCDBurner::discFinished() {
+    const QChar drive = selectedDrive();
+    m_endEvents->DoEndEvents(chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+                             chkTurnOffComputer()->isChecked(), [this, drive] {
+                                 if (m_burner)
+                                     m_burner->EjectTray(drive);
+                             });
+}
+
+void frmVideoCDBurner::closeEvent(QCloseEvent* event) {
+    if (!cmdExit()->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    if (m_burner)
+        m_burner->Release();
+    if (m_run)
+        m_run->DeleteTempFiles();
+    JobWindow::closeEvent(event);
+}
