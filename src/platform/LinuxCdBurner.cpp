@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <chrono>
 
+// In C++ the library declares itself in the namespace "burn".
+using namespace burn;
+
 namespace {
 // libburn is one library per process: started by the first burner, ended
 // with the last.
@@ -479,7 +482,7 @@ void LinuxCdBurner::burnDisc(Drive drive, int speed, QList<CdAudioTrack> tracks,
             post([this] { emit ClosingSession(); });
         }
         const int percent =
-            total > 0 ? static_cast<int>(qBound<qint64>(0, p.buffered_bytes * 100 / total, 100))
+            total > 0 ? static_cast<int>(qBound(qint64(0), qint64(p.buffered_bytes) * 100 / total, qint64(100)))
                       : 0;
         if (percent != lastPercent && lastTrack >= 1) {
             lastPercent = percent;

@@ -94,7 +94,7 @@ struct BurnerFixture {
     // Presses Start and waits until the window is idle again or burning.
     static bool startAndWait(frmVideoCDBurner& w, CdBurnRun::State until, int timeoutMs = 60000) {
         w.cmdStart_Click();
-        QTest::qWaitFor([&] { return w.run()->state() == until; }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return w.run()->state() == until; }, timeoutMs);
         return w.run()->state() == until;
     }
     QStringList wavsInTmpcd() const { return QDir(tmpcd()).entryList({"*.wav"}, QDir::Files); }
@@ -364,6 +364,32 @@ TEST(CdBurner, DiscImageFromThreeClipsEndToEnd) {
     // "Browse with explorer" shows the image's folder.
     w->BrowseWithExplorer();
     EXPECT_EQ(f.env.shell.documents.value(0), imageFolder + "/");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CdBurner, TheMainWindowOpensItWithTheListsDataSize) {
+    BurnerFixture f;
+    // An empty list: the message and the add dialog (cancelled); no window.
+    f.main->RunCommand("Audio Burner");
+    EXPECT_EQ(f.env.messages.texts(), QStringList({"The video files list is empty."}));
+    EXPECT_EQ(f.main->cdBurnerWindow(), nullptr);
+
+    f.addItem(f.media + "a.avi", "0:50:00");
+    f.addItem(f.media + "b.avi", "0:40:00");
+    f.main->RunCommand("Audio Burner");
+    frmVideoCDBurner* w = f.main->cdBurnerWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->parentWidget(), f.main);
+    EXPECT_EQ(w->lblDataSize()->text(),
+              "Data is to big (more then 80 min). Please remove some tracks.");
+    EXPECT_EQ(w->lblProgressTotal()->text(), "Total (0/2)");
+    EXPECT_TRUE(w->logText().contains("2 items to convert."));
+    w->close();
 }
 
 }  // namespace
