@@ -53,7 +53,8 @@ void showColoured(QLabel* label, const QString& text, qint64 colour, bool bold) 
 frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWidget* owner)
     : JobWindow(services, QStringLiteral("Video To Audio CD Burner"), owner), m_host(host) {
     setObjectName(QStringLiteral("g_frmVideoCDBurner"));
-    setWindowTitle(QStringLiteral("Burn an Audio CD from Video Files"));
+    // The caption shows the run's progress, as every job window's does.
+    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
     if (m_services.createEngine)
         m_engine = m_services.createEngine();
     if (m_services.createCdBurner)
@@ -152,8 +153,10 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
         connect(job, &ConversionJob::timeLeftChanged, lblTimeLeft(), &QLabel::setText);
         connect(job, &ConversionJob::fpsChanged, lblFPS(), &QLabel::setText);
         connect(job, &ConversionJob::errorLinkShown, lblError(), &QLabel::show);
-        connect(job, &ConversionJob::captionChanged, this,
-                [this](const QString& caption) { m_host.setCaption(caption); });
+        connect(job, &ConversionJob::captionChanged, this, [this](const QString& caption) {
+            setWindowTitle(caption);
+            m_host.setCaption(caption);
+        });
 
         // The drives, the first one chosen.
         const int count = m_burner->DriveCount();

@@ -6,6 +6,7 @@
 #include "Helpers.h"
 #include "ItemsGrid.h"
 #include "LinuxCdBurner.h"
+#include "ProductIdentity.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "VideoEngine.h"
@@ -140,7 +141,8 @@ TEST(CdBurner, DriveChoiceShowsSpeedsCapacityAndState) {
     BurnerFixture f;
     f.addItem(f.media + "a.avi", "0:01:00");
     auto w = f.window();
-    EXPECT_EQ(w->windowTitle(), "Burn an Audio CD from Video Files");
+    EXPECT_EQ(w->windowTitle(), "(0 %) " + AppTitle());
+    EXPECT_EQ(w->findChild<QLabel*>("lblTitle")->text(), "Video To Audio CD Burner");
     EXPECT_EQ(ComboTexts(w->cboDrv()),
               QStringList({"1: Fast writer (/dev/sr0)", "2: Old writer (/dev/sr1)"}));
     EXPECT_EQ(ComboTexts(w->cboSpeed()),
