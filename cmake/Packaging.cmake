@@ -40,9 +40,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.vidtrove.org)
 # The shared libraries come from dpkg-shlibdeps; ffmpeg converts and reads the
-# camera; the SVG plug-in draws icons.
+# camera (ffplay plays a file), the SVG plug-in draws icons and the screen
+# player loads libmpv when it starts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, libqt6svg6, libmpv2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "xdg-utils, pulseaudio | pipewire-pulse, gstreamer1.0-plugins-good, gstreamer1.0-libav")
 include(CPack)

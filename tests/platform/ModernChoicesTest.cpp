@@ -54,6 +54,23 @@ QString ProbedStreams(const QString& path) {
     return video + " " + audio;
 }
 
+// One item through the engine as the conversion window sets it up.
+struct Choices {
+    int format, video = 1, audio = 1, resolution = 1, fps = 1;
+};
+ConvertRun Convert(FfmpegEngine& engine, const QString& source, const QString& out,
+                   const Choices& c) {
+    EXPECT_EQ(engine.OpenSource(source), 0);
+    engine.setSourceFile(source);
+    engine.setDestinationFile(out);
+    engine.setConvertTo(c.format);
+    engine.setVideoCodec(c.video);
+    engine.setAudioCodec(c.audio);
+    engine.setVideoResolution(c.resolution);
+    engine.setVideoFPS(c.fps);
+    return RunConversion(engine, 120000);
+}
+
 class ModernPair : public ::testing::TestWithParam<Pair> {
 protected:
     QTemporaryDir m_dir;
@@ -64,13 +81,7 @@ TEST_P(ModernPair, ConvertsToTheChosenCodecs) {
     const QString source = TestMedia::VideoWithAudio(m_dir.filePath("clip.avi"), 1);
     const QString out = m_dir.filePath("out." + Format(c.format).extension);
     FfmpegEngine engine;
-    ASSERT_EQ(engine.OpenSource(source), 0);
-    engine.setSourceFile(source);
-    engine.setDestinationFile(out);
-    engine.setConvertTo(c.format);
-    engine.setVideoCodec(c.video);
-    engine.setAudioCodec(c.audio);
-    const ConvertRun run = RunConversion(engine, 120000);
+    const ConvertRun run = Convert(engine, source, out, {c.format, c.video, c.audio});
     ASSERT_TRUE(run.done);
     ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
     EXPECT_EQ(ProbedStreams(out), c.streams);
@@ -111,14 +122,8 @@ TEST(ModernChoices, ImpossiblePairsAreRefusedByName) {
     FfmpegEngine engine;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
-        const QString out = dir.filePath("refused");
-        ASSERT_EQ(engine.OpenSource(source), 0);
-        engine.setSourceFile(source);
-        engine.setDestinationFile(out);
-        engine.setConvertTo(c.format);
-        engine.setVideoCodec(c.video);
-        engine.setAudioCodec(c.audio);
-        const ConvertRun run = RunConversion(engine);
+        const ConvertRun run =
+            Convert(engine, source, dir.filePath("refused"), {c.format, c.video, c.audio});
         ASSERT_TRUE(run.done);
         ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::SettingsCannotWork});
         const QString message = run.errorMessages.value(0);
@@ -142,14 +147,8 @@ TEST(ModernChoices, NewPictureSizesAndRatesComeOutAsChosen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         const QString out = dir.filePath(QStringLiteral("size%1.mkv").arg(c.resolution));
-        ASSERT_EQ(engine.OpenSource(source), 0);
-        engine.setSourceFile(source);
-        engine.setDestinationFile(out);
-        engine.setConvertTo(MKV);
-        engine.setVideoCodec(c.video);
-        engine.setVideoResolution(c.resolution);
-        engine.setVideoFPS(c.fps);
-        const ConvertRun run = RunConversion(engine, 120000);
+        const ConvertRun run =
+            Convert(engine, source, out, {MKV, c.video, AudioDefault, c.resolution, c.fps});
         ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
         QProcess ffprobe;
         ffprobe.start("ffprobe",
