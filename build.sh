@@ -22,7 +22,7 @@ packages=(
     libpulse-dev libsndfile1-dev pulseaudio
     xvfb xauth xdotool imagemagick fonts-dejavu-core dbus
     xdg-utils
-    desktop-file-utils appstream groff-base dpkg-dev
+    desktop-file-utils appstream groff-base dpkg-dev shared-mime-info binutils
 )
 
 missing=()
