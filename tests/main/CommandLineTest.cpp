@@ -16,6 +16,11 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
     EXPECT_EQ(parse({"--help"}).mode, CommandLineRequest::Help);
     EXPECT_EQ(parse({"--version"}).mode, CommandLineRequest::Version);
 
+    // Files without --convert go to the open items list ("vidtrove %F").
+    CommandLineRequest w = parse({"/v/a b.mkv", "-st", "c.opus"});
+    EXPECT_EQ(w.mode, CommandLineRequest::Windows);
+    EXPECT_EQ(w.files, QStringList({"/v/a b.mkv", "c.opus"}));
+
     CommandLineRequest r = parse({"--convert", "a.avi", "--scenario", "MP4 Phone", "--to=/out",
                                   "--overwrite", "yes", "--", "--odd name.mp4"});
     EXPECT_EQ(r.mode, CommandLineRequest::Convert);
@@ -32,7 +37,8 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
          {QStringList{"--convert"}, QStringList{"--convert", "--list", "L", "a.avi"},
           QStringList{"--convert", "a.avi", "--overwrite", "maybe"},
           QStringList{"--convert", "a.avi", "--frobnicate"}, QStringList{"--scenario", "X"},
-          QStringList{"--convert", "--to"}}) {
+          QStringList{"--convert", "--to"}, QStringList{"a.avi", "--frobnicate"},
+          QStringList{"--convert", "a.avi", "-st"}}) {
         r = parse(bad);
         EXPECT_EQ(r.mode, CommandLineRequest::Error) << bad.join(' ').toStdString();
         EXPECT_FALSE(r.error.isEmpty());
