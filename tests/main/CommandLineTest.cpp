@@ -15,6 +15,9 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
     EXPECT_EQ(parse({"--home", "/x", "-st"}).mode, CommandLineRequest::Windows);
     EXPECT_EQ(parse({"--help"}).mode, CommandLineRequest::Help);
     EXPECT_EQ(parse({"--version"}).mode, CommandLineRequest::Version);
+    EXPECT_FALSE(parse({"-st"}).fullEdition);
+    EXPECT_TRUE(parse({"--full-edition", "-st"}).fullEdition);
+    EXPECT_TRUE(CommandLineHelp().contains("--full-edition"));
 
     CommandLineRequest r = parse({"--convert", "a.avi", "--scenario", "MP4 Phone", "--to=/out",
                                   "--overwrite", "yes", "--", "--odd name.mp4"});
