@@ -19,7 +19,7 @@ packages=(
     libgtest-dev libgmock-dev
     libpugixml-dev
     libpulse-dev libsndfile1-dev pulseaudio
-    xvfb xauth imagemagick fonts-dejavu-core dbus
+    xvfb xauth xdotool imagemagick fonts-dejavu-core dbus
     xdg-utils
 )
 

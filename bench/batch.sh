@@ -19,26 +19,9 @@ for i in $(seq 0 $((count - 1))); do
     clips+=("$work/source$i.mp4")
 done
 
-mkdir -p "$work/commands"
-cat >"$work/ffmpeg-recorder" <<WRAP
-#!/usr/bin/env bash
-n=\$(ls "$work/commands" | wc -l)
-printf '%s\0' "\$@" >"$work/commands/\$(printf %03d \$n)"
-exec ffmpeg "\$@"
-WRAP
-chmod +x "$work/ffmpeg-recorder"
-
-now() { date +%s.%N; }
-
-theirs() {
-    local out=$1 f args
-    mkdir -p "$out"
-    for f in "$work"/commands/*; do
-        mapfile -d '' args <"$f"
-        args[${#args[@]}-1]="file:$out/$(basename "$f").out"
-        ffmpeg -nostdin "${args[@]}" >/dev/null 2>&1 </dev/null
-    done
-}
+source "$(dirname "$0")/lib/recorder.sh"
+make_recorder "$work"
+theirs() { run_recorded "$work" "$1"; }
 
 # Ours: the whole batch through the program (the first run only records).
 VIDTROVE_FFMPEG="$work/ffmpeg-recorder" "$build/vidtrove" --home "$work/home" --convert "${clips[@]}" \

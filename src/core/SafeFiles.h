@@ -23,6 +23,7 @@ constexpr qint64 Settings = 1 << 20;             // the settings file
 constexpr qint64 Scenario = 256 << 10;           // one converting scenario
 constexpr qint64 ItemsList = qint64(512) << 20;  // an items list
 constexpr qint64 Text = 16 << 20;                // notes, credits, path history
+constexpr qint64 Script = 1 << 20;               // an effects script
 }  // namespace FileLimits
 
 struct FileReadResult {

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Options.h"
 #include "ProductIdentity.h"
+#include "ScriptRender.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "Splash.h"
@@ -17,20 +18,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace {
 constexpr char kShippedRoot[] = ":/shipped";
 
-// Whether ffmpeg here reads AviSynth scripts (it needs the AviSynth library).
-bool engineReadsAviSynth() {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-hide_banner"), QStringLiteral("-formats")});
-    if (!ffmpeg.waitForFinished(5000))
-        return false;
-    return ffmpeg.readAllStandardOutput().contains(" avisynth ");
-}
 }  // namespace
 
 Startup::Startup(Services& services) : m_services(services) {}
@@ -80,7 +71,9 @@ void Startup::PrepareEnvironment(const QStringList& arguments) {
         QStringList keys = {root, root + QStringLiteral("\\General"),
                             root + QStringLiteral("\\Events"), root + QStringLiteral("\\IDv Tags"),
                             root + QStringLiteral("\\Display")};
-        const bool aviSynth = engineReadsAviSynth();
+        // The engine renders effects scripts itself when ffmpeg has the
+        // filters they need; the key tells the effects creator so.
+        const bool aviSynth = EngineRendersScripts();
         if (aviSynth)
             keys << QStringLiteral("SOFTWARE\\AviSynth");
         const bool installed = SettingsStore::InstallSettingsFile(settingsFile, keys);

@@ -27,6 +27,7 @@ struct MainMinimumInput;
 #include "frmMicRecorder.h"
 #include "frmNotes.h"
 #include "frmVideoConverter.h"
+#include "gavs_frmMain.h"
 struct Services;
 
 // The main window: the menus and toolbars, the items grid of the open items
@@ -61,6 +62,8 @@ public:
     void AddFilesToList(const QStringList& paths) override;
     VideoEngine* mainEngine() override { return m_engine.get(); }
     frmConvertProperites* scenarioEditor() override { return m_editor.get(); }
+    // The effects script creator while it is loaded.
+    gavs_frmMain* effectsWindow() const { return m_effects; }
     // The conversion window while it is loaded.
     frmVideoConverter* converterWindow() const { return m_converter; }
     // The joiner or the splitter while it is open.
@@ -142,6 +145,8 @@ private:
     void Unload();
     // Loads the conversion window once; it stays until its Exit closes it.
     frmVideoConverter* LoadConverter();
+    // Loads the effects script creator (once; it stays until it closes).
+    gavs_frmMain* LoadEffects();
 
     Services& m_services;
     std::unique_ptr<VideoEngine> m_engine;
@@ -149,6 +154,7 @@ private:
     std::unique_ptr<frmConvertProperites> m_editor;
     QPointer<frmVideoConverter> m_converter;
     QPointer<QDialog> m_toolWindow;
+    QPointer<gavs_frmMain> m_effects;
 
     MainMenus* m_cMenu = nullptr;
     QWidget* m_client = nullptr;

@@ -26,6 +26,7 @@
 #include "frmVideoConverter.h"
 #include "frmVideoJoiner.h"
 #include "frmVideoSplitter.h"
+#include "gavs_frmMain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,13 +153,39 @@ void frmMain::RunCommand(const QString& key) {
     } else if (key == QLatin1String("About")) {
         frmAbout2 about(m_services, this);
         about.exec();
+    } else if (key == QLatin1String("Video Effects (AVS Creator)")) {
+        gavs_frmMain* effects = nullptr;
+        {
+            Hourglass wait;
+            effects = LoadEffects();
+        }
+        effects->show();
+        effects->raise();
+        effects->activateWindow();
+    } else if (key == QLatin1String("Edit Effects")) {
+        if (rows == 0)
+            return;
+        gavs_frmMain* effects = nullptr;
+        {
+            Hourglass wait;
+            effects = LoadEffects();
+            effects->GetAVSFile(grid->CellText(selected, COL_SOURCE));
+        }
+        effects->show();
+        effects->raise();
+        effects->activateWindow();
     } else if (key == QLatin1String("Exit")) {
         close();
     }
-    // Information, Range To Convert, IDv Tags, Range, Rename Item, Play, Edit
-    // Effects, Audio Burner, the effects tool and the options
-    // pages are run by their own windows; Add from
-    // YouTube!, mnuConvert and unknown keys do nothing.
+    // Information, Range To Convert, IDv Tags, Range, Rename Item, Play,
+    // Audio Burner and the options pages are run by their own windows; Add
+    // from YouTube!, mnuConvert and unknown keys do nothing.
+}
+
+gavs_frmMain* frmMain::LoadEffects() {
+    if (!m_effects)
+        m_effects = new gavs_frmMain(m_services, *this, this);
+    return m_effects;
 }
 
 void frmMain::OpenItemProperties(const QString& page) {

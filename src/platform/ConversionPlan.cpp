@@ -127,7 +127,8 @@ qint64 SizeLimitBytes(double megabytes) {
 }
 
 ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
-                              const QString& source, const QString& output) {
+                              const QString& source, const QString& output,
+                              const ScriptGraph* script) {
     ConversionPlan plan;
     const FormatChoice& format = Format(s.convertTo);
     plan.muxer = format.muxer;
@@ -145,7 +146,12 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     // Audio formats carry no video, whatever the video codec choice says.
     if (!info.hasVideo || format.videoEncoder == kNone)
         video = kNone;
-    if (video == kCopy) {
+    // A script's frames come out of a filter graph: copying them stores them
+    // uncompressed.
+    if (script && video == kCopy)
+        video = QStringLiteral("rawvideo");
+    if (video == kCopy ||
+        (script && video == QLatin1String("rawvideo") && !format.videoEncoders.contains(video))) {
         if (!formatHoldsCodec(format, true, info.videoCodec))
             return refuse(QStringLiteral("The source's video codec \"%1\" cannot be copied into "
                                          "\"%2\" files.")
@@ -161,7 +167,10 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         audio = format.audioEncoder;
     if (!info.hasAudio)
         audio = kNone;
-    if (audio == kCopy) {
+    if (script && audio == kCopy)
+        audio = QStringLiteral("pcm_s16le");
+    if (audio == kCopy ||
+        (script && audio == QLatin1String("pcm_s16le") && !format.audioEncoders.contains(audio))) {
         if (!formatHoldsCodec(format, false, info.audioCodec))
             return refuse(QStringLiteral("The source's audio codec \"%1\" cannot be copied into "
                                          "\"%2\" files.")
@@ -231,17 +240,31 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
       << "-stats_period"
       << "0.5"
       << "-y";
-    if (s.start > 0)
-        a << "-ss" << number(s.start);
-    a << "-i" << QStringLiteral("file:") + source;
-    if (s.length > 0)
-        a << "-t" << number(s.length);
+    QStringList scriptFilters;  // the scenario's frame filters after the script's graph
+    if (script) {
+        for (const QString& input : script->inputs) a << "-i" << QStringLiteral("file:") + input;
+        // The range is cut from what the graph makes.
+        if (s.start > 0)
+            a << "-ss" << number(s.start);
+        if (s.length > 0)
+            a << "-t" << number(s.length);
+    } else {
+        if (s.start > 0)
+            a << "-ss" << number(s.start);
+        a << "-i" << QStringLiteral("file:") + source;
+        if (s.length > 0)
+            a << "-t" << number(s.length);
+    }
+    const qsizetype graphAt = a.size();
 
     // --- video -----------------------------------------------------------
     if (video != kNone) {
         plan.expectVideo = true;
         plan.videoEncoder = video;
+        const qsizetype mapAt = a.size();
         a << "-map" << QStringLiteral("0:%1").arg(info.videoStream);
+        if (script)
+            a[mapAt + 1] = QStringLiteral("[vout]");
         if (video == kCopy) {
             a << "-c:v"
               << "copy";
@@ -294,8 +317,12 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                 filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
                                .arg(frame.width())
                                .arg(frame.height());
-            if (!filters.isEmpty())
+            if (!filters.isEmpty() && script) {
+                scriptFilters = filters;
+                a[mapAt + 1] = QStringLiteral("[vconv]");
+            } else if (!filters.isEmpty()) {
                 a << "-vf" << filters.join(QLatin1Char(','));
+            }
             if (frame != sourceSize) {
                 plan.width = frame.width();
                 plan.height = frame.height();
@@ -401,7 +428,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (audio != kNone) {
         plan.expectAudio = true;
         plan.audioEncoder = audio;
-        a << "-map" << QStringLiteral("0:%1").arg(info.audioStream);
+        a << "-map"
+          << (script ? QStringLiteral("[aout]") : QStringLiteral("0:%1").arg(info.audioStream));
         if (audio == kCopy) {
             a << "-c:a"
               << "copy";
@@ -461,6 +489,20 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                 }
             }
         }
+    }
+
+    if (script) {
+        QString graph = script->filterGraph;
+        if (!scriptFilters.isEmpty())
+            graph += QStringLiteral(";[vout]") + scriptFilters.join(QLatin1Char(',')) +
+                     QStringLiteral("[vconv]");
+        // A stream the plan leaves out still leaves the graph: it ends in a sink.
+        if (script->hasVideo && !plan.expectVideo)
+            graph += QStringLiteral(";[vout]nullsink");
+        if (script->hasAudio && !plan.expectAudio)
+            graph += QStringLiteral(";[aout]anullsink");
+        a.insert(graphAt, QStringLiteral("-filter_complex"));
+        a.insert(graphAt + 1, graph);
     }
 
     // --- range, limit, tags, container -----------------------------------

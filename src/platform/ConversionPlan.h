@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MediaProbe.h"
+#include "ScriptRender.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,11 @@ struct ConversionPlan {
 qint64 SizeLimitBytes(double megabytes);
 
 // Builds the ffmpeg command line that converts `source` (probed as `info`)
-// to `output` with `settings`. Pure apart from looking up encoder
-// capabilities in libavcodec; never touches files.
+// to `output` with `settings`. With `script` the source is an effects script:
+// its inputs and filter graph are read instead, the range is cut from what
+// the graph makes, and "copy" stores the frames and samples as they are.
+// Pure apart from looking up encoder capabilities in libavcodec; never
+// touches files.
 ConversionPlan PlanConversion(const ConversionSettings& settings, const MediaInfo& info,
-                              const QString& source, const QString& output);
+                              const QString& source, const QString& output,
+                              const ScriptGraph* script = nullptr);

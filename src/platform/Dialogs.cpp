@@ -74,6 +74,8 @@ FileSelection QtDialogs::SaveFileDialog(QWidget* owner, const QString& title, co
     FileSelection result;
     QFileDialog dialog(owner, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The callers ask their own question about an existing file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters(FilterToNameFilters(filter));
     // Callers give the extension as a pattern ("*.avi").
     QString suffix = defaultExtension;

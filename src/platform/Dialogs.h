@@ -27,7 +27,9 @@ public:
     // remembers the chosen one.
     virtual FileSelection OpenFilesDialog(QWidget* owner, const QString& title,
                                           const QString& filter, bool centre = true) = 0;
-    // One full path in Names[0] (and Folder), asking before overwriting.
+    // One full path in Names[0] (and Folder). The default extension ("*.avs")
+    // is added to a name typed without one. An existing file is not asked
+    // about: the callers ask their own question.
     virtual FileSelection SaveFileDialog(QWidget* owner, const QString& title,
                                          const QString& filter, const QString& defaultExtension,
                                          const QString& proposedName, bool centre = true) = 0;

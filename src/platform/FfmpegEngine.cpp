@@ -1,5 +1,6 @@
 #include "FfmpegEngine.h"
 
+#include "AvsScript.h"
 #include "ChoiceTable.h"
 #include "Helpers.h"
 #include "ProductIdentity.h"
@@ -18,6 +19,10 @@
 #include <unistd.h>
 #include <csignal>
 #endif
+
+extern "C" {
+#include <libavutil/error.h>
+}
 
 namespace {
 constexpr qsizetype kStderrKeep = 16 * 1024;
@@ -118,7 +123,17 @@ int FfmpegEngine::OpenSource(const QString& path) {
 
     m_openedPath = path;
     m_sourceFile = path;
-    const int rc = ProbeMediaFile(path, m_source);
+    m_openError.clear();
+    m_script = ScriptGraph{};
+    int rc = 0;
+    if (IsAvsScriptPath(path)) {
+        m_script = RenderAvsScript(path);
+        m_source = m_script.info;
+        m_openError = m_script.error;
+        rc = m_script.ok ? 0 : AVERROR_INVALIDDATA;
+    } else {
+        rc = ProbeMediaFile(path, m_source, &m_openError);
+    }
     m_sourceOk = rc == 0;
     if (!m_sourceOk)
         return rc;
@@ -214,6 +229,8 @@ void FfmpegEngine::Prepare() {
     if (!m_sourceOk || !QFileInfo(m_sourceFile).isFile()) {
         m_prepareError = NoSource;
         m_prepareMessage = QStringLiteral("The source file could not be opened: ") + m_sourceFile;
+        if (!m_openError.isEmpty())
+            m_prepareMessage += QStringLiteral("\r\n") + m_openError;
         return;
     }
     if (m_finalName.isEmpty()) {
@@ -231,7 +248,7 @@ void FfmpegEngine::Prepare() {
                            folder;
         return;
     }
-    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, QString());
+    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, QString(), script());
     if (m_plan.ok) {
         // A hidden name of its own beside the destination, so that the final
         // rename stays within one file system.
@@ -241,7 +258,8 @@ void FfmpegEngine::Prepare() {
                                    .arg(folder, m_temporary.errorString());
             return;
         }
-        m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path());
+        m_plan =
+            PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
     }
     if (!m_plan.ok) {
         m_prepareError = SettingsCannotWork;
@@ -515,7 +533,8 @@ void FfmpegEngine::restartTowardsLimit(qint64 size) {
     // Aim below the limit by what the last try overshot, and a little more.
     ++m_sizeAttempt;
     m_sizeBudget *= double(m_plan.limitBytes) / double(size) * 0.9;
-    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path());
+    m_plan =
+        PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
     m_lastPercent = -1;
     launch();
 }

@@ -16,6 +16,10 @@
 // libavformat; conversions run the ffmpeg program as a child process, one at a
 // time, and report through the VideoEngine signals on the owning thread.
 //
+// An effects script (".avs") is rendered by the engine itself: OpenSource
+// describes what the script makes and Start converts it through the script's
+// filter graph (ScriptRender.h).
+//
 // Output is written under a temporary name in the destination folder (a hidden
 // file that this process keeps locked, so that a later run can tell a leftover
 // of a killed program from work under way), checked by probing it, and only
@@ -33,7 +37,8 @@
 //
 // ConvertError codes:
 //   1  no source: OpenSource did not succeed for this item, or the source
-//      can no longer be read
+//      can no longer be read; for an effects script the message names the
+//      line that cannot be rendered
 //   2  the settings cannot work: the codec cannot be stored in the chosen
 //      format, or no stream is left to convert (the message names both)
 //   3  the destination cannot be written: its folder is missing or not
@@ -97,8 +102,12 @@ public:
     QStringList LastArguments() const { return m_plan.arguments; }
     // The settings of this engine as the plan builder takes them.
     ConversionSettings CurrentSettings() const;
+    // Why the last OpenSource failed (for a script: the line at fault).
+    QString OpenError() const override { return m_openError; }
 
 private:
+    // The opened source's filter graph when it is an effects script.
+    const ScriptGraph* script() const { return m_script.ok ? &m_script : nullptr; }
     void launch();
     void restartTowardsLimit(qint64 size);
     void onStallTimer();
@@ -118,7 +127,9 @@ private:
     int m_graceAfterTerminateMs = 3000;
 
     QString m_openedPath;
+    QString m_openError;
     MediaInfo m_source;
+    ScriptGraph m_script;  // the opened source when it is an effects script
     bool m_sourceOk = false;
 
     bool m_prepared = false;

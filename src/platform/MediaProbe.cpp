@@ -1,5 +1,8 @@
 #include "MediaProbe.h"
 
+#include "AvsScript.h"
+#include "ScriptRender.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -94,6 +97,13 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
     };
     if (path.isEmpty() || !isRegularFile(path))
         return fail(AVERROR(ENOENT), QStringLiteral("Not a regular file: ") + path);
+    if (IsAvsScriptPath(path)) {
+        const ScriptGraph script = RenderAvsScript(path);
+        if (!script.ok)
+            return fail(AVERROR_INVALIDDATA, script.error);
+        info = script.info;
+        return 0;
+    }
 
     Deadline deadline;
     deadline.limitMs = limits.timeLimitMs;
@@ -177,6 +187,8 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
             info.fpsDen = rate.den;
         }
         info.videoBitrate = par->bit_rate;
+        if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
+            info.videoDurationSeconds = video->duration * av_q2d(video->time_base);
         noteDuration(video);
     }
     if (audio) {
@@ -191,6 +203,8 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
     }
     if (info.durationSeconds <= 0)
         info.durationSeconds = streamDuration;
+    if (info.hasVideo && info.videoDurationSeconds <= 0)
+        info.videoDurationSeconds = info.durationSeconds;
     // Containers that give only a total rate: what the audio does not use is
     // the video's.
     qint64 totalBitrate = input->bit_rate;
@@ -258,5 +272,7 @@ qint64 ProbeMediaLengthMs(const QString& path) {
     MediaInfo info;
     if (path.isEmpty() || ProbeMediaFile(path, info) != 0 || (!info.hasVideo && !info.hasAudio))
         return -1;
-    return info.durationSeconds > 0 ? static_cast<qint64>(std::llround(info.durationSeconds * 1000.0)) : 0;
+    return info.durationSeconds > 0
+               ? static_cast<qint64>(std::llround(info.durationSeconds * 1000.0))
+               : 0;
 }

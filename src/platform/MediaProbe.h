@@ -17,7 +17,8 @@ struct MediaInfo {
     int sarDen = 1;
     int fpsNum = 0;  // average (or else nominal) frame rate as a fraction
     int fpsDen = 1;
-    qint64 videoBitrate = 0;  // bits per second
+    qint64 videoBitrate = 0;          // bits per second
+    double videoDurationSeconds = 0;  // the video stream's own length, else the file's
 
     bool hasAudio = false;
     int audioStream = -1;
@@ -47,7 +48,9 @@ struct ProbeLimits {
 };
 
 // Opens `path` with libavformat and reads its streams. Only regular files are
-// opened (a FIFO or a device could block or never end). Answers 0 and fills
+// opened (a FIFO or a device could block or never end). An effects script
+// (".avs") is rendered instead (ScriptRender.h) and described as the media it
+// makes; `error` then tells why a script cannot be rendered. Answers 0 and fills
 // `info` on success, otherwise a negative FFmpeg error number; `error` then
 // holds its text. Blocks the calling thread for at most about timeLimitMs.
 int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error = nullptr,

@@ -1,7 +1,9 @@
 #include "MpvScreenPlayer.h"
 
+#include "AvsScript.h"
 #include "FrameView.h"
 #include "MediaProbe.h"
+#include "ScriptRender.h"
 
 #include <QFileInfo>
 #include <QLibrary>
@@ -158,10 +160,22 @@ bool MpvScreenPlayer::PlayInWindow(const QString& path, QWidget* window, int wid
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile() || !file.isReadable() || !window)
         return false;
-    // A file that is not media is refused here rather than failing later in
-    // mpv, so the caller knows at once that nothing plays.
-    if (ProbeMediaLengthMs(file.absoluteFilePath()) < 0)
+    // An absolute path is never read as a protocol or an option; an effects
+    // script plays as the filter graph it renders to, through FFmpeg's lavfi
+    // input.
+    QByteArray target = file.absoluteFilePath().toUtf8();
+    double knownLength = 0;
+    if (IsAvsScriptPath(path)) {
+        const ScriptGraph script = RenderAvsScript(file.absoluteFilePath());
+        if (!script.ok)
+            return false;
+        target = "av://lavfi:" + script.playerGraph.toUtf8();
+        knownLength = script.info.durationSeconds;
+    } else if (ProbeMediaLengthMs(file.absoluteFilePath()) < 0) {
+        // A file that is not media is refused here rather than failing later
+        // in mpv, so the caller knows at once that nothing plays.
         return false;
+    }
     if (!createCore())
         return false;
 
@@ -175,8 +189,6 @@ bool MpvScreenPlayer::PlayInWindow(const QString& path, QWidget* window, int wid
     m_view->clearImage();
     m_view->show();
 
-    // An absolute path is never read as a protocol or an option.
-    const QByteArray target = file.absoluteFilePath().toUtf8();
     const char* load[] = {"loadfile", target.constData(), "replace", nullptr};
     if (Mpv().command(m_mpv, load) < 0)
         return false;
@@ -187,7 +199,10 @@ bool MpvScreenPlayer::PlayInWindow(const QString& path, QWidget* window, int wid
     m_currentEntry = -1;
     m_paused = false;
     m_position = 0;
-    m_length = 0;
+    m_length = knownLength;
+    // A rendered script is a stream: its length is the script's, not what
+    // the stream shows of itself.
+    m_scriptLength = knownLength > 0;
     return true;
 }
 
@@ -260,7 +275,7 @@ void MpvScreenPlayer::handleEvents() {
                 if (event->reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE)
                     m_position = *static_cast<double*>(property->data);
                 else if (event->reply_userdata == kDuration &&
-                         property->format == MPV_FORMAT_DOUBLE)
+                         property->format == MPV_FORMAT_DOUBLE && !m_scriptLength)
                     m_length = *static_cast<double*>(property->data);
                 break;
             }

@@ -69,4 +69,5 @@ private:
     bool m_paused = false;
     double m_position = 0;
     double m_length = 0;
+    bool m_scriptLength = false;  // m_length is a script's and stays
 };

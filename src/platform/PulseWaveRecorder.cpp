@@ -73,6 +73,41 @@ uint32_t BytesFor(const pa_sample_spec& spec, int bufferBytes, int minimumMs) {
     return static_cast<uint32_t>(std::max(bytes, frame));
 }
 
+// While it lives (lock held), the loop is woken once `ms` have passed and
+// expired() turns true: no wait for the server lasts longer than that.
+class Deadline {
+public:
+    Deadline(pa_threaded_mainloop* loop, int ms) : m_loop(loop) {
+        m_api = pa_threaded_mainloop_get_api(loop);
+        timeval when{};
+        pa_timeval_add(pa_gettimeofday(&when), pa_usec_t(ms) * 1000);
+        m_event = m_api->time_new(
+            m_api, &when,
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+                auto* d = static_cast<Deadline*>(self);
+                d->m_expired = true;
+                pa_threaded_mainloop_signal(d->m_loop, 0);
+            },
+            this);
+    }
+    ~Deadline() {
+        if (m_event)
+            m_api->time_free(m_event);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    bool expired() const { return m_expired; }
+
+private:
+    pa_threaded_mainloop* m_loop;
+    pa_mainloop_api* m_api = nullptr;
+    pa_time_event* m_event = nullptr;
+    bool m_expired = false;
+};
+
+// How long the server may take to answer.
+constexpr int kServerTimeoutMs = 5000;
+
 // Lets go of a stream (lock held): no callback of it runs any more, and the
 // pointer is cleared.
 void DropStream(pa_stream*& stream) {
@@ -185,12 +220,17 @@ bool PulseWaveRecorder::connectServer() {
         m_connectError = ContextError(m_context);
         return false;
     }
+    const Deadline deadline(m_loop, kServerTimeoutMs);
     for (;;) {
         const pa_context_state_t state = pa_context_get_state(m_context);
         if (state == PA_CONTEXT_READY)
             return true;
         if (!PA_CONTEXT_IS_GOOD(state)) {
             m_connectError = ContextError(m_context);
+            return false;
+        }
+        if (deadline.expired()) {
+            m_connectError = QStringLiteral("the sound server does not answer");
             return false;
         }
         pa_threaded_mainloop_wait(m_loop);
@@ -243,7 +283,11 @@ void AddDevice(const Info* info, int eol, void* userdata) {
 void Wait(pa_threaded_mainloop* loop, pa_operation* op) {
     if (!op)
         return;
-    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop);
+    const Deadline deadline(loop, kServerTimeoutMs);
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !deadline.expired())
+        pa_threaded_mainloop_wait(loop);
+    if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(op);
     pa_operation_unref(op);
 }
 }  // namespace
@@ -320,11 +364,12 @@ bool PulseWaveRecorder::GetDeviceCaps(int index, WaveDeviceCaps& caps, int kind)
 }
 
 bool PulseWaveRecorder::waitReady(pa_stream* stream) {
+    const Deadline deadline(m_loop, kServerTimeoutMs);
     for (;;) {
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_READY)
             return true;
-        if (!PA_STREAM_IS_GOOD(state))
+        if (!PA_STREAM_IS_GOOD(state) || deadline.expired())
             return false;
         pa_threaded_mainloop_wait(m_loop);
     }

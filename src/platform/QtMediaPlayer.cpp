@@ -1,11 +1,14 @@
 #include "QtMediaPlayer.h"
 
+#include "AvsScript.h"
 #include "FrameView.h"
 #include "MediaProbe.h"
+#include "ScriptRender.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QMediaPlayer>
+#include <QProcess>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -19,7 +22,39 @@ QtMediaPlayer::QtMediaPlayer(QWidget* host, Settings settings)
 
 QtMediaPlayer::~QtMediaPlayer() {
     m_player.reset();
+    stopScriptStream();
     delete m_view.data();
+}
+
+QProcess* QtMediaPlayer::startScriptStream(const QString& playerGraph) {
+    auto* process = new QProcess;
+    process->setProgram(m_settings.ffmpegProgram);
+    // Pictures as JPEG frames and the sound as plain samples in Matroska:
+    // quick to make and read, and a stream needs no seeking.
+    process->setArguments(
+        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+         QStringLiteral("-nostdin"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), playerGraph, QStringLiteral("-c:v"), QStringLiteral("mjpeg"),
+         QStringLiteral("-q:v"), QStringLiteral("3"), QStringLiteral("-pix_fmt"),
+         QStringLiteral("yuvj420p"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+         QStringLiteral("-f"), QStringLiteral("matroska"), QStringLiteral("pipe:1")});
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(QIODevice::ReadOnly);
+    return process;
+}
+
+void QtMediaPlayer::stopScriptStream() {
+    if (!m_stream)
+        return;
+    QProcess* process = m_stream;
+    m_stream = nullptr;
+    process->disconnect();
+    // Gone once it has ended; nothing waits for it.
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    if (process->state() == QProcess::NotRunning)
+        process->deleteLater();
+    else
+        process->kill();
 }
 
 void QtMediaPlayer::createPlayer() {
@@ -39,6 +74,7 @@ void QtMediaPlayer::MediaClose() {
         m_player->stop();
         m_player->setSource(QUrl());
     }
+    stopScriptStream();
     m_open = false;
     m_probedMs = 0;
     m_lastReported = -1;
@@ -54,9 +90,19 @@ bool QtMediaPlayer::MediaOpen(const QString& windowStyle) {
     const QFileInfo file(m_fileName);
     if (m_fileName.isEmpty() || !file.isFile())
         return false;
-    const qint64 length = ProbeMediaLengthMs(file.absoluteFilePath());
-    if (length < 0)
-        return false;
+    const bool script = IsAvsScriptPath(m_fileName);
+    ScriptGraph graph;
+    qint64 length = 0;
+    if (script) {
+        graph = RenderAvsScript(file.absoluteFilePath());
+        if (!graph.ok)
+            return false;
+        length = std::llround(graph.info.durationSeconds * 1000.0);
+    } else {
+        length = ProbeMediaLengthMs(file.absoluteFilePath());
+        if (length < 0)
+            return false;
+    }
     createPlayer();
     if (!m_view && m_host) {
         m_view = new FrameView(m_host);
@@ -74,7 +120,13 @@ bool QtMediaPlayer::MediaOpen(const QString& windowStyle) {
         m_view->show();
     }
     m_probedMs = length;
-    m_player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    if (script) {
+        m_stream = startScriptStream(graph.playerGraph);
+        m_player->setSourceDevice(
+            m_stream, QUrl::fromLocalFile(file.absoluteFilePath() + QStringLiteral(".mkv")));
+    } else {
+        m_player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    }
     m_open = true;
     return true;
 }

@@ -46,5 +46,7 @@ QString UnquotePath(const QString& text);
 
 // Starts `program` detached to play `path` in a window of its own: ffplay's
 // arguments, with "--" before the path so that no file name is read as an
-// option. False when the file is missing or the program could not start.
+// option; an effects script goes as the filter graph it renders to. False
+// when the file is missing, the script cannot be rendered or the program
+// could not start.
 bool PlayFileInOwnWindow(const QString& program, const QString& path);

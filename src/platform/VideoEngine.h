@@ -94,6 +94,9 @@ public:
     // Opens and inspects `path`; 0 when it opened. Resets the range, the size
     // limit and the tags so that nothing carries over from an earlier item.
     virtual int OpenSource(const QString& path) = 0;
+    // Why the last OpenSource failed, in words (for an effects script: the
+    // line at fault); empty when it opened or nothing is known.
+    virtual QString OpenError() const { return {}; }
     QString TotalLength() const { return m_totalLength; }
     QString FileInfoText() const { return m_fileInfoText; }
     QString SourceVideoCodec() const { return m_sourceVideoCodec; }

@@ -1,5 +1,6 @@
 #include "AddFiles.h"
 
+#include "AvsScript.h"
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
@@ -212,10 +213,12 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
         const bool supported = CheckFormatSupported(path);
         if (!supported || !engine || engine->OpenSource(path) != 0) {
             grid->setRedraw(true);
-            const Messages::Answer answer = services.messages->OkCancel(
-                QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
-                    QStringLiteral("\n\n") + QStringLiteral("Format is not supported."),
-                QString(), askOwner);
+            QString text = QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
+                           QStringLiteral("\n\n") + QStringLiteral("Format is not supported.");
+            // An effects script says what in it is at fault.
+            if (supported && engine && IsAvsScriptPath(path) && !engine->OpenError().isEmpty())
+                text += QStringLiteral("\n\n") + engine->OpenError();
+            const Messages::Answer answer = services.messages->OkCancel(text, QString(), askOwner);
             if (answer == Messages::Cancel)
                 break;
             continue;

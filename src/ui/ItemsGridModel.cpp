@@ -125,7 +125,7 @@ QVariant ItemsGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            if (col == COL_INC || col == COL_TYPE)
+            if (col <= m_iconOnlyColumns)
                 return {};
             return r.cell(col);
         case Qt::DecorationRole: {

@@ -52,6 +52,9 @@ public:
     void ColumnChanged(int col);
 
     void setImageList(const QList<QIcon>& icons) { m_icons = icons; }
+    // Columns 1 to `count` show their icon only, never their text (2: the
+    // mark and the type of an items grid).
+    void setIconOnlyColumns(int count) { m_iconOnlyColumns = count; }
     const QList<QIcon>& imageList() const { return m_icons; }
 
     // QAbstractTableModel
@@ -66,4 +69,5 @@ private:
     std::vector<Column> m_columns;
     std::vector<ItemRecord> m_rows;
     QList<QIcon> m_icons;
+    int m_iconOnlyColumns = 2;
 };

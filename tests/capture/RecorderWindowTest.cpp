@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <csignal>
 
 namespace {
 
@@ -277,7 +280,11 @@ TEST(RecorderWindow, WithoutAnInputDeviceTheListPlaceAndStatusBarSaySo) {
     EXPECT_TRUE(label->text().startsWith("No audio input device was found."));
     EXPECT_TRUE(f.window->cboDevices()->isHidden());
 
-    f.setFile(f.env.path("never.wav"));
+    const QString missing = f.env.path("never.wav");
+    f.setFile(missing);
+    f.click("cmdPlay");
+    EXPECT_EQ(f.env.messages.texts(),
+              QStringList({"The audio file " + missing + " doesn't exists"}));
     f.click("cmdRecord");
     EXPECT_EQ(f.logCount(": Error RecordStart .The sound server cannot be reached."), 1)
         << qPrintable(f.window->logText());
@@ -297,6 +304,26 @@ TEST(RecorderWindow, WithoutAnInputDeviceTheListPlaceAndStatusBarSaySo) {
         << qPrintable(f.window->logText());
     EXPECT_TRUE(f.window->cStatusBar1()->currentMessage().startsWith(
         "Error Play Start:The file cannot be read as a sound file."));
+}
+
+TEST(RecorderWindow, ASoundServerThatDoesNotAnswerDoesNotHangTheWindow) {
+    TestSoundServer sound;
+    ASSERT_TRUE(sound.running()) << qPrintable(sound.error());
+    ::kill(pid_t(sound.processId()), SIGSTOP);
+    TestEnvironment env;
+    Startup startup{env.services};
+    frmMain* main = startup.Run({"vidtrove", "--home", env.folder()});
+    ASSERT_NE(main, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    main->RunCommand(QStringLiteral("Audio Recorder"));
+    EXPECT_LT(clock.elapsed(), 15000);
+    QPointer<frmMicRecorder> window = main->recorderWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->findChild<QLabel*>("lblNoDevices")->isHidden());
+    window->close();
+    main->hide();
+    ::kill(pid_t(sound.processId()), SIGCONT);
 }
 
 TEST(RecorderWindow, PreScreenPlaysWhatIsRecordedToTheOutput) {

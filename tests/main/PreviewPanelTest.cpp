@@ -352,6 +352,27 @@ TEST_P(PreviewPlayers, MissingOrUnplayableFileLeavesTheLabelsAndShowsNoMessage) 
     }
 }
 
+TEST_P(PreviewPlayers, AnEffectsScriptPlaysAsTheMediaItMakes) {
+    const QString script = clips().dir.filePath("flipped.avs");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("File1 = Directshowsource(\"" + clips().b +
+                "\")\r\nvideoclip = File1\r\nvideoclip = FlipVertical (videoclip)\r\n"
+                "return videoclip\r\n")
+                   .toUtf8());
+    file.close();
+    addItem(script, QStringLiteral("0:00:03"));
+    grid.setSelectedRow(1);
+    panel->PlayStart();
+    ASSERT_TRUE(log.calls.contains(QStringLiteral("1:") + open(script)))
+        << log.calls.join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return previewPosition() >= 1; }));
+    EXPECT_EQ(panel->lblTotal()->text(), "0:00:03");
+    ASSERT_NE(previewView(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return hasPicture(previewView()->image()); }));
+    panel->PlayStop();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPlayers, PreviewPlayers, ::testing::ValuesIn(kPlayers),
                          [](const auto& info) {
                              return std::string(info.param.mode == 1 ? "MediaPlayer"
@@ -411,33 +432,63 @@ TEST_F(PreviewTest, StopReachesAPreviewStartedBeforeThePlayerOptionChanged) {
     EXPECT_TRUE(log.of(1).contains("1:ClosePlayer"));
 }
 
-TEST_F(PreviewTest, ExternalPlayerGetsThePathAsOneArgumentAndLeavesThePreview) {
-    // A stand-in for ffplay that writes down its arguments, one a line.
-    const QString out = env.path("args.txt");
-    ownWindowProgram = env.path("player.sh");
-    QFile script(ownWindowProgram);
+// The arguments the stand-in for ffplay was started with, one a line.
+QStringList ExternalPlayerArguments(const QString& out) {
+    if (!QTest::qWaitFor([&] { return QFile::exists(out); }, 8000))
+        return {};
+    QFile args(out);
+    if (!args.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Makes `program` a stand-in for ffplay that writes its arguments to `out`.
+void UseRecordingOwnWindowPlayer(QString& program, const QString& folder, const QString& out) {
+    program = folder + "player.sh";
+    QFile script(program);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
                      .arg(out)
                      .toUtf8());
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
+TEST_F(PreviewTest, ExternalPlayerGetsThePathAsOneArgumentAndLeavesThePreview) {
+    const QString out = env.path("args.txt");
+    UseRecordingOwnWindowPlayer(ownWindowProgram, env.folder(), out);
     const QString odd = clips().dir.filePath("-n \"quoted\" 50% $HOME é.mp4");
-    ASSERT_TRUE(QFile::copy(clips().a, odd));
+    ASSERT_TRUE(QFile::exists(odd) || QFile::copy(clips().a, odd));
     addItem(odd);
     grid.setSelectedRow(1);
 
     panel->tlbrPlayButtons()->findChild<QAction*>("External Player")->trigger();
     EXPECT_EQ(log.calls, (QStringList{"1:PlayInOwnWindow \"" + odd + "\"", "1:ClosePlayer"}));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }));
-    QFile args(out);
-    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = ExternalPlayerArguments(out);
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"--", odd}));
     EXPECT_TRUE(lines.contains(GetFileNameOf(odd)));  // the window's title
     EXPECT_FALSE(panel->g_bplaydllloaded());
     EXPECT_TRUE(panel->g_sVideoFileToPlay().isEmpty());
+}
+
+TEST_F(PreviewTest, ExternalPlayerPlaysAnEffectsScriptAsItsFilterGraph) {
+    const QString out = env.path("args.txt");
+    UseRecordingOwnWindowPlayer(ownWindowProgram, env.folder(), out);
+    const QString script = env.path("run.avs");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        ("videoclip = Directshowsource(\"" + clips().b + "\")\r\nreturn videoclip\r\n").toUtf8());
+    file.close();
+    addItem(script);
+    grid.setSelectedRow(1);
+    panel->tlbrPlayButtons()->findChild<QAction*>("External Player")->trigger();
+    const QStringList lines = ExternalPlayerArguments(out);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.mid(lines.size() - 4, 3), (QStringList{"-f", "lavfi", "--"}));
+    EXPECT_TRUE(lines.last().startsWith("movie=")) << lines.last().toStdString();
+    EXPECT_TRUE(lines.contains("run.avs"));
 }
 
 TEST_F(PreviewTest, PlayButtonsDoNothingOnAnEmptyList) {

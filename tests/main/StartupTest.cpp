@@ -1,4 +1,5 @@
 #include "AppFolder.h"
+#include "Helpers.h"
 #include "ImageLists.h"
 #include "ItemsGrid.h"
 #include "MainMenus.h"
@@ -37,6 +38,7 @@ TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow) {
         s.Subkey = QLatin1String(key);
         EXPECT_TRUE(s.KeyExists()) << key;
     }
+    EXPECT_TRUE(IsAviSynthInstalled());  // the engine renders effects scripts
     EXPECT_TRUE(QFileInfo(env.path("Scens")).isDir());
     EXPECT_TRUE(QFileInfo::exists(env.path("credits.txt")));  // shipped files copied in
     EXPECT_TRUE(main->isVisible());

@@ -24,6 +24,8 @@ public:
     QString error() const { return m_error; }
     // "unix:" + the socket path.
     QString address() const;
+    // The server's process id (to stop and continue it).
+    qint64 processId() const { return m_server.processId(); }
 
     static constexpr const char* kSinkName = "vidtrove_null";
 
