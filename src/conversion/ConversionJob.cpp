@@ -307,19 +307,25 @@ void ConversionJob::OnError(int code, const QString& message) {
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     m_grid.DrowProgress(m_currentRow, QStringLiteral("Conversion Error") + codeText, false);
     emit currentCaptionChanged(message + codeText);
-    const QString first = FirstLineWithoutError(message);
     m_itemErrorText =
         message.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0) + codeText;
-    emit log(first + codeText);
+    emit log(ReportError(m_messages, code, message, lastErrorFile, m_errorShown));
+}
+
+QString ConversionJob::ReportError(Messages& messages, int code, const QString& message,
+                                   const QString& lastErrorFile, bool& boxShown) {
+    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    const QString first = FirstLineWithoutError(message);
     if (!lastErrorFile.isEmpty())
         WriteTextFile(message, lastErrorFile);
-    if (m_errorShown)
-        return;
-    m_messages.Information(
-        QStringLiteral("Erorr:") + first + codeText +
-        QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
-                       "Codec, FPS, Rate or the format himself."));
-    m_errorShown = true;
+    if (!boxShown) {
+        boxShown = true;
+        messages.Information(
+            QStringLiteral("Erorr:") + first + codeText +
+            QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
+                           "Codec, FPS, Rate or the format himself."));
+    }
+    return first + codeText;
 }
 
 void ConversionJob::OnDone() {

@@ -295,7 +295,7 @@ void JoinJob::conversionProgress(double percent) {
         return;
     }
     // The joined file's own length (see finalConversion).
-    if (m_totalLength > 0)
+    if (m_totalLength > 0 && percent < 100)
         whole = static_cast<int>(qBound(1.0, std::floor(position() / m_totalLength * 100.0), 99.0));
     const QString text = QString::number(whole) + QStringLiteral(" %");
     emit currentBarChanged(whole, text);

@@ -152,17 +152,7 @@ void ToolJob::onError(int code, const QString& message) {
     g_bJobError = true;
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     emit currentCaptionChanged(message + codeText);
-    const QString first = ConversionJob::FirstLineWithoutError(message);
-    emit log(first + codeText);
-    if (!lastErrorFile.isEmpty())
-        WriteTextFile(message, lastErrorFile);
-    if (m_errorShown)
-        return;
-    m_errorShown = true;
-    m_messages.Information(
-        QStringLiteral("Erorr:") + first + codeText +
-        QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
-                       "Codec, FPS, Rate or the format himself."));
+    emit log(ConversionJob::ReportError(m_messages, code, message, lastErrorFile, m_errorShown));
 }
 
 void ToolJob::onDone() {

@@ -102,6 +102,7 @@ TEST(Joiner, JoinsClipsOfThreeContainersIntoOneFileThatPlaysWhole) {
                            " - Start joining...", " - Opening " + t + "TempJoinedFile.mpeg",
                            " - Start convert...", " - Success.", " - Done."}));
     EXPECT_EQ(w.lblProgressCurrent()->text(), "Ready");
+    EXPECT_EQ(w.totalBar()->text(), "100 %");
     EXPECT_TRUE(w.cmdStart()->isEnabled());
     EXPECT_TRUE(w.cmdExit()->isEnabled());
     EXPECT_FALSE(w.cmdAbort()->isEnabled());
