@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Vidtrove, builds it, and then either starts
-# the program (./build.sh run [program options]) or runs every test
-# (./build.sh test). Missing Debian packages are installed with apt-get, through
-# sudo when not run as root.
+# the program (./build.sh run [program options]), runs every test
+# (./build.sh test), or builds the Debian package and tries it in a fresh
+# Debian 12 root (./build.sh package). Missing Debian packages are installed
+# with apt-get, through sudo when not run as root.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,6 +22,7 @@ packages=(
     libpulse-dev libsndfile1-dev pulseaudio
     xvfb xauth xdotool imagemagick fonts-dejavu-core dbus
     xdg-utils
+    desktop-file-utils appstream groff-base dpkg-dev shared-mime-info binutils
 )
 
 missing=()
@@ -39,8 +41,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_dir=${VIDTROVE_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir"
+if [ "$mode" != package ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build_dir"
+fi
 
 case "$mode" in
 run)
@@ -54,8 +58,17 @@ test)
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
     ;;
+package)
+    # A Release build of its own, packaged by CPack, then installed and run
+    # in a fresh Debian 12 root.
+    cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDTROVE_BUILD_TESTS=OFF >/dev/null
+    cmake --build build-deb
+    (cd build-deb && cpack -G DEB)
+    version=$(sed -n 's/^project(Vidtrove VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    tools/package/fresh-root-check.sh "build-deb/vidtrove_${version}_amd64.deb"
+    ;;
 *)
-    echo "usage: $0 run [program options] | test [ctest options]" >&2
+    echo "usage: $0 run [program options] | test [ctest options] | package" >&2
     exit 2
     ;;
 esac

@@ -21,7 +21,7 @@ struct Outcome {
 // A format that holds the codec (by the table), AVI first.
 int fittingFormat(const QString& encoder, bool video) {
     const QList<ChoiceTable::FormatChoice>& formats = ChoiceTable::Formats();
-    for (int f : {1, 4, 7, 5, 9, 11, 13, 12, 14, 15, 16, 17, 18}) {
+    for (int f : {1, 4, 7, 5, 9, 11, 13, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
         const ChoiceTable::FormatChoice& format = formats.at(f - 1);
         if ((video ? format.videoEncoders : format.audioEncoders).contains(encoder))
             return f;

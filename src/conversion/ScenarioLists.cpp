@@ -24,6 +24,11 @@ const QStringList& ConvertTo() {
         QStringLiteral("AC3 - Dolby Digital"),
         QStringLiteral("MP2 - MPEG-1 Audio Layer II"),
         QStringLiteral("WMA - Windows Media Audio"),
+        QStringLiteral("MKV - Matroska Video"),
+        QStringLiteral("WEBM - WebM Video"),
+        QStringLiteral("M4A - MPEG-4 Audio"),
+        QStringLiteral("FLAC - Free Lossless Audio Codec"),
+        QStringLiteral("OPUS - Opus Audio"),
     };
     return list;
 }
@@ -60,6 +65,10 @@ const QStringList& VideoCodec() {
         QStringLiteral("Windows Media Video v1"),
         QStringLiteral("Windows Media Video v2"),
         QStringLiteral("Snow"),
+        QStringLiteral("H.264 (x264)"),
+        QStringLiteral("H.265 (x265)"),
+        QStringLiteral("VP9"),
+        QStringLiteral("AV1"),
     };
     return list;
 }
@@ -86,6 +95,9 @@ const QStringList& VideoResolution() {
         QStringLiteral("704x576 - Letterbox 704x528 (VCD)"),
         QStringLiteral("720x340 - Cinema 2.35:1 (SVCD/DVD)"),
         QStringLiteral("720x480  - WideScreen 16:9 (DVD)"),
+        QStringLiteral("1280x720"),
+        QStringLiteral("1920x1080"),
+        QStringLiteral("3840x2160"),
     };
     return list;
 }
@@ -117,11 +129,18 @@ const QStringList& VideoRate() {
 
 const QStringList& VideoFPS() {
     static const QStringList list = {
-        QStringLiteral("As Default"),          QStringLiteral("Manual"),
-        QStringLiteral("15 fps Mobile"),       QStringLiteral("15 fps Mobile (MP4)"),
-        QStringLiteral("24 fps NTSC TV"),      QStringLiteral("24 fps NTSC TV (MP4)"),
-        QStringLiteral("25 fps PAL"),          QStringLiteral("25 fps PAL (MP4)"),
-        QStringLiteral("29.97 fps (NTSC TV)"), QStringLiteral("High Quality MP4"),
+        QStringLiteral("As Default"),
+        QStringLiteral("Manual"),
+        QStringLiteral("15 fps Mobile"),
+        QStringLiteral("15 fps Mobile (MP4)"),
+        QStringLiteral("24 fps NTSC TV"),
+        QStringLiteral("24 fps NTSC TV (MP4)"),
+        QStringLiteral("25 fps PAL"),
+        QStringLiteral("25 fps PAL (MP4)"),
+        QStringLiteral("29.97 fps (NTSC TV)"),
+        QStringLiteral("High Quality MP4"),
+        QStringLiteral("50 fps"),
+        QStringLiteral("60 fps"),
     };
     return list;
 }
@@ -155,6 +174,8 @@ const QStringList& AudioCodec() {
         QStringLiteral("pcm unsigned 8 bit format"),
         QStringLiteral("pcm unsigned 16 bit big endian format"),
         QStringLiteral("pcm unsigned 16 bit little endian format"),
+        QStringLiteral("Opus"),
+        QStringLiteral("FLAC"),
     };
     return list;
 }

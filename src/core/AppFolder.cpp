@@ -2,7 +2,9 @@
 
 #include "ProductIdentity.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -62,6 +64,16 @@ QString ResolveSettingsFile(const QStringList& arguments) {
     if (config.isEmpty())
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QLatin1Char('/') + ProductIdentity.MakerKey + QStringLiteral("/Vidtrove.reg");
+}
+
+QString ShippedFilesFolder() {
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                  QStringLiteral("/" VIDTROVE_SHIPPED_FROM_BIN));
+        if (QFileInfo(installed + QStringLiteral("/Scens")).isDir())
+            return WithTrailingSlash(installed);
+    }
+    return QStringLiteral(":/shipped/");
 }
 
 void SetDefaultDestination(const QString& folder) {

@@ -19,6 +19,13 @@ QString ResolveAppFolder(const QStringList& arguments);
 // explicitly (--home, VIDTROVE_HOME), else $XDG_CONFIG_HOME/<MakerKey>/Vidtrove.reg.
 QString ResolveSettingsFile(const QStringList& arguments);
 
+// The read-only files shipped with the program (Scens, help, sound,
+// credits.txt), which start-up copies into the application folder: the
+// installed share/vidtrove/ beside the program's bin/ folder, found from the
+// program's own place, or the copy compiled into the program (":/shipped/")
+// when it runs from its build tree. Ends in "/".
+QString ShippedFilesFolder();
+
 // Ensures a folder path ends with "/" (the empty text stays empty).
 QString WithTrailingSlash(const QString& folder);
 

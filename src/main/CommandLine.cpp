@@ -62,14 +62,14 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
                 r.overwrite = CommandLineRequest::No;
             else
                 return fail(QStringLiteral("--overwrite takes yes or no, not \"%1\"").arg(answer));
-        } else if (convert && !a.startsWith(QLatin1String("--"))) {
+        } else if (a.startsWith(QLatin1String("--")) ||
+                   (convert && a.startsWith(QLatin1Char('-')))) {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            // "-st" (the windows start hidden) and the toolkit's own options.
+        } else {
+            // Files to convert, or to add to the open items list.
             r.files << a;
-        } else if (!convert && a == QLatin1String("-st")) {
-            // The windows start hidden.
-        } else if (a.startsWith(QLatin1Char('-')) && convert) {
-            return fail(QStringLiteral("unknown option %1").arg(a));
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return fail(QStringLiteral("unknown option %1").arg(a));
         }
     }
     if (!convert) {
@@ -89,12 +89,14 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
 
 QString CommandLineHelp() {
     return QStringLiteral(
-        "Usage: vidtrove [--home DIR] [--full-edition] [-st]\n"
+        "Usage: vidtrove [--home DIR] [--full-edition] [-st] [FILE...]\n"
         "       vidtrove [--home DIR] --convert [--list NAME | FILE...] [--scenario NAME]\n"
         "                [--to DIR] [--overwrite yes|no]\n"
         "\n"
         "Vidtrove converts video and audio files with named converting scenarios.\n"
         "Without options it opens its window; -st starts it with the window hidden.\n"
+        "Files named without --convert are added to the open items list, by the\n"
+        "window already running for the same application folder when there is one.\n"
         "\n"
         "Options:\n"
         "  --convert            convert without windows and exit: status 0 when every\n"

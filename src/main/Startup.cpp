@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "CommandLine.h"
 #include "Helpers.h"
+#include "InstanceLink.h"
 #include "Messages.h"
 #include "Options.h"
 #include "ProductIdentity.h"
@@ -14,15 +15,12 @@
 #include "frmNotes.h"
 #include "frmOptions.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-constexpr char kShippedRoot[] = ":/shipped";
-
-}  // namespace
+#include <QTimer>
 
 Startup::Startup(Services& services) : m_services(services) {}
 
@@ -44,11 +42,11 @@ QString Startup::CommandLine(const QStringList& arguments) {
 }
 
 void Startup::InstallShippedFiles() {
-    const QString root = QLatin1String(kShippedRoot);
+    const QString root = ShippedFilesFolder();
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
-        const QString target = AppFolder() + source.mid(root.size() + 1);
+        const QString target = AppFolder() + source.mid(root.size());
         if (QFileInfo::exists(target))
             continue;
         MakeFolder(GetFolder(target));
@@ -91,6 +89,13 @@ void Startup::PrepareEnvironment(const QStringList& arguments) {
 frmMain* Startup::Run(const QStringList& arguments) {
     // 1. Identity and format table.
     FillProductIdentity();
+    // A program already running for this application folder takes the files.
+    const QString appFolder = ResolveAppFolder(arguments);
+    const QStringList files = AbsoluteFiles(ParseCommandLine(arguments).files);
+    if (InstanceLink::HandOver(appFolder, files)) {
+        m_exitCode = 0;
+        return nullptr;
+    }
     PrepareEnvironment(arguments);
 
     // 2. The settings file must be readable and hold the settings root.
@@ -152,5 +157,30 @@ frmMain* Startup::Run(const QStringList& arguments) {
         m_main->setWindowState(Qt::WindowMinimized);
         m_main->hide();
     }
+
+    // 11. Later starts hand their files to this window; this start's own
+    // files go into the open items list.
+    m_link = std::make_unique<InstanceLink>();
+    m_link->Listen(appFolder);
+    QObject::connect(m_link.get(), &InstanceLink::FilesHandedOver, m_main.get(),
+                     [this](const QStringList& handed) { TakeFiles(handed); });
+    if (!files.isEmpty())
+        m_main->AddFilesToList(files);
     return m_main.get();
+}
+
+void Startup::TakeFiles(const QStringList& files) {
+    if (!m_main)
+        return;
+    // Not under an open dialog (a run, a question): the files wait for it.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(500, m_main.get(), [this, files] { TakeFiles(files); });
+        return;
+    }
+    if (m_main->isHidden() || m_main->isMinimized())
+        m_main->showNormal();
+    m_main->raise();
+    m_main->activateWindow();
+    if (!files.isEmpty())
+        m_main->AddFilesToList(files);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class InstanceLink;
 class frmMain;
 struct Services;
 
@@ -15,7 +16,10 @@ public:
 
     // Runs the sequence for the command line `arguments` (program name first).
     // Answers the main window, or null when the program must end (the
-    // settings root is missing; exitCode() is then non-zero).
+    // settings root is missing; exitCode() is then non-zero; or the files of
+    // the command line went to the program already running for the same
+    // application folder, exit code 0). Files on the command line are added
+    // to the open items list; later starts hand theirs over to this one.
     frmMain* Run(const QStringList& arguments);
 
     int exitCode() const { return m_exitCode; }
@@ -37,7 +41,11 @@ public:
     static void InstallShippedFiles();
 
 private:
+    // Files handed over by a later start: added when no dialog is open.
+    void TakeFiles(const QStringList& files);
+
     Services& m_services;
     std::unique_ptr<frmMain> m_main;
+    std::unique_ptr<InstanceLink> m_link;
     int m_exitCode = 0;
 };

@@ -1,5 +1,7 @@
 #include "ChoiceTable.h"
 
+#include <algorithm>
+
 namespace ChoiceTable {
 namespace {
 QStringList words(const char* text) {
@@ -14,6 +16,12 @@ const char* const kAnyVideo =
 // common player reads it there.
 const char* const kRiffAudio =
     "pcm_alaw pcm_mulaw ac3 mp2 libmp3lame aac wmav1 wmav2 pcm_s16le pcm_u8";
+// Matroska holds nearly every codec; these are the ones players read there.
+const char* const kMatroskaVideo =
+    "libx264 libx265 libvpx-vp9 libsvtav1 mpeg4 libxvid mpeg1video mpeg2video msmpeg4v2 "
+    "msmpeg4 wmv1 wmv2 libtheora";
+const char* const kMatroskaAudio =
+    "libopus flac aac libmp3lame ac3 mp2 libvorbis wmav1 wmav2 pcm_s16le pcm_s16be pcm_u8";
 const QList<int> kFlashRates{44100, 22050, 11025};
 
 template <typename T>
@@ -38,7 +46,8 @@ const QList<FormatChoice>& Formats() {
          words("mp2 libmp3lame")},
         {"WMV - Windows Media Video", "asf", "wmv", "wmv2", "wmav2", words(kAnyVideo),
          words(kRiffAudio)},
-        {"MOV - Apple Quicktime Movie", "mov", "mov", "libx264", "aac", words(kAnyVideo),
+        {"MOV - Apple Quicktime Movie", "mov", "mov", "libx264", "aac",
+         words(kAnyVideo) << QStringLiteral("libx265"),
          words("pcm_alaw pcm_mulaw ac3 mp2 libmp3lame aac wmav1 wmav2 libvorbis pcm_s8 "
                "pcm_s16be pcm_s16le pcm_u8")},
         // Flash accepts MP3 and PCM only at 44.1, 22.05 and 11.025 kHz.
@@ -47,7 +56,8 @@ const QList<FormatChoice>& Formats() {
         {"SWF - Shockwave Flash Multimedia", "swf", "swf", "flv", "libmp3lame", words("flv"),
          words("libmp3lame"), kFlashRates},
         {"MP4 - MPEG4 Container", "mp4", "mp4", "libx264", "aac",
-         words("libx264 mpeg4 libxvid mpeg1video mpeg2video"), words("aac libmp3lame ac3 mp2")},
+         words("libx264 libx265 libvpx-vp9 libsvtav1 mpeg4 libxvid mpeg1video mpeg2video"),
+         words("aac libmp3lame ac3 mp2 libopus")},
         {"ASF - Advanced Systems Format", "asf", "asf", "wmv2", "wmav2", words(kAnyVideo),
          words(kRiffAudio)},
         // Mobile formats: H.263 in its fixed sizes for 3GP, MPEG-4 for 3GP2.
@@ -65,11 +75,20 @@ const QList<FormatChoice>& Formats() {
          kNone,
          "libvorbis",
          {},
-         words("libvorbis")},
+         words("libvorbis libopus flac")},
         {"AAC - Advanced Audio Coding", "adts", "aac", kNone, "aac", {}, words("aac")},
         {"AC3 - Dolby Digital", "ac3", "ac3", kNone, "ac3", {}, words("ac3")},
         {"MP2 - MPEG-1 Audio Layer II", "mp2", "mp2", kNone, "mp2", {}, words("mp2")},
         {"WMA - Windows Media Audio", "asf", "wma", kNone, "wmav2", {}, words(kRiffAudio)},
+        // Today's containers, after the older ones so that every choice
+        // number keeps its meaning.
+        {"MKV - Matroska Video", "matroska", "mkv", "libx264", "aac", words(kMatroskaVideo),
+         words(kMatroskaAudio)},
+        {"WEBM - WebM Video", "webm", "webm", "libvpx-vp9", "libopus",
+         words("libvpx-vp9 libsvtav1"), words("libopus libvorbis")},
+        {"M4A - MPEG-4 Audio", "ipod", "m4a", kNone, "aac", {}, words("aac")},
+        {"FLAC - Free Lossless Audio Codec", "flac", "flac", kNone, "flac", {}, words("flac")},
+        {"OPUS - Opus Audio", "opus", "opus", kNone, "libopus", {}, words("libopus")},
     };
     return table;
 }
@@ -99,6 +118,12 @@ const QList<VideoCodecChoice>& VideoCodecs() {
         {"Windows Media Video v1", "wmv1"},
         {"Windows Media Video v2", "wmv2"},
         {"Snow", "snow"},
+        // Today's codecs: x264 and x265 by constant rate factor at their
+        // medium preset, VP9 and AV1 by constant quality.
+        {"H.264 (x264)", "libx264", {}, words("-preset medium")},
+        {"H.265 (x265)", "libx265", {}, words("-preset medium -x265-params log-level=error")},
+        {"VP9", "libvpx-vp9", {}, words("-deadline good -cpu-used 4 -row-mt 1")},
+        {"AV1", "libsvtav1", {}, words("-preset 8")},
     };
     return table;
 }
@@ -125,6 +150,9 @@ const QList<ResolutionChoice>& Resolutions() {
         {"704x576 - Letterbox 704x528 (VCD)", 704, 576, 704, 528},
         {"720x340 - Cinema 2.35:1 (SVCD/DVD)", 720, 340},
         {"720x480  - WideScreen 16:9 (DVD)", 720, 480},
+        {"1280x720", 1280, 720},
+        {"1920x1080", 1920, 1080},
+        {"3840x2160", 3840, 2160},
     };
     return table;
 }
@@ -199,6 +227,8 @@ const QList<FrameRateChoice>& FrameRates() {
         {"29.97 fps (NTSC TV)", 30000, 1001},
         // Keeps every frame of the source: no rate conversion at all.
         {"High Quality MP4"},
+        {"50 fps", 50, 1},
+        {"60 fps", 60, 1},
     };
     return table;
 }
@@ -223,6 +253,8 @@ const QList<AudioCodecChoice>& AudioCodecs() {
         {"pcm unsigned 8 bit format", "pcm_u8"},
         {"pcm unsigned 16 bit big endian format", "pcm_u16be"},
         {"pcm unsigned 16 bit little endian format", "pcm_u16le"},
+        {"Opus", "libopus"},
+        {"FLAC", "flac"},
     };
     return table;
 }
@@ -316,6 +348,37 @@ QList<int> FixedAudioBitrates(const QString& encoder, int sampleRate) {
     if (sampleRate > 0 && sampleRate < 32000)  // MPEG-2 low sample rates
         return {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     return {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+}
+
+bool PlaysOnlyIn420(const QString& encoder) {
+    static const QStringList list = words("libx264 libx265 libvpx-vp9 libsvtav1");
+    return list.contains(encoder);
+}
+
+QStringList ConstantQuality(const QString& encoder, int h264RateFactor) {
+    const auto factor = [h264RateFactor](int offset, int top) {
+        return QString::number(std::clamp(h264RateFactor + offset, 0, top));
+    };
+    if (encoder == QLatin1String("libx264"))
+        return {QStringLiteral("-crf"), factor(0, 51)};
+    // x265's rate factor gives pictures like x264's a few steps higher.
+    if (encoder == QLatin1String("libx265"))
+        return {QStringLiteral("-crf"), factor(3, 51)};
+    // VP9 and AV1 count 0 to 63; without a target bit rate VP9's rate factor
+    // is a constant quality.
+    if (encoder == QLatin1String("libvpx-vp9"))
+        return {QStringLiteral("-crf"), factor(4, 63), QStringLiteral("-b:v"), QStringLiteral("0")};
+    if (encoder == QLatin1String("libsvtav1"))
+        return {QStringLiteral("-crf"), factor(6, 63)};
+    return {};
+}
+
+int DefaultAudioBitrate(const QString& encoder) {
+    return encoder == QLatin1String("libopus") ? 128 : -1;
+}
+
+bool IsLossless(const QString& encoder) {
+    return encoder == QLatin1String("flac") || encoder.startsWith(QLatin1String("pcm_"));
 }
 
 QStringList PcmVariants(const QString& encoder) {

@@ -126,6 +126,22 @@ QList<QPair<int, int>> FixedFrameRates(const QString& encoder);
 // given sample rate; empty when any rate works.
 QList<int> FixedAudioBitrates(const QString& encoder, int sampleRate);
 
+// True for the encoders whose pictures must be 4:2:0 for common players
+// (an RGB source would otherwise give 4:4:4).
+bool PlaysOnlyIn420(const QString& encoder);
+
+// The options that set a constant quality for an encoder, from a quality on
+// the scale of x264's rate factor (0 best, 51 worst); empty for encoders set
+// otherwise (the MPEG quantiser, Theora).
+QStringList ConstantQuality(const QString& encoder, int h264RateFactor);
+
+// The bit rate (kbit/s) an audio encoder gets when the scenario names none;
+// -1 for the encoder's own choice.
+int DefaultAudioBitrate(const QString& encoder);
+
+// True for audio encoders that take no bit rate: PCM and FLAC.
+bool IsLossless(const QString& encoder);
+
 // PCM encoders of the same sample size as `encoder` (itself first), so that a
 // container that cannot hold one variant gets another; empty when `encoder`
 // is not PCM.

@@ -36,7 +36,8 @@ bool formatHoldsCodec(const FormatChoice& format, bool video, const QString& cod
         if (encoder && encoder->id == codec->id)
             return true;
     }
-    static const QStringList general{"avi", "asf", "mov", "mp4", "3gp", "3g2", "wav"};
+    static const QStringList general{"avi", "asf", "mov",      "mp4", "3gp",
+                                     "3g2", "wav", "matroska", "webm"};
     if (!general.contains(format.muxer))
         return false;
     const AVOutputFormat* muxer =
@@ -215,7 +216,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         if (audio == kCopy) {
             audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
         } else if (audio != kNone) {
-            if (audio.startsWith(QLatin1String("pcm_"))) {
+            if (IsLossless(audio)) {
                 const int rate = s.audioSampleRate > 0
                                      ? s.audioSampleRate
                                      : (info.sampleRate > 0 ? info.sampleRate : 48000);
@@ -275,9 +276,14 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                 a << vc.options;
             if (format.muxer == QLatin1String("avi") && vc.encoder == video && !vc.aviTag.isEmpty())
                 a << "-vtag" << vc.aviTag;
-            if (video == QLatin1String("libx264"))
+            if (PlaysOnlyIn420(video))
                 a << "-pix_fmt"
                   << "yuv420p";
+            // Apple's players take H.265 in MP4 and QuickTime only by this tag.
+            if (video == QLatin1String("libx265") &&
+                (format.muxer == QLatin1String("mp4") || format.muxer == QLatin1String("mov")))
+                a << "-tag:v"
+                  << "hvc1";
 
             // Frame size: the chosen one, or the source's, then what the codec demands.
             const ResolutionChoice& res = Resolution(s.videoResolution);
@@ -389,6 +395,9 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                 buffer = maxRate;
             const bool theora = video == QLatin1String("libtheora");
             const bool h264 = video == QLatin1String("libx264");
+            // The quantiser bounds are handed on where they mean the same:
+            // the MPEG scale, and H.264's scale converted.
+            const bool bounds = h264 || UsesMpegQuantiser(video);
             auto quantiser = [h264](int q) { return QString::number(h264 ? h264Quantiser(q) : q); };
             if (bitrate > 0) {
                 a << "-b:v" << QStringLiteral("%1k").arg(bitrate);
@@ -398,9 +407,9 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                     a << "-maxrate" << QStringLiteral("%1k").arg(maxRate);
                 if (buffer > 0)
                     a << "-bufsize" << QStringLiteral("%1k").arg(buffer);
-                if (!theora && s.videoQMin > 0)
+                if (bounds && s.videoQMin > 0)
                     a << "-qmin" << quantiser(s.videoQMin);
-                if (!theora && s.videoQMax > 0)
+                if (bounds && s.videoQMax > 0)
                     a << "-qmax" << quantiser(std::max(s.videoQMax, s.videoQMin));
             } else if (maxRate > 0) {
                 // A capped quality mode (x264 under a size limit).
@@ -414,8 +423,9 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                 else if (s.videoQMin > 0 || s.videoQMax > 0)
                     q = std::max(s.videoQMin, s.videoQMax);
                 q = std::clamp(q, 1, 31);
-                if (h264)
-                    a << "-crf" << QString::number(h264Quantiser(q) + 5);
+                const QStringList constantQuality = ConstantQuality(video, h264Quantiser(q) + 5);
+                if (!constantQuality.isEmpty())
+                    a << constantQuality;
                 else if (theora)
                     a << "-q:v" << QString::number(std::clamp(10 - (q - 1) / 3, 0, 10));
                 else
@@ -476,7 +486,9 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                   << "2";
 
             int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
-            if (kbps > 0 && !audio.startsWith(QLatin1String("pcm_"))) {
+            if (kbps <= 0)
+                kbps = DefaultAudioBitrate(audio);
+            if (kbps > 0 && !IsLossless(audio)) {
                 if (audio == QLatin1String("libvorbis")) {
                     a << "-q:a" << vorbisQuality(kbps);
                 } else {

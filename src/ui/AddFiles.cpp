@@ -20,8 +20,8 @@
 
 namespace {
 
-// Description and pattern of every entry, in the add dialog's order. The
-// audio entry comes last so that the video entries keep their places. The
+// Description and pattern of every entry, in the add dialog's order. Newer
+// entries come after the older ones so that those keep their places. The
 // descriptions keep their wording; the patterns are what the dialog matches
 // and what CheckFormatSupported accepts, so the first entry shows every file
 // that can be added.
@@ -29,7 +29,8 @@ const char* const kFilterEntries[] = {
     "All supported audio files "
     "(*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)",
     "*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.qt;*.mov;*.wmv;*.asf;"
-    "*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac;",
+    "*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac;"
+    "*.mkv;*.webm;*.ts;*.m2ts;*.mts;*.3gp;*.ogv;*.opus;",
     "AVI files (*.avi)",
     "*.avi",
     "AviSynth script files (*.avs)",
@@ -48,6 +49,15 @@ const char* const kFilterEntries[] = {
     "*.wmv;*.asf",
     "Audio files (*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac)",
     "*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac",
+    // Today's files, after the entries above so that those keep their places.
+    "Matroska and WebM files (*.mkv;*.webm)",
+    "*.mkv;*.webm",
+    "MPEG transport streams and camcorder files (*.ts;*.m2ts;*.mts)",
+    "*.ts;*.m2ts;*.mts",
+    "Phone and Ogg video files (*.3gp;*.ogv)",
+    "*.3gp;*.ogv",
+    "Opus audio files (*.opus)",
+    "*.opus",
 };
 
 QString BuildFilter() {

@@ -134,6 +134,23 @@ const Shipped kLibrary[] = {
      "As Default", "As Default", "MP2", "192 kbps", "44.1 KHz (CD)", "Stereo"},
     {"Audio WMA - Windows Media Audio", "WMA - Windows Media Audio", kNoVideo, "As Default",
      "As Default", "As Default", "Windows Media Audio v2", "128 kbps", "44.1 KHz (CD)", "Stereo"},
+    // Today's formats: H.264 for playing anywhere, H.265 and FLAC for keeping,
+    // VP9 and AV1 with Opus for the web, and the lossless and Opus sound files.
+    {"Video MP4 - H.264 (web and phones)", "MP4 - MPEG4 Container", "H.264 (x264)",
+     "Same Video Resolution", "As Default", "As Default", "MP4-AAC", "128 kbps", "48 KHz (DVD)",
+     "Stereo", "AAC_LOW"},
+    {"Video MKV - H.265 (archive)", "MKV - Matroska Video", "H.265 (x265)", "Same Video Resolution",
+     "Insane Quality", "As Default", "FLAC", "As Default", "As Default", "As Default"},
+    {"Video WEBM - VP9", "WEBM - WebM Video", "VP9", "Same Video Resolution", "As Default",
+     "As Default", "Opus", "128 kbps", "48 KHz (DVD)", "Stereo"},
+    {"Video MKV - AV1", "MKV - Matroska Video", "AV1", "Same Video Resolution", "As Default",
+     "As Default", "Opus", "128 kbps", "48 KHz (DVD)", "Stereo"},
+    {"Audio OPUS - Opus", "OPUS - Opus Audio", kNoVideo, "As Default", "As Default", "As Default",
+     "Opus", "128 kbps", "48 KHz (DVD)", "Stereo"},
+    {"Audio FLAC - Lossless", "FLAC - Free Lossless Audio Codec", kNoVideo, "As Default",
+     "As Default", "As Default", "FLAC", "As Default", "As Default", "As Default"},
+    {"Audio M4A - MPEG-4 Audio", "M4A - MPEG-4 Audio", kNoVideo, "As Default", "As Default",
+     "As Default", "MP4-AAC", "128 kbps", "44.1 KHz (CD)", "Stereo", "AAC_LOW"},
 };
 
 bool choose(QComboBox* combo, const char* entry, const char* scenario) {

@@ -73,15 +73,15 @@ TEST_F(ScenarioEditor, LoadsWithFirstEntriesAndEveryListAsTheProductDefinesIt) {
         const char* last;
     };
     const List lists[] = {
-        {"cboConvertTo", 18, "AVI - Audio-Video Interleave", "WMA - Windows Media Audio"},
+        {"cboConvertTo", 23, "AVI - Audio-Video Interleave", "OPUS - Opus Audio"},
         {"cboPrefix", 6, "[file_name].[convert_extension]",
          "[123].[source_extension].[convert_extension]"},
-        {"cboVideoCodec", 18, "As Default", "Snow"},
-        {"cboVideoResolution", 20, "As Default", "720x480  - WideScreen 16:9 (DVD)"},
+        {"cboVideoCodec", 22, "As Default", "AV1"},
+        {"cboVideoResolution", 23, "As Default", "3840x2160"},
         {"cboVideoRate", 19, "As Default", "High Quality"},
-        {"cboVideoFPS", 10, "As Default", "High Quality MP4"},
+        {"cboVideoFPS", 12, "As Default", "60 fps"},
         {"cboVideoAspect", 8, "As Default", "16:9"},
-        {"cboAudioCodec", 18, "As Default", "pcm unsigned 16 bit little endian format"},
+        {"cboAudioCodec", 20, "As Default", "FLAC"},
         {"cboAudioRate", 13, "As Default", "528 kbps"},
         {"cboAudioSample", 7, "As Default", "48 KHz (DVD)"},
         {"cboAudioChannels", 3, "As Default", "Stereo"},

@@ -1,8 +1,10 @@
 #include "ConversionTestSupport.h"
+#include "Helpers.h"
 #include "ScenarioRules.h"
 #include "SettingsTransfer.h"
 #include "VideoEngine.h"
 #include "frmConvertProperites.h"
+#include "mdlScens.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -91,6 +93,45 @@ TEST_F(SettingsTransfer, HandsChoicesAsPositionPlusOneAndChannelsAsPosition) {
     EXPECT_EQ(engine->VideoBitrate(), -1);
     EXPECT_EQ(engine->AudioBitrate(), -1);
     EXPECT_EQ(engine->VideoFPSx(), -1);
+}
+
+TEST_F(SettingsTransfer, OldAndNewScenarioFilesLoadToTheirListPositions) {
+    // Entries are stored by their texts: a file of the older lists keeps its
+    // positions now that today's entries follow them, and a file naming the
+    // new entries reaches their choice numbers.
+    const struct {
+        const char *convertTo, *videoCodec, *resolution, *fps, *audioCodec;
+        int format, video, size, rate, audio;
+    } cases[] = {
+        {"WMA - Windows Media Audio", "Snow", "720x480  - WideScreen 16:9 (DVD)",
+         "High Quality MP4", "pcm unsigned 16 bit little endian format", 18, 18, 20, 10, 18},
+        {"MPEG - Moving Picture Experts Group", "MPEG-2 (DVD)", "640x480 - FullScreen (PC)",
+         "25 fps PAL", "MP2", 2, 7, 16, 7, 7},
+        {"MKV - Matroska Video", "AV1", "3840x2160", "60 fps", "FLAC", 19, 22, 23, 12, 20},
+        {"WEBM - WebM Video", "VP9", "1280x720", "50 fps", "Opus", 20, 21, 21, 11, 19},
+    };
+    MakeFolder(mdlScens::ScensFolder());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.convertTo);
+        const QString name = QStringLiteral("Stored %1").arg(c.format);
+        const QString text =
+            QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<XML_DIZ_INFO>\r\n"
+                "\t<MASTER_PAD_VERSION_INFO>\r\n\t\t<ConvertTo>%1</ConvertTo>\r\n"
+                "\t\t<VideoCodec>%2</VideoCodec>\r\n\t\t<VideoResolution>%3</VideoResolution>\r\n"
+                "\t\t<VideoFPS>%4</VideoFPS>\r\n\t\t<AudioCodec>%5</AudioCodec>\r\n"
+                "\t</MASTER_PAD_VERSION_INFO>\r\n</XML_DIZ_INFO>\r\n\r\n")
+                .arg(c.convertTo, c.videoCodec, c.resolution, c.fps, c.audioCodec);
+        ASSERT_TRUE(WriteTextFile(text, mdlScens::ScenarioPath(name)));
+        ASSERT_TRUE(editor->LoadScenarioNamed(name));
+        TransferScenarioSettings(*editor, *engine);
+        EXPECT_EQ(engine->ConvertTo(), c.format);
+        EXPECT_EQ(engine->VideoCodec(), c.video);
+        EXPECT_EQ(engine->VideoResolution(), c.size);
+        EXPECT_EQ(engine->VideoFPS(), c.rate);
+        EXPECT_EQ(engine->AudioCodec(), c.audio);
+    }
+    EXPECT_EQ(env.messages.count(), 0) << env.messages.texts().join("|").toStdString();
 }
 
 TEST_F(SettingsTransfer, HandsOverTheNumbersThatAreSet) {

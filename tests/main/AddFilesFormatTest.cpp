@@ -18,11 +18,29 @@ TEST(AddFiles, SupportedFormatsFollowTheFilterText) {
         {"clip", false},     // no dot: the whole name is tested
         {"movie.qt", true},  // the description's "*.*.qt" is matched as "*.qt"
         {"a.b.avi", true},   // the last dot-part counts
-        {"script.avs", true}, {"notes.txt", false}, {"/home/me/my.videos/clip", false},
+        {"script.avs", true},
+        {"notes.txt", false},
+        {"/home/me/my.videos/clip", false},
         {"take.wav", true},  // the audio formats
-        {"song.mp3", true},   {"song.ogg", true},   {"song.WMA", true},
-        {"song.aac", true},   {"song.ac3", true},   {"song.mp2", true},
-        {"song.m4a", true},   {"song.flac", true},  {"song.opus", false},
+        {"song.mp3", true},
+        {"song.ogg", true},
+        {"song.WMA", true},
+        {"song.aac", true},
+        {"song.ac3", true},
+        {"song.mp2", true},
+        {"song.m4a", true},
+        {"song.flac", true},
+        // Today's files: Matroska, WebM, transport streams, phones, Ogg, Opus.
+        {"film.mkv", true},
+        {"clip.webm", true},
+        {"tv.ts", true},
+        {"cam.M2TS", true},
+        {"cam.mts", true},
+        {"phone.3gp", true},
+        {"film.ogv", true},
+        {"song.opus", true},
+        {"clip.mk", false},
+        {"clip.3g", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckFormatSupported(QString::fromUtf8(c.name)), c.supported) << c.name;
@@ -30,7 +48,7 @@ TEST(AddFiles, SupportedFormatsFollowTheFilterText) {
 
 TEST(AddFiles, TheFilterKeepsItsWordingAndItsPatternsMatchWhatIsAccepted) {
     const QStringList parts = SupportedFormatsFilter().split(QChar(0));
-    ASSERT_EQ(parts.size(), 21);  // ten pairs, each text followed by a NUL
+    ASSERT_EQ(parts.size(), 29);  // fourteen pairs, each text followed by a NUL
     EXPECT_EQ(parts.last(), "");
     EXPECT_EQ(
         parts[0],
@@ -46,11 +64,14 @@ TEST(AddFiles, TheFilterKeepsItsWordingAndItsPatternsMatchWhatIsAccepted) {
                      "MPEG video files (*.mpg;*.m2v;*.mpeg;*.mpv)", "MPEG-4 files (*.mp4;*.m4v)",
                      "QuickTime files (*.*.qt;*.mov)", "Windows Media Video files (*.wmv;*.asf)"}));
     EXPECT_EQ(parts[18], "Audio files (*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac)");
+    // The newer entries follow the older ones.
+    EXPECT_EQ(parts[20], "Matroska and WebM files (*.mkv;*.webm)");
+    EXPECT_EQ(parts[26], "Opus audio files (*.opus)");
 
     // What the open dialog gets: each pattern is one the add routine takes,
     // and the first entry holds them all.
     const QStringList dialogFilters = FilterToNameFilters(SupportedFormatsFilter());
-    ASSERT_EQ(dialogFilters.size(), 10);
+    ASSERT_EQ(dialogFilters.size(), 14);
     QSet<QString> all, others;
     for (qsizetype i = 0; i < dialogFilters.size(); ++i) {
         const QString& f = dialogFilters[i];

@@ -123,8 +123,9 @@ TEST(BatchConvert, ScenariosThatDoNotReadAsWrittenAreRefused) {
         {"Not XML", "MP3 please", "cannot be used"},
         {"Misspelt", QByteArray(mp3).replace("<ConvertTo>MP3 - ", "<ConvertTo>MP5 - "),
          "\"MP5 - MPEG-1 Audio Layer 3\" for ConvertTo, which is not one of its entries"},
-        {"Newer", QByteArray(mp3).replace("<AudioCodec>MP3 (LAME)", "<AudioCodec>Opus"),
-         "\"Opus\" for AudioCodec"},
+        // An entry of no list here (Opus was one such until it was appended).
+        {"Newer", QByteArray(mp3).replace("<AudioCodec>MP3 (LAME)", "<AudioCodec>LC3"),
+         "\"LC3\" for AudioCodec"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

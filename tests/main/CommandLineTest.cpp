@@ -19,6 +19,11 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
     EXPECT_TRUE(parse({"--full-edition", "-st"}).fullEdition);
     EXPECT_TRUE(CommandLineHelp().contains("--full-edition"));
 
+    // Files without --convert go to the open items list ("vidtrove %F").
+    CommandLineRequest w = parse({"/v/a b.mkv", "-st", "c.opus"});
+    EXPECT_EQ(w.mode, CommandLineRequest::Windows);
+    EXPECT_EQ(w.files, QStringList({"/v/a b.mkv", "c.opus"}));
+
     CommandLineRequest r = parse({"--convert", "a.avi", "--scenario", "MP4 Phone", "--to=/out",
                                   "--overwrite", "yes", "--", "--odd name.mp4"});
     EXPECT_EQ(r.mode, CommandLineRequest::Convert);
@@ -35,7 +40,8 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
          {QStringList{"--convert"}, QStringList{"--convert", "--list", "L", "a.avi"},
           QStringList{"--convert", "a.avi", "--overwrite", "maybe"},
           QStringList{"--convert", "a.avi", "--frobnicate"}, QStringList{"--scenario", "X"},
-          QStringList{"--convert", "--to"}}) {
+          QStringList{"--convert", "--to"}, QStringList{"a.avi", "--frobnicate"},
+          QStringList{"--convert", "a.avi", "-st"}}) {
         r = parse(bad);
         EXPECT_EQ(r.mode, CommandLineRequest::Error) << bad.join(' ').toStdString();
         EXPECT_FALSE(r.error.isEmpty());

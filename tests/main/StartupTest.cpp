@@ -1,6 +1,8 @@
 #include "AppFolder.h"
 #include "Helpers.h"
 #include "ImageLists.h"
+#include "InstanceLink.h"
+#include "ItemRecord.h"
 #include "ItemsGrid.h"
 #include "MainMenus.h"
 #include "Options.h"
@@ -16,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,38 @@ TEST(Startup, FirstStartInstallsSettingsAndShowsTheMainWindow) {
     EXPECT_EQ(main->windowIcon().availableSizes().size(), 7);  // "AAA", 16 to 256 pixels
     EXPECT_EQ(env.messages.count(), 0);
     main->hide();
+}
+
+TEST(Startup, FilesOfTheCommandLineAndOfALaterStartLandInTheOpenList) {
+    TestEnvironment env;
+    const QString first = TestMedia::VideoWithAudio(env.path("first clip.mp4"), 1);
+    TestMedia::AudioOnly(env.path("second.wav"), 1);
+    auto startup = std::make_unique<Startup>(env.services);
+    frmMain* main = startup->Run(argsFor(env, {first}));
+    ASSERT_NE(main, nullptr);
+    ItemsGrid* grid = main->cGrid1();
+    ASSERT_EQ(grid->Rows(), 1);
+    EXPECT_EQ(grid->CellText(1, COL_SOURCE), first);
+
+    // A second start for the same folder, as "Open with" runs it, from the
+    // folder of its file: it hands the file over and ends.
+    main->showMinimized();
+    QProcess second;
+    second.setWorkingDirectory(env.folder());
+    second.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), "second.wav"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.state() == QProcess::NotRunning && grid->Rows() == 2; }, 20000))
+        << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(grid->CellText(2, COL_SOURCE), env.path("second.wav"));
+    EXPECT_FALSE(main->isMinimized());  // brought forward
+    EXPECT_EQ(env.messages.count(), 0) << env.messages.texts().join("|").toStdString();
+
+    // Once this program has gone, a start opens a window of its own again.
+    main->hide();
+    startup.reset();
+    EXPECT_FALSE(InstanceLink::HandOver(AppFolder(), {}));
 }
 
 TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn) {

@@ -7,13 +7,14 @@
 using namespace ChoiceTable;
 
 TEST(ChoiceTable, EveryListHasTheEditorsEntries) {
-    EXPECT_EQ(Formats().size(), 18);
-    EXPECT_EQ(VideoCodecs().size(), 18);
-    EXPECT_EQ(Resolutions().size(), 20);
+    // The older entries, then today's appended after them.
+    EXPECT_EQ(Formats().size(), 18 + 5);
+    EXPECT_EQ(VideoCodecs().size(), 18 + 4);
+    EXPECT_EQ(Resolutions().size(), 20 + 3);
     EXPECT_EQ(VideoRates().size(), 19);
     EXPECT_EQ(Aspects().size(), 8);
-    EXPECT_EQ(FrameRates().size(), 10);
-    EXPECT_EQ(AudioCodecs().size(), 18);
+    EXPECT_EQ(FrameRates().size(), 10 + 2);
+    EXPECT_EQ(AudioCodecs().size(), 18 + 2);
     EXPECT_EQ(AudioRates().size(), 13);
     EXPECT_EQ(SampleRates().size(), 7);
     EXPECT_EQ(ChannelChoices().size(), 3);
@@ -22,6 +23,14 @@ TEST(ChoiceTable, EveryListHasTheEditorsEntries) {
     EXPECT_EQ(Resolution(20).text, "720x480  - WideScreen 16:9 (DVD)");
     EXPECT_EQ(AudioRate(8).text, "288  kbps");
     EXPECT_EQ(AudioCodec(18).text, "pcm unsigned 16 bit little endian format");
+    EXPECT_EQ(Format(18).text, "WMA - Windows Media Audio");
+    EXPECT_EQ(Format(19).text, "MKV - Matroska Video");
+    EXPECT_EQ(Format(23).text, "OPUS - Opus Audio");
+    EXPECT_EQ(VideoCodec(18).text, "Snow");
+    EXPECT_EQ(VideoCodec(22).text, "AV1");
+    EXPECT_EQ(FrameRate(10).text, "High Quality MP4");
+    EXPECT_EQ(FrameRate(12).text, "60 fps");
+    EXPECT_EQ(AudioCodec(20).text, "FLAC");
     // Out of range falls back to "As Default".
     EXPECT_EQ(Format(0).text, Format(1).text);
     EXPECT_EQ(VideoCodec(99).text, "As Default");
