@@ -15,18 +15,11 @@
 #include <utility>
 
 namespace {
-// A whole number read from the start of a text, as the range columns hold it.
-qint64 leadingNumber(const QString& text) {
-    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d+)"));
-    const auto m = number.match(text);
-    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
-}
-
 // The source seconds a row converts: its time range, else its whole length.
 double rowLength(const ItemsGrid& grid, int row) {
     if (grid.CellText(row, COL_RANGE_ALL) == QLatin1String("0") &&
         !grid.CellText(row, COL_RANGE_START_TIME).isEmpty())
-        return static_cast<double>(leadingNumber(grid.CellText(row, COL_RANGE_LENGTH_TIME)));
+        return static_cast<double>(LeadingNumber(grid.CellText(row, COL_RANGE_LENGTH_TIME)));
     return TimeStringAsSeconds(grid.CellText(row, COL_TIME));
 }
 }  // namespace
@@ -206,28 +199,14 @@ void ConversionJob::NextItem() {
         failBeforeStart(row, QStringLiteral("Error opening the source file."));
         return;
     }
-    const double sourceLength = static_cast<double>(leadingNumber(m_engine.TotalLength()));
+    const double sourceLength = static_cast<double>(LeadingNumber(m_engine.TotalLength()));
     m_engine.setSourceFile(source);
     emit currentCaptionChanged(QStringLiteral("Converting - ") +
                                (name.size() > 50 ? name.left(50) + QStringLiteral("...") : name));
 
-    m_itemStart = 0;
-    m_itemSourceSeconds = sourceLength;
-    if (m_grid.CellText(row, COL_RANGE_ALL) == QLatin1String("0")) {
-        if (!m_grid.CellText(row, COL_RANGE_START_TIME).isEmpty()) {
-            m_engine.setConvertStart(
-                static_cast<double>(leadingNumber(m_grid.CellText(row, COL_RANGE_START_TIME))));
-            m_engine.setConvertLength(
-                static_cast<double>(leadingNumber(m_grid.CellText(row, COL_RANGE_LENGTH_TIME))));
-            // The range's own length, within what the source holds.
-            m_itemStart = qMax(0.0, m_engine.ConvertStart());
-            m_itemSourceSeconds =
-                qMax(0.0, qMin(m_engine.ConvertLength(), sourceLength - m_itemStart));
-        }
-        // Megabytes as typed, fractions included ("0.5").
-        if (!m_grid.CellText(row, COL_RANGE_MB).isEmpty())
-            m_engine.setSizeLimitMB(SizeLimitFromText(m_grid.CellText(row, COL_RANGE_MB)));
-    }
+    const ItemSpan span = ApplyItemRange(m_grid, row, m_engine, sourceLength);
+    m_itemStart = span.start;
+    m_itemSourceSeconds = span.seconds;
     auto expand = [this, row](int column) {
         const QString text = m_grid.CellText(row, column);
         return expandTokens ? expandTokens(text, row) : text;
@@ -328,19 +307,25 @@ void ConversionJob::OnError(int code, const QString& message) {
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     m_grid.DrowProgress(m_currentRow, QStringLiteral("Conversion Error") + codeText, false);
     emit currentCaptionChanged(message + codeText);
-    const QString first = FirstLineWithoutError(message);
     m_itemErrorText =
         message.section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0) + codeText;
-    emit log(first + codeText);
+    emit log(ReportError(m_messages, code, message, lastErrorFile, m_errorShown));
+}
+
+QString ConversionJob::ReportError(Messages& messages, int code, const QString& message,
+                                   const QString& lastErrorFile, bool& boxShown) {
+    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    const QString first = FirstLineWithoutError(message);
     if (!lastErrorFile.isEmpty())
         WriteTextFile(message, lastErrorFile);
-    if (m_errorShown)
-        return;
-    m_messages.Information(
-        QStringLiteral("Erorr:") + first + codeText +
-        QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
-                       "Codec, FPS, Rate or the format himself."));
-    m_errorShown = true;
+    if (!boxShown) {
+        boxShown = true;
+        messages.Information(
+            QStringLiteral("Erorr:") + first + codeText +
+            QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
+                           "Codec, FPS, Rate or the format himself."));
+    }
+    return first + codeText;
 }
 
 void ConversionJob::OnDone() {

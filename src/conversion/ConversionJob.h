@@ -78,6 +78,12 @@ public:
     static QString TotalPercentText(int value, int rows);
     // The first line of an engine message with every "Error" removed.
     static QString FirstLineWithoutError(const QString& message);
+    // What a run does with an engine error: the full text goes to
+    // `lastErrorFile`, the box "Erorr:..." is shown once per run (`boxShown`
+    // says whether it was), and the answer is the log line: the first line
+    // without "Error", and the code in parentheses.
+    static QString ReportError(Messages& messages, int code, const QString& message,
+                               const QString& lastErrorFile, bool& boxShown);
     // "folder/name (n).ext" for "folder/name.ext".
     static QString NumberedName(const QString& path, int number);
 

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QTime>
 
+class ItemsGrid;
+class VideoEngine;
+
 // How an item is limited when converted, as the item properties write it into
 // the grid's range columns.
 struct ItemRangeColumns {
@@ -30,3 +33,18 @@ struct ItemRangeResult {
 };
 ItemRangeResult ComputeItemRange(RangeChoice choice, const QTime& start, const QTime& until,
                                  const QString& sizeText);
+
+// A whole number read from the start of a text, as the range columns and the
+// engine's TotalLength hold it (0 when there is none).
+qint64 LeadingNumber(const QString& text);
+
+// What a row converts of its source: where it starts and how many seconds.
+struct ItemSpan {
+    double start = 0;
+    double seconds = 0;
+};
+
+// Hands a row's range and size limit (columns 9 to 12) to the engine as a
+// run does for each item, after OpenSource; `sourceLength` is the source's
+// length in seconds. Answers the part of the source that is converted.
+ItemSpan ApplyItemRange(const ItemsGrid& grid, int row, VideoEngine& engine, double sourceLength);

@@ -1,13 +1,17 @@
 #include "RunChoices.h"
 
 #include "AppFolder.h"
+#include "Dialogs.h"
 #include "MainWindowHost.h"
+#include "SettingsStore.h"
 #include "SettingsTransfer.h"
 #include "WidgetHelpers.h"
 #include "frmConvertProperites.h"
 #include "mdlScens.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 
 RunChoices::RunChoices(MainWindowHost& host, QComboBox* txtToPath, QComboBox* cboScens)
     : m_host(host), m_txtToPath(txtToPath), m_cboScens(cboScens) {
@@ -64,6 +68,57 @@ void RunChoices::KeepForRun() {
 
 void RunChoices::RefreshScenarios() {
     mdlScens::RefreshScenarios(m_cboScens);
+}
+
+void RunChoices::SetAsDefault() {
+    const QString name = m_cboScens->currentText();
+    SettingsStore store;
+    store.KeyRoot = SettingsStore::ProgramKeyRoot();
+    store.Subkey = QStringLiteral("General");
+    store.SetRegistryValue(QStringLiteral("MainScen"), name, SettingsStore::REG_SZ);
+    if (QComboBox* main = m_host.mainScenarioCombo()) {
+        if (!mdlScens::SelectScenario(main, name)) {
+            mdlScens::RefreshScenarios(main);
+            mdlScens::SelectScenario(main, name);
+        }
+    }
+    SetDefaultFormatEna();
+}
+
+void RunChoices::SetDefaultFormatEna() {
+    if (!m_lblSetAsDefaultFormat)
+        return;
+    QComboBox* main = m_host.mainScenarioCombo();
+    m_lblSetAsDefaultFormat->setEnabled(!main || m_cboScens->currentText() != main->currentText());
+}
+
+void RunChoices::SelectPath(Dialogs& dialogs, QWidget* owner) {
+    const QString folder = dialogs.BrowseForFolder(QStringLiteral("Select a new directory"),
+                                                   m_txtToPath->currentText(), owner);
+    if (folder.isEmpty())
+        return;
+    m_txtToPath->setEditText(WithTrailingSlash(folder));
+    RangeComboLast(m_txtToPath);
+    FillCombInLast(m_txtToPath);
+}
+
+void RunChoices::ShowEditorOn(frmConvertProperites& editor, const QString& name) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    editor.LoadScenarioNamed(name);
+    QApplication::restoreOverrideCursor();
+    editor.setWindowModality(Qt::ApplicationModal);
+    editor.exec();
+    editor.setWindowModality(Qt::NonModal);
+}
+
+void RunChoices::EditScenario(frmConvertProperites& editor) {
+    ShowEditorOn(editor, m_cboScens->currentText());
+    // The list again, on the main window's scenario (which the editor's OK
+    // may have changed).
+    RefreshScenarios();
+    if (QComboBox* main = m_host.mainScenarioCombo())
+        mdlScens::SelectScenario(m_cboScens, main->currentText());
+    SetAsDefault();
 }
 
 bool LoadScenarioForRun(frmConvertProperites& editor, const QString& name, VideoEngine& engine) {

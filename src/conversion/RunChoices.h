@@ -2,8 +2,11 @@
 
 #include <QString>
 
+class Dialogs;
 class MainWindowHost;
 class QComboBox;
+class QLabel;
+class QWidget;
 class VideoEngine;
 class frmConvertProperites;
 
@@ -38,10 +41,29 @@ public:
     // erased a scenario), keeping the scenario it shows when it still exists.
     void RefreshScenarios();
 
+    // "Set as default": the window's scenario is stored as "MainScen" and
+    // shown by the main window; then the link's state is brought up to date.
+    void SetAsDefault();
+    // The link "Set as default" is enabled only while the window's scenario
+    // differs from the main window's.
+    void SetDefaultFormatEna();
+    void setSetAsDefaultLink(QLabel* link) { m_lblSetAsDefaultFormat = link; }
+    // "...": a folder chosen in the folder browser becomes the destination,
+    // at the top of the path history.
+    void SelectPath(Dialogs& dialogs, QWidget* owner);
+    // The destination scenario's "Edit": the editor opens modally on the
+    // window's scenario; afterwards the list is read again and shows the main
+    // window's scenario, which becomes the default.
+    void EditScenario(frmConvertProperites& editor);
+
+    // Opens the scenario editor modally on the scenario of that name.
+    static void ShowEditorOn(frmConvertProperites& editor, const QString& name);
+
 private:
     MainWindowHost& m_host;
     QComboBox* m_txtToPath;
     QComboBox* m_cboScens;
+    QLabel* m_lblSetAsDefaultFormat = nullptr;
 };
 
 // Loads the scenario of that name into the editor's controls and hands every

@@ -38,12 +38,6 @@ QLabel* link(const QString& text, const char* name, QWidget* parent,
         l->setToolTip(tip);
     return l;
 }
-
-QString withSlash(QString path) {
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    return path;
-}
 }  // namespace
 
 frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
@@ -55,9 +49,6 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
     setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
     if (m_services.createEngine)
         m_engine = m_services.createEngine();
-    m_store = std::make_unique<SettingsStore>();
-    m_store->KeyRoot = SettingsStore::ProgramKeyRoot();
-    m_store->Subkey = QStringLiteral("General");
     m_endEvents = std::make_unique<EndEvents>(m_services, &m_host);
 
     // The Properties page.
@@ -115,6 +106,7 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
     // Loading: the destination and the scenario are the main window's.
     Log(QStringLiteral("Loading properties..."));
     m_choices = std::make_unique<RunChoices>(m_host, m_txtToPath, m_cboScens);
+    m_choices->setSetAsDefaultLink(m_lblSetAsDefaultFormat);
     SetComboListHeight(page, m_cboScens, 50);
     ShowCurrentList();
 
@@ -254,13 +246,7 @@ void frmVideoConverter::runEnded(bool aborted) {
 }
 
 void frmVideoConverter::cmdSelectPath_Click() {
-    QString folder = m_services.dialogs->BrowseForFolder(QStringLiteral("Select a new directory"),
-                                                         m_txtToPath->currentText(), this);
-    if (folder.isEmpty())
-        return;
-    m_txtToPath->setEditText(withSlash(folder));
-    RangeComboLast(m_txtToPath);
-    FillCombInLast(m_txtToPath);
+    m_choices->SelectPath(*m_services.dialogs, this);
 }
 
 void frmVideoConverter::OpenDestinationFolder() {
@@ -269,33 +255,13 @@ void frmVideoConverter::OpenDestinationFolder() {
 }
 
 void frmVideoConverter::SetAsDefault() {
-    const QString name = m_cboScens->currentText();
-    m_store->SetRegistryValue(QStringLiteral("MainScen"), name, SettingsStore::REG_SZ);
-    if (QComboBox* main = m_host.mainScenarioCombo()) {
-        if (!mdlScens::SelectScenario(main, name)) {
-            mdlScens::RefreshScenarios(main);
-            mdlScens::SelectScenario(main, name);
-        }
-    }
-    SetDefaultFormatEna();
+    m_choices->SetAsDefault();
 }
 
 void frmVideoConverter::SetDefaultFormatEna() {
-    QComboBox* main = m_host.mainScenarioCombo();
-    m_lblSetAsDefaultFormat->setEnabled(!main || m_cboScens->currentText() != main->currentText());
+    m_choices->SetDefaultFormatEna();
 }
 
 void frmVideoConverter::EditScenarios() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_editor.LoadScenarioNamed(m_cboScens->currentText());
-    QApplication::restoreOverrideCursor();
-    m_editor.setWindowModality(Qt::ApplicationModal);
-    m_editor.exec();
-    m_editor.setWindowModality(Qt::NonModal);
-    // The list again, on the main window's scenario (which the editor's OK
-    // may have changed).
-    m_choices->RefreshScenarios();
-    if (QComboBox* main = m_host.mainScenarioCombo())
-        mdlScens::SelectScenario(m_cboScens, main->currentText());
-    SetAsDefault();
+    m_choices->EditScenario(m_editor);
 }

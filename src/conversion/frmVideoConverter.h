@@ -63,7 +63,6 @@ private:
     std::unique_ptr<VideoEngine> m_engine;
     std::unique_ptr<ConversionJob> m_job;
     std::unique_ptr<EndEvents> m_endEvents;
-    std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<RunChoices> m_choices;
     // The number of items the log last announced (-1: announce again).
     int m_announcedRows = -1;

@@ -45,6 +45,12 @@ void FillProductIdentity() {
     Quitting = false;
 }
 
+void SwitchOnFullEdition() {
+    ProductIdentity.EnableJoiner = 1;
+    ProductIdentity.EnableSplitter = 1;
+    ProductIdentity.EnableCdBurner = 1;
+}
+
 QString AppTitle() {
     return ProductIdentity.ProductName + QLatin1Char(' ') + ProductIdentity.ProductVersion;
 }

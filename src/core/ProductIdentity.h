@@ -57,5 +57,13 @@ extern bool g_bJobError;
 // Fills ProductIdentity, MainFormat and FormatTable with this edition's values.
 void FillProductIdentity();
 
+// The full edition: the joiner, the splitter and the audio CD burner are
+// switched on as well (the command-line option --full-edition, or the value
+// "FullEdition" = "1" under General). Called after FillProductIdentity and
+// before the main window is built.
+void SwitchOnFullEdition();
+// The settings value under General that starts the full edition.
+inline constexpr char kFullEditionValue[] = "FullEdition";
+
 // "Vidtrove 1.0": the title of the application and of its message boxes.
 QString AppTitle();

@@ -39,6 +39,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
             QString ignored;
             if (!value(QStringLiteral("--home"), &ignored))
                 return fail(QStringLiteral("--home needs a folder"));
+        } else if (a == QLatin1String("--full-edition")) {
+            r.fullEdition = true;
         } else if (a == QLatin1String("--convert")) {
             convert = true;
         } else if (is("--list")) {
@@ -87,7 +89,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
 
 QString CommandLineHelp() {
     return QStringLiteral(
-        "Usage: vidtrove [--home DIR] [-st] [FILE...]\n"
+        "Usage: vidtrove [--home DIR] [--full-edition] [-st] [FILE...]\n"
         "       vidtrove [--home DIR] --convert [--list NAME | FILE...] [--scenario NAME]\n"
         "                [--to DIR] [--overwrite yes|no]\n"
         "\n"
@@ -108,6 +110,9 @@ QString CommandLineHelp() {
         "                       the destination used last)\n"
         "  --overwrite yes|no   replace existing output files, or skip those items\n"
         "                       (default: no)\n"
+        "  --full-edition       offer the joiner, the splitter and the audio CD burner\n"
+        "                       too (also the settings value FullEdition = 1 under\n"
+        "                       General)\n"
         "  --home DIR           keep the application folder and the settings in DIR\n"
         "                       (also VIDTROVE_HOME)\n"
         "  --help               show this text\n"

@@ -13,7 +13,8 @@ struct CommandLineRequest {
     QString scenario;     // --scenario NAME (default: the main window's choice)
     QString destination;  // --to DIR (default: the last destination used)
     enum Overwrite { Ask, Yes, No } overwrite = Ask;
-    QString error;  // for Error: what was wrong
+    bool fullEdition = false;  // --full-edition: the joiner, splitter and CD burner too
+    QString error;             // for Error: what was wrong
 };
 
 // Reads the program's arguments (program name first). "--home DIR" is left

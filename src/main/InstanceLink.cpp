@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -21,7 +22,14 @@ QString InstanceLink::ServerName(const QString& appFolder) {
     const QByteArray key = QDir::cleanPath(appFolder).toUtf8();
     const QByteArray hash =
         QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("vidtrove-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+    const QString name =
+        QStringLiteral("vidtrove-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
+    // The user's own runtime folder, which no other user can enter; the
+    // shared temporary folder only where there is none.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir() && QFileInfo(runtime).isWritable())
+        return QDir::cleanPath(runtime) + QLatin1Char('/') + name;
+    return name;
 }
 
 bool InstanceLink::HandOver(const QString& appFolder, const QStringList& files) {

@@ -16,7 +16,8 @@ public:
     explicit InstanceLink(QObject* parent = nullptr);
     ~InstanceLink() override;
 
-    // The socket's name for an application folder.
+    // The socket's name for an application folder: in $XDG_RUNTIME_DIR when
+    // there is one, else in the temporary folder.
     static QString ServerName(const QString& appFolder);
 
     // Hands `files` (absolute paths; none only brings the window forward) to

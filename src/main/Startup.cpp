@@ -35,7 +35,7 @@ QString Startup::CommandLine(const QStringList& arguments) {
             ++i;
             continue;
         }
-        if (a.startsWith(QLatin1String("--home=")))
+        if (a.startsWith(QLatin1String("--home=")) || a == QLatin1String("--full-edition"))
             continue;
         words << a;
     }
@@ -126,6 +126,13 @@ frmMain* Startup::Run(const QStringList& arguments) {
         m_exitCode = 1;
         return nullptr;
     }
+
+    // The full edition, asked for on the command line or in the settings.
+    if (ParseCommandLine(arguments).fullEdition ||
+        store.GetRegistryValue(QLatin1String(kFullEditionValue), QStringLiteral("0"))
+                .toString()
+                .trimmed() == QLatin1String("1"))
+        SwitchOnFullEdition();
 
     // 4-5. The splash, faded in.
     Splash::s_displaySplash = true;

@@ -26,7 +26,8 @@ public:
     frmMain* mainWindow() const { return m_main.get(); }
 
     // The program's own command line without the options that only choose
-    // folders ("--home DIR"), joined by blanks as the system passes it.
+    // folders and the edition ("--home DIR", "--full-edition"), joined by blanks as the system
+    // passes it.
     static QString CommandLine(const QStringList& arguments);
 
     // Points the application folder and the settings file at their places and

@@ -509,6 +509,11 @@ void frmMain::setCaption(const QString& caption) {
     setWindowTitle(caption);
 }
 
+QString frmMain::currentListName() {
+    const QTreeWidgetItem* node = m_lists ? m_lists->selectedNode() : nullptr;
+    return node ? node->text(0) : QString();
+}
+
 void frmMain::ApplyOptionsView() {
     if (!m_grid)
         return;

@@ -51,6 +51,7 @@ public:
     void setConvertEnabled(bool enabled) override;
     bool convertEnabled() const override;
     void setCaption(const QString& caption) override;
+    QString currentListName() override;
     QComboBox* mainScenarioCombo() override { return m_cboScens; }
     QComboBox* mainDestinationCombo() override { return m_txtToPath; }
     void ApplyOptionsView() override;
@@ -65,6 +66,8 @@ public:
     gavs_frmMain* effectsWindow() const { return m_effects; }
     // The conversion window while it is loaded.
     frmVideoConverter* converterWindow() const { return m_converter; }
+    // The joiner or the splitter while it is open.
+    QDialog* toolWindow() const { return m_toolWindow; }
 
     // Exchanges the selected row with the one lMove places away.
     void ReplaceRow(int lMove);
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<SettingsStore> m_store;
     std::unique_ptr<frmConvertProperites> m_editor;
     QPointer<frmVideoConverter> m_converter;
+    QPointer<QDialog> m_toolWindow;
     QPointer<gavs_frmMain> m_effects;
 
     MainMenus* m_cMenu = nullptr;

@@ -24,6 +24,8 @@
 #include "frmNotes.h"
 #include "frmOptions.h"
 #include "frmVideoConverter.h"
+#include "frmVideoJoiner.h"
+#include "frmVideoSplitter.h"
 #include "gavs_frmMain.h"
 
 #include <QApplication>
@@ -318,9 +320,20 @@ void frmMain::OpenConversionTool(const QString& key) {
         if (listEmpty())
             return;
     }
-    // This edition has no joiner or splitter windows.
-    if (key != QLatin1String("Converter"))
+    if (key == QLatin1String("Joiner") || key == QLatin1String("Splitter")) {
+        std::unique_ptr<ToolWindow> tool;
+        {
+            Hourglass wait;
+            if (key == QLatin1String("Joiner"))
+                tool = std::make_unique<frmVideoJoiner>(m_services, *this, *m_editor, this);
+            else
+                tool = std::make_unique<frmVideoSplitter>(m_services, *this, *m_editor, this);
+        }
+        m_toolWindow = tool.get();
+        tool->exec();
+        m_toolWindow = nullptr;
         return;
+    }
     frmVideoConverter* converter = LoadConverter();
     if (!converter)
         return;

@@ -333,6 +333,13 @@ int FrameSizeMultiple(const QString& encoder) {
     return 2;
 }
 
+QSize MaxFrameSize(const QString& encoder) {
+    // H.263+ stops at 2048x1152; Sorenson Video breaks down above about 3K.
+    if (encoder == QLatin1String("h263p") || encoder == QLatin1String("svq1"))
+        return {2048, 1152};
+    return {};
+}
+
 QList<QPair<int, int>> FixedFrameRates(const QString& encoder) {
     // The eight rates of the MPEG-1/2 standards (FFmpeg's own list also holds
     // unofficial ones that its encoder then refuses).

@@ -117,6 +117,9 @@ bool UsesMpegQuantiser(const QString& encoder);
 // and the multiple both sides must be of.
 QList<QSize> FixedFrameSizes(const QString& encoder);
 int FrameSizeMultiple(const QString& encoder);
+// The largest frame an encoder makes (an invalid size when it has no bound
+// below today's picture sizes): larger choices are scaled down to fit.
+QSize MaxFrameSize(const QString& encoder);
 
 // Frame rates an encoder accepts as {num, den} pairs, when it takes only a
 // fixed set; empty when the encoder takes any rate (or lists them itself).

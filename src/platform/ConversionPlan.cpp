@@ -304,6 +304,20 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                                         .arg(video);
                 frame = chosen;
             }
+            if (const QSize largest = MaxFrameSize(video);
+                largest.isValid() &&
+                (frame.width() > largest.width() || frame.height() > largest.height())) {
+                // The picture keeps its shape inside the largest frame.
+                const double f = std::min(double(largest.width()) / frame.width(),
+                                          double(largest.height()) / frame.height());
+                frame = QSize(even(frame.width() * f, 4), even(frame.height() * f, 4));
+                picture = QSize(std::min(frame.width(), even(picture.width() * f, 2)),
+                                std::min(frame.height(), even(picture.height() * f, 2)));
+                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
+                                        .arg(frame.width())
+                                        .arg(frame.height())
+                                        .arg(video);
+            }
             const int m = FrameSizeMultiple(video);
             if (fixed.isEmpty() && (frame.width() % m || frame.height() % m)) {
                 const QSize rounded(even(frame.width() - m / 2.0 + 0.01, m),

@@ -24,6 +24,9 @@ public:
     virtual void setConvertEnabled(bool enabled) = 0;
     virtual bool convertEnabled() const = 0;
     virtual void setCaption(const QString& caption) = 0;
+    // The name of the items list the grid shows (the lists tree's selected
+    // node).
+    virtual QString currentListName() { return QString(); }
     // The main window's scenario and destination combos.
     virtual QComboBox* mainScenarioCombo() = 0;
     virtual QComboBox* mainDestinationCombo() = 0;

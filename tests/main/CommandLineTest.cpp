@@ -15,6 +15,9 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
     EXPECT_EQ(parse({"--home", "/x", "-st"}).mode, CommandLineRequest::Windows);
     EXPECT_EQ(parse({"--help"}).mode, CommandLineRequest::Help);
     EXPECT_EQ(parse({"--version"}).mode, CommandLineRequest::Version);
+    EXPECT_FALSE(parse({"-st"}).fullEdition);
+    EXPECT_TRUE(parse({"--full-edition", "-st"}).fullEdition);
+    EXPECT_TRUE(CommandLineHelp().contains("--full-edition"));
 
     // Files without --convert go to the open items list ("vidtrove %F").
     CommandLineRequest w = parse({"/v/a b.mkv", "-st", "c.opus"});

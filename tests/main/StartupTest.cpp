@@ -4,6 +4,7 @@
 #include "InstanceLink.h"
 #include "ItemRecord.h"
 #include "ItemsGrid.h"
+#include "MainMenus.h"
 #include "Options.h"
 #include "ProductIdentity.h"
 #include "SettingsStore.h"
@@ -12,6 +13,7 @@
 #include "UserSettings.h"
 #include "frmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -209,4 +211,48 @@ TEST(Startup, AHomeOfItsOwnKeepsThePerUserSettingsToo) {
     EXPECT_TRUE(it.hasNext());
     main->hide();
 }
+
+TEST(Startup, FullEditionFromTheCommandLineOrTheSettingOffersTheTools) {
+    const struct {
+        QStringList extra;
+        const char* setting;  // "FullEdition" under General (null: not there)
+        bool full;
+    } cases[] = {
+        {{}, nullptr, false},
+        {{}, "0", false},
+        {{"--full-edition"}, nullptr, true},
+        {{}, "1", true},
+        {{"--full-edition", "-st"}, "0", true},
+    };
+    for (const auto& c : cases) {
+        const std::string title =
+            c.extra.join(' ').toStdString() + " / " + (c.setting ? c.setting : "no value");
+        TestEnvironment env;
+        if (c.setting) {
+            SettingsStore s;
+            s.KeyRoot = SettingsStore::ProgramKeyRoot();
+            s.Subkey = QStringLiteral("General");
+            s.SetRegistryValue(QLatin1String(kFullEditionValue), QLatin1String(c.setting),
+                               SettingsStore::REG_SZ);
+        }
+        Startup startup(env.services);
+        frmMain* main = startup.Run(argsFor(env, c.extra));
+        ASSERT_NE(main, nullptr) << title;
+        EXPECT_EQ(ProductIdentity.EnableJoiner == 1, c.full) << title;
+        EXPECT_EQ(ProductIdentity.EnableSplitter == 1, c.full) << title;
+        EXPECT_EQ(ProductIdentity.EnableCdBurner == 1, c.full) << title;
+        for (const char* key : {"Joiner", "Splitter", "Audio Burner"})
+            EXPECT_EQ(main->menus()->hasCommand(QLatin1String(key)), c.full) << title << key;
+        for (const char* key : {"Joiner", "Splitter"})
+            EXPECT_EQ(
+                main->findChild<QAction*>(QStringLiteral("cControlToolBar_") + key) != nullptr,
+                c.full)
+                << title << key;
+        // "-st" still hides the window when the edition option comes with it.
+        EXPECT_EQ(main->isVisible(), !c.extra.contains("-st")) << title;
+        main->hide();
+    }
+    FillProductIdentity();
+}
+
 }  // namespace

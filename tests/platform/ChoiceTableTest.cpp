@@ -125,6 +125,16 @@ TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
     EXPECT_EQ(after(p.arguments, "-c:v"), "h263");
     EXPECT_EQ(after(p.arguments, "-vf"), "scale=176:132,pad=176:144:(ow-iw)/2:(oh-ih)/2");
 
+    // A picture size beyond what the codec makes: scaled down, same shape.
+    s = ConversionSettings{};
+    s.convertTo = 4;         // MOV
+    s.videoCodec = 9;        // H.263+
+    s.videoResolution = 23;  // 3840x2160
+    p = PlanConversion(s, clip(), "/in/a", "/out/b");
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(after(p.arguments, "-vf"), "scale=2048:1152");
+    EXPECT_TRUE(p.adaptations.join("|").contains("frame 2048x1152 for h263p"));
+
     // PCM variants the container can hold; unsigned 16 bit has none in WAV but
     // signed 16 bit little endian fits.
     s = ConversionSettings{};

@@ -1,0 +1,126 @@
+#include "frmVideoSplitter.h"
+
+#include "DestinationNaming.h"
+#include "ItemRecord.h"
+#include "ItemsGrid.h"
+#include "MainWindowHost.h"
+#include "Messages.h"
+#include "RunChoices.h"
+#include "Services.h"
+#include "SplitJob.h"
+#include "WidgetHelpers.h"
+#include "frmConvertProperites.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+// An option button with its number box in the gap of its caption.
+QHBoxLayout* optionWithBox(QRadioButton* option, QLineEdit* box, const QString& after,
+                           QWidget* page) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(option);
+    box->setFixedWidth(60);
+    row->addWidget(box);
+    row->addWidget(new QLabel(after, page));
+    row->addStretch(1);
+    NumbersOnlyFilter::Install(box);
+    return row;
+}
+}  // namespace
+
+frmVideoSplitter::frmVideoSplitter(Services& services, MainWindowHost& host,
+                                   frmConvertProperites& editor, QWidget* owner)
+    : ToolWindow(services, host, editor, QStringLiteral("Video Splitter"), owner) {
+    setObjectName(QStringLiteral("g_frmVideoSplitter"));
+    QWidget* page = propertiesPage();
+    auto* grid = new QGridLayout(page);
+    auto* mode = new QLabel(QStringLiteral("Splitter Mode:"), page);
+    QFont bold = mode->font();
+    bold.setBold(true);
+    mode->setFont(bold);
+    grid->addWidget(mode, 0, 0, 1, 2);
+    // The captions keep their gap, where the box sits.
+    m_ptnSplitByParts = new QRadioButton(QStringLiteral("Split to"), page);
+    m_ptnSplitByParts->setObjectName(QStringLiteral("ptnSplitByParts"));
+    m_ptnSplitByParts->setAccessibleName(QStringLiteral("Split to                         parts"));
+    m_ptnSplitByParts->setChecked(true);
+    m_txtSplitParts = new QLineEdit(QStringLiteral("6"), page);
+    m_txtSplitParts->setObjectName(QStringLiteral("txtSplitParts"));
+    m_ptnSplitBySecs = new QRadioButton(QStringLiteral("Split each"), page);
+    m_ptnSplitBySecs->setObjectName(QStringLiteral("ptnSplitBySecs"));
+    m_ptnSplitBySecs->setAccessibleName(QStringLiteral("Split each                    seconds"));
+    m_txtSplitSecs = new QLineEdit(QStringLiteral("60"), page);
+    m_txtSplitSecs->setObjectName(QStringLiteral("txtSplitSecs"));
+    grid->addLayout(
+        optionWithBox(m_ptnSplitByParts, m_txtSplitParts, QStringLiteral("parts"), page), 1, 0, 1,
+        2);
+    grid->addLayout(
+        optionWithBox(m_ptnSplitBySecs, m_txtSplitSecs, QStringLiteral("seconds"), page), 2, 0, 1,
+        2);
+    int row = addScenarioRow(grid, 3, QStringLiteral("Destination Format:"), true);
+    row = addDestinationRow(grid, row, QStringLiteral("Destination Path:"));
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(row, 1);
+
+    connect(cmdStart(), &QPushButton::clicked, this, &frmVideoSplitter::cmdStart_Click);
+
+    Log(QStringLiteral("Loading properties..."));
+    m_choices->ShowMainChoices();
+    m_choices->SetDefaultFormatEna();
+    showIdle(QStringLiteral("Total (0/0)"));
+    Log(QStringLiteral("Ready."));
+    Log(QString::number(m_host.cGrid1()->Rows()) + QStringLiteral(" items to convert."));
+
+    if (m_engine) {
+        m_split = std::make_unique<SplitJob>(*m_host.cGrid1(), *m_engine, *m_services.messages);
+        bindJob(m_split.get());
+        ItemsGrid* items = m_host.cGrid1();
+        m_split->destinationFormat = [this] { return m_editor.cboConvertTo()->currentText(); };
+        m_split->expandTokens = [this, items](const QString& text, int row) {
+            return ExpandNameTokens(text, row, items->CellText(row, COL_FILE),
+                                    m_editor.cboConvertTo()->currentText());
+        };
+    }
+}
+
+frmVideoSplitter::~frmVideoSplitter() = default;
+
+bool frmVideoSplitter::running() const {
+    return m_split && m_split->running();
+}
+
+void frmVideoSplitter::cmdStart_Click() {
+    if (!m_split || running())
+        return;
+    ItemsGrid* items = m_host.cGrid1();
+    // The item split is the one selected in the main window's list.
+    const int row = items->SelectedRow();
+    if (row < 1 || row > items->Rows()) {
+        m_services.messages->Information(QStringLiteral("Select the item to split."), QString(),
+                                         this);
+        return;
+    }
+    const QString path = takeDestination();
+    if (!AskToCreateFolder(*m_services.messages, this, path,
+                           QStringLiteral(" not exist.\r\nWould you like to create it?")))
+        return;
+    const QString scenario = m_choices->ScenarioName();
+    if (!scenarioUsable(scenario))
+        return;
+    m_choices->SetAsDefault();
+    m_choices->KeepForRun();
+    m_split->destination = path;
+    m_split->scenario = scenario;
+    m_host.setConvertEnabled(false);
+    setRunning(true);
+    const bool byParts = m_ptnSplitByParts->isChecked();
+    m_split->Start(row, byParts ? SplitMode::Parts : SplitMode::Seconds,
+                   byParts ? m_txtSplitParts->text() : m_txtSplitSecs->text());
+}

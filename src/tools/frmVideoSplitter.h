@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ToolWindow.h"
+
+class QLineEdit;
+class QRadioButton;
+class SplitJob;
+
+// The splitter window (g_frmVideoSplitter): cuts the item selected in the
+// main window's list into parts, by a number of parts or a number of seconds
+// each (SplitJob).
+class frmVideoSplitter : public ToolWindow {
+    Q_OBJECT
+public:
+    frmVideoSplitter(Services& services, MainWindowHost& host, frmConvertProperites& editor,
+                     QWidget* owner = nullptr);
+    ~frmVideoSplitter() override;
+
+    QRadioButton* ptnSplitByParts() const { return m_ptnSplitByParts; }
+    QRadioButton* ptnSplitBySecs() const { return m_ptnSplitBySecs; }
+    QLineEdit* txtSplitParts() const { return m_txtSplitParts; }
+    QLineEdit* txtSplitSecs() const { return m_txtSplitSecs; }
+    SplitJob* job() const { return m_split.get(); }
+    bool running() const;
+
+    void cmdStart_Click();
+
+private:
+    std::unique_ptr<SplitJob> m_split;
+    QRadioButton* m_ptnSplitByParts = nullptr;
+    QRadioButton* m_ptnSplitBySecs = nullptr;
+    QLineEdit* m_txtSplitParts = nullptr;
+    QLineEdit* m_txtSplitSecs = nullptr;
+};
