@@ -271,10 +271,11 @@ void frmMicRecorder::Form_Load() {
     } else {
         // Said in the list's place, so that Record is not pressed in vain.
         m_cboDevices->hide();
-        m_lblNoDevices->setText(
-            QStringLiteral("No audio input device was found. Connect a microphone or check "
-                           "the sound settings, then open this window again."));
-        m_lblNoDevices->adjustSize();
+        // One line fits the list's place; the advice is in the tooltip.
+        m_lblNoDevices->setText(QStringLiteral("No audio input device was found."));
+        m_lblNoDevices->setToolTip(
+            QStringLiteral("Connect a microphone, check that the sound server is running and "
+                           "its sound settings, then open this window again."));
         m_lblNoDevices->show();
     }
 }

@@ -66,6 +66,10 @@ QString ResolveSettingsFile(const QStringList& arguments) {
     return config + QLatin1Char('/') + ProductIdentity.MakerKey + QStringLiteral("/Vidtrove.reg");
 }
 
+QString ResolveUserSettingsFolder(const QStringList& arguments) {
+    return explicitHome(arguments);
+}
+
 QString ShippedFilesFolder() {
     if (QCoreApplication::instance()) {
         const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +

@@ -19,6 +19,12 @@ QString ResolveAppFolder(const QStringList& arguments);
 // explicitly (--home, VIDTROVE_HOME), else $XDG_CONFIG_HOME/<MakerKey>/Vidtrove.reg.
 QString ResolveSettingsFile(const QStringList& arguments);
 
+// The folder of the per-user settings (the open dialog's last folder, the
+// camera's file): the application folder when one was given explicitly, so
+// that a portable or private home keeps everything in one place; else empty
+// (the platform's per-user configuration folder).
+QString ResolveUserSettingsFolder(const QStringList& arguments);
+
 // The read-only files shipped with the program (Scens, help, sound,
 // credits.txt), which start-up copies into the application folder: the
 // installed share/vidtrove/ beside the program's bin/ folder, found from the

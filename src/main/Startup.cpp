@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 Startup::Startup(Services& services) : m_services(services) {}
@@ -63,6 +64,11 @@ void Startup::PrepareEnvironment(const QStringList& arguments) {
     SetAppFolder(ResolveAppFolder(arguments));
     MakeFolder(AppFolder());
     const QString settingsFile = ResolveSettingsFile(arguments);
+    const QString userSettings = ResolveUserSettingsFolder(arguments);
+    if (!userSettings.isEmpty()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings);
+    }
     SettingsStore::SetDefaultFile(settingsFile);
     if (!QFileInfo::exists(settingsFile)) {
         const QString root = SettingsStore::ProgramKeyRoot();

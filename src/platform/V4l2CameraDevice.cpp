@@ -251,6 +251,9 @@ void V4l2CameraDevice::startReader(bool capture) {
             if (ok) {
                 emit CaptureDone(job.captureFile);
             } else {
+                // A capture that recorded nothing leaves no empty file behind.
+                if (QFileInfo(job.captureFile).size() == 0)
+                    QFile::remove(job.captureFile);
                 const ReaderFailure f = ClassifyReaderFailure(*errors, camera, job);
                 emit CaptureError(f.number, f.text);
             }

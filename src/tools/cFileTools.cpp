@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -15,6 +17,30 @@ using namespace FileAccess;
 namespace {
 QString systemText(int code) {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Copies `count` bytes from the source's position to the destination's in
+// the kernel (no round trip through our buffer). Answers the bytes copied,
+// -1 on an error (errno set), or -2 when the system cannot copy between
+// these files, so that the caller reads and writes instead.
+qint64 copyInKernel(const FileHandle& source, const FileHandle& destination, qint64 count) {
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::copy_file_range(source.Handle, nullptr, destination.Handle, nullptr,
+                                            static_cast<size_t>(count - done), 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                              errno == EOPNOTSUPP || errno == EBADF))
+                return -2;
+            return -1;
+        }
+        if (n == 0)
+            break;  // the source ended early
+        done += n;
+    }
+    return done;
 }
 }  // namespace
 
@@ -125,6 +151,7 @@ qint32 cFileTools::appendSource(FileHandle& source, FileHandle& destination, con
     FileSeek(source, 0, FILE_BEGIN);
     if (m_buffer.size() != m_bufferSize)
         m_buffer.resize(m_bufferSize);
+    m_inKernel = true;
     QPointer<cFileTools> self(this);
     auto failed = [this](int code, const QString& file) {
         emit Error(code, systemText(code) + QStringLiteral(": ") + file);
@@ -140,6 +167,20 @@ qint32 cFileTools::appendSource(FileHandle& source, FileHandle& destination, con
             break;
         const qint64 block = qMin<qint64>(m_bufferSize, size - done);
         errno = 0;
+        if (m_inKernel) {
+            const qint64 copied = copyInKernel(source, destination, block);
+            if (copied == block) {
+                done += block;
+                if (join)
+                    emit ProgressFileJoin(path, position, FilePercent(done, size), done);
+                else
+                    emit ProgressFileCopy(path, FilePercent(done, size), done);
+                continue;
+            }
+            if (copied != -2)
+                return failed(copied < 0 && errno != 0 ? errno : EIO, path);
+            m_inKernel = false;  // read and write from here on
+        }
         const qint64 got = FileRead(source, m_buffer.data(), block);
         if (got != block)
             return failed(got < 0 && errno != 0 ? errno : EIO, path);

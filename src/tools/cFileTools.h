@@ -13,7 +13,9 @@ struct FileHandle;
 // lets the event loop run, so that an Abort click (or any other event) is
 // seen; it has no thread of its own.
 //
-// Sizes and positions are 64-bit: sources of any size join whole.
+// Sizes and positions are 64-bit: sources of any size join whole. Each block
+// is copied by the kernel (copy_file_range) where the file systems allow it,
+// else read and written through a buffer.
 //
 // A block that cannot be read or written in full (an input/output error, a
 // full disk, a source that shrank while it was read) ends the run with Error
@@ -73,6 +75,8 @@ private:
     qint32 m_bufferSize = 0;
     bool m_abort = false;
     bool m_running = false;
+    // Blocks are copied by the kernel where it can (copy_file_range).
+    bool m_inKernel = true;
     QByteArray m_buffer;
 };
 

@@ -326,6 +326,8 @@ TEST(CameraCapture, FailuresAreShownAsCaptureErrors) {
         EXPECT_TRUE(shown.startsWith(c.start)) << qPrintable(shown);
         EXPECT_TRUE(shown.endsWith(c.end)) << qPrintable(shown);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.camera->IsCapturing(); }, 10000));
+        // Nothing was recorded: no empty file is left to be asked about next time.
+        EXPECT_FALSE(QFileInfo::exists(c.file)) << qPrintable(c.file);
     }
     qunsetenv("PULSE_SERVER");
 }

@@ -278,6 +278,7 @@ TEST(RecorderWindow, WithoutAnInputDeviceTheListPlaceAndStatusBarSaySo) {
     auto* label = f.window->findChild<QLabel*>("lblNoDevices");
     EXPECT_FALSE(label->isHidden());
     EXPECT_TRUE(label->text().startsWith("No audio input device was found."));
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());  // no overlap below
     EXPECT_TRUE(f.window->cboDevices()->isHidden());
 
     const QString missing = f.env.path("never.wav");

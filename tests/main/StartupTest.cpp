@@ -10,15 +10,20 @@
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
+#include "UserSettings.h"
 #include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -188,6 +193,24 @@ TEST(Startup, MaximisedWindowDoesNotStoreItsSize) {
 }  // namespace
 
 namespace {
+TEST(Startup, AHomeOfItsOwnKeepsThePerUserSettingsToo) {
+    TestEnvironment env(false);
+    // The per-user settings of another home (or of the user's own desktop).
+    QTemporaryDir elsewhere;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, elsewhere.path());
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    SaveUserSetting(QStringLiteral("Camera"), QStringLiteral("CaptureFile"),
+                    QStringLiteral("/tmp/mine.avi"));
+    EXPECT_EQ(GetUserSetting(QStringLiteral("Camera"), QStringLiteral("CaptureFile"), QString()),
+              "/tmp/mine.avi");
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    QDirIterator it(env.folder(), {QStringLiteral("*.conf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    EXPECT_TRUE(it.hasNext());
+    main->hide();
+}
 
 TEST(Startup, FullEditionFromTheCommandLineOrTheSettingOffersTheTools) {
     const struct {
