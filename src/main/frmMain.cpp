@@ -484,6 +484,15 @@ bool frmMain::listEmpty() const {
     return !m_grid || m_grid->Rows() == 0;
 }
 
+bool frmMain::askForItemsIfEmpty() {
+    if (!listEmpty())
+        return true;
+    m_services.messages->Information(QStringLiteral("The video files list is empty."), QString(),
+                                     this);
+    tlbrTop_ButtonClick(0);
+    return !listEmpty();
+}
+
 void frmMain::DrowProgress(int lRow, const QString& sText, bool bPercent) {
     m_grid->DrowProgress(lRow, sText, bPercent);
 }

@@ -146,6 +146,9 @@ private:
     // What the smallest client area must hold, from the controls' sizes.
     MainMinimumInput minimumInput() const;
     bool listEmpty() const;
+    // With an empty list: says so and opens the add dialog. False when the
+    // list is still empty after it.
+    bool askForItemsIfEmpty();
     // The steps that run once the close is confirmed.
     void Unload();
     // Loads the conversion window once; it stays until its Exit closes it.

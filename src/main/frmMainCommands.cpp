@@ -315,13 +315,8 @@ void frmMain::OpenConversionTool(const QString& key) {
         RangeComboLast(m_txtToPath);
         FillCombInLast(m_txtToPath);
     }
-    if (listEmpty()) {
-        m_services.messages->Information(QStringLiteral("The video files list is empty."),
-                                         QString(), this);
-        tlbrTop_ButtonClick(0);
-        if (listEmpty())
-            return;
-    }
+    if (!askForItemsIfEmpty())
+        return;
     if (key == QLatin1String("Joiner") || key == QLatin1String("Splitter")) {
         std::unique_ptr<ToolWindow> tool;
         {
@@ -343,13 +338,8 @@ void frmMain::OpenConversionTool(const QString& key) {
 }
 
 void frmMain::OpenCdBurner() {
-    if (listEmpty()) {
-        m_services.messages->Information(QStringLiteral("The video files list is empty."),
-                                         QString(), this);
-        tlbrTop_ButtonClick(0);
-        if (listEmpty())
-            return;
-    }
+    if (!askForItemsIfEmpty())
+        return;
     // A burner that is converting or writing is only brought forward; an idle
     // one is loaded again for the list as it is now.
     if (m_frmVideoCDBurner && !m_frmVideoCDBurner->cmdExit()->isEnabled()) {
@@ -381,13 +371,8 @@ frmVideoConverter* frmMain::LoadConverter() {
 }
 
 void frmMain::cmdConvert_Click() {
-    if (listEmpty()) {
-        m_services.messages->Information(QStringLiteral("The video files list is empty."),
-                                         QString(), this);
-        tlbrTop_ButtonClick(0);
-        if (listEmpty())
-            return;
-    }
+    if (!askForItemsIfEmpty())
+        return;
     // The hidden conversion window reads the destination and the scenario
     // from this window when its run starts.
     if (frmVideoConverter* converter = LoadConverter())

@@ -117,7 +117,7 @@ TEST(Joiner, JoinsClipsOfThreeContainersIntoOneFileThatPlaysWhole) {
     j.log.clear();
     EXPECT_FALSE(j.join());
     QStringList asked;
-    for (const QString& name : {"a.mp4.mpeg", "b clip.avi.mpeg", "c.mov.mpeg"})
+    for (const char* name : {"a.mp4.mpeg", "b clip.avi.mpeg", "c.mov.mpeg"})
         asked << "The file: \r\n" + t + name + "\r\nis already exists, overwrite it?";
     asked << "The file: \r\n" + result + "\r\nis already exists, overwrite it?";
     EXPECT_EQ(f.env.messages.texts(), asked);
