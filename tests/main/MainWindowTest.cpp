@@ -470,9 +470,11 @@ TEST(MainWindowLayout, NothingOverlapsFromTheMinimumSizeUpTo1920x1080) {
                 for (const char* panel : {"frmMainClient", "picButtom", "PicControl"})
                     ExpectNothingOverlaps(f.main->findChild<QWidget*>(panel), where);
                 // Every toolbar button is on the toolbar, none in its overflow.
-                for (int i = 0; i < 11; ++i)
-                    if (QToolButton* b = f.main->topButton(i))
+                for (int i = 0; i < 11; ++i) {
+                    if (QToolButton* b = f.main->topButton(i)) {
                         EXPECT_TRUE(b->isVisible()) << i << " at " << where.toStdString();
+                    }
+                }
             }
         }
     }
