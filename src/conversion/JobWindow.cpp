@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -81,9 +82,12 @@ JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
     m_txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logLayout->addWidget(m_txtLog);
-    body->addWidget(m_TabProperties, 1);
-    body->addWidget(m_TabLog, 1);
-    m_TabLog->hide();
+    // One stack holds both pages, so the window keeps its size whichever
+    // page is shown.
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(m_TabProperties);
+    m_pages->addWidget(m_TabLog);
+    body->addWidget(m_pages, 1);
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int i) { ShowPage(m_tabs->tabText(i)); });
 
     // Progress.
@@ -175,8 +179,7 @@ JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
 }
 
 void JobWindow::ShowPage(const QString& caption) {
-    m_TabProperties->setVisible(caption == QLatin1String("Properties"));
-    m_TabLog->setVisible(caption == QLatin1String("Log"));
+    m_pages->setCurrentWidget(caption == QLatin1String("Log") ? m_TabLog : m_TabProperties);
     m_tabs->setCurrentIndex(caption == QLatin1String("Log") ? 1 : 0);
     if (caption == QLatin1String("Log"))
         m_txtLog->verticalScrollBar()->setValue(m_txtLog->verticalScrollBar()->maximum());
@@ -210,11 +213,13 @@ void JobWindow::setTotalBar(int value, int maximum, const QString& text) {
 }
 
 void JobWindow::setRunning(bool running) {
+    // A new run hides the last run's error link; a run going from one phase
+    // to the next (converting, then writing a disc) keeps it.
+    if (running && m_cmdStart->isEnabled())
+        m_lblError->hide();
     m_cmdStart->setEnabled(!running);
     m_cmdExit->setEnabled(!running);
     m_cmdAbort->setEnabled(running);
-    if (running)
-        m_lblError->hide();
 }
 
 void JobWindow::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QStackedWidget;
 class QPushButton;
 class QTabBar;
 class QVBoxLayout;
@@ -62,6 +63,7 @@ protected:
 
 private:
     QTabBar* m_tabs;
+    QStackedWidget* m_pages;
     QWidget* m_TabProperties;
     QWidget* m_TabLog;
     QPlainTextEdit* m_txtLog;

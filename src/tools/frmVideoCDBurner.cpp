@@ -12,6 +12,7 @@
 #include "Messages.h"
 #include "ProductIdentity.h"
 #include "Services.h"
+#include "UserSettings.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
 
@@ -120,11 +121,15 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
 
     // Loading.
     Log(QStringLiteral("Loading properties..."));
+    // The temporary WAVs go under the destination the main window shows, as
+    // every other run's files do (a typed folder is in no history yet).
     FillCombInLast(m_txtToPath);
+    if (QComboBox* main = m_host.mainDestinationCombo();
+        main && !main->currentText().trimmed().isEmpty())
+        m_txtToPath->setEditText(main->currentText().trimmed());
     if (m_txtToPath->currentText().isEmpty())
         m_txtToPath->setEditText(DefaultDestination());
-    if (!m_txtToPath->currentText().endsWith(QLatin1Char('/')))
-        m_txtToPath->setEditText(m_txtToPath->currentText() + QLatin1Char('/'));
+    m_txtToPath->setEditText(WithTrailingSlash(m_txtToPath->currentText()));
     MakeFolder(tempFolder());
     const int rows = m_host.cGrid1()->Rows();
     lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(rows));
@@ -265,12 +270,23 @@ bool frmVideoCDBurner::readyToBurn(QChar drive, bool atStart) {
     // asks when the burn begins.
     if (!atStart && !folder.isEmpty() && IsFolder(folder))
         return true;
+    // The question starts at the folder chosen last, in this window or an
+    // earlier one.
+    QString start = folder;
+    if (start.isEmpty())
+        start = GetUserSetting(QStringLiteral("CdBurner"), QStringLiteral("ImageFolder"), QString())
+                    .toString();
+    if (start.isEmpty() || !IsFolder(start))
+        start = m_txtToPath->currentText();
     const QString chosen = m_services.dialogs->BrowseForFolder(
-        QStringLiteral("Select a folder for the disc image"),
-        folder.isEmpty() ? m_txtToPath->currentText() : folder, this);
-    if (chosen.isEmpty())
+        QStringLiteral("Select a folder for the disc image"), start, this);
+    if (chosen.isEmpty()) {
+        Log(QStringLiteral("No folder was chosen for the disc image."));
         return false;
+    }
     m_burner->setImageFolder(WithTrailingSlash(chosen));
+    SaveUserSetting(QStringLiteral("CdBurner"), QStringLiteral("ImageFolder"),
+                    WithTrailingSlash(chosen));
     return true;
 }
 

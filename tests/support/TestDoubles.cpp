@@ -34,8 +34,10 @@ QStringList ScriptedMessages::texts() const {
     return out;
 }
 
-QString ScriptedDialogs::BrowseForFolder(const QString& title, const QString&, QWidget*) {
+QString ScriptedDialogs::BrowseForFolder(const QString& title, const QString& startFolder,
+                                         QWidget*) {
     titles << title;
+    folderStarts << startFolder;
     return folders.isEmpty() ? QString() : folders.dequeue();
 }
 

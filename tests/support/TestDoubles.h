@@ -54,6 +54,7 @@ public:
     QQueue<qint32> colours;
     QList<qint32> colourStarts;  // the colour each colour dialog opened on
     QStringList titles;          // every dialog's title, in order
+    QStringList folderStarts;    // the folder each folder dialog opened on
     QStringList filters;         // the filters of the open and save dialogs
 
     QString BrowseForFolder(const QString& title, const QString& startFolder,

@@ -13,6 +13,7 @@
 #include "frmMain.h"
 #include "frmVideoCDBurner.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -48,8 +49,9 @@ struct BurnerFixture {
         out = env.path("out/");
         QDir().mkpath(media);
         QDir().mkpath(out);
-        // The destination history names the folder that holds "tmpcd/".
+        // The main window's destination holds "tmpcd/".
         SavePathHistory(out);
+        main->mainDestinationCombo()->setEditText(out);
         env.services.createCdBurner = [this]() -> std::unique_ptr<AudioCdBurner> {
             auto burner = std::make_unique<FakeCdBurner>();
             burner->drives = drives;
@@ -251,6 +253,9 @@ TEST(CdBurner, AnItemThatCannotBeOpenedFailsAndTheOthersAreBurned) {
     junk.close();
     f.addItem(junk.fileName(), "0:00:01");
     f.addClip("c.avi", 1.0);
+    // A picture without sound opens but gives no WAV: an error of the run.
+    ASSERT_FALSE(TestMedia::VideoOnly(f.media + "v.avi", 1.0).isEmpty());
+    f.addItem(f.media + "v.avi", "0:00:01");
     auto w = f.window();
     ASSERT_TRUE(f.startAndWait(*w, CdBurnRun::State::Burning));
     EXPECT_TRUE(f.env.messages.texts().contains("Error opening the source file."));
@@ -260,6 +265,11 @@ TEST(CdBurner, AnItemThatCannotBeOpenedFailsAndTheOthersAreBurned) {
     EXPECT_TRUE(w->logText().contains("Cannot add " + f.tmpcd() + "junk.avi.wav"));
     emit f.fake->BurnProgress(50, 2);
     EXPECT_EQ(w->lblProgressCurrent()->text(), "Files: 2/2");
+    EXPECT_TRUE(w->logText().contains("Cannot add " + f.tmpcd() + "v.avi.wav"));
+    // The failed item's error link outlasts the burn.
+    emit f.fake->BurnDone();
+    EXPECT_EQ(w->lblProgressCurrent()->text(), "Finished.");
+    EXPECT_FALSE(w->lblError()->isHidden());
 
     // Nothing that converts: nothing to burn, and the window is idle.
     BurnerFixture g;
@@ -366,6 +376,16 @@ TEST(CdBurner, DiscImageFromThreeClipsEndToEnd) {
     // "Browse with explorer" shows the image's folder.
     w->BrowseWithExplorer();
     EXPECT_EQ(f.env.shell.documents.value(0), imageFolder + "/");
+
+    // A later window asks again, starting at that folder; a cancelled
+    // question starts nothing and says so in the log.
+    w.reset();
+    auto again = f.window();
+    again->cboDrv()->setCurrentIndex(again->cboDrv()->findText("Disc image (BIN/CUE)"));
+    QTest::mouseClick(again->cmdStart(), Qt::LeftButton);
+    EXPECT_EQ(f.env.dialogs.folderStarts.value(1), imageFolder + "/");
+    EXPECT_EQ(again->run()->state(), CdBurnRun::State::Idle);
+    EXPECT_TRUE(again->logText().contains("No folder was chosen for the disc image."));
 }
 
 }  // namespace
@@ -381,10 +401,23 @@ TEST(CdBurner, TheMainWindowOpensItWithTheListsDataSize) {
 
     f.addItem(f.media + "a.avi", "0:50:00");
     f.addItem(f.media + "b.avi", "0:40:00");
+    // A destination typed in the main window, in no history yet, holds the
+    // temporary WAVs.
+    const QString typed = f.env.path("typed");
+    f.main->mainDestinationCombo()->setEditText(typed);
     f.main->RunCommand("Audio Burner");
     frmVideoCDBurner* w = f.main->cdBurnerWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->tempFolder(), typed + "/tmpcd/");
+    EXPECT_TRUE(QFileInfo(typed + "/tmpcd").isDir());
+    // Looking at the log and back leaves the window as it was.
+    const QSize before = w->size();
+    w->ShowPage("Log");
+    QApplication::processEvents();
+    w->ShowPage("Properties");
+    QApplication::processEvents();
+    EXPECT_EQ(w->size(), before);
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(w->parentWidget(), f.main);
     EXPECT_EQ(w->lblDataSize()->text(),
