@@ -203,23 +203,23 @@ gavs_frmFilters::gavs_frmFilters(Services& services, ItemsGrid* cGrid2, bool& au
 void gavs_frmFilters::buildPages(QWidget* host) {
     auto* stack = new QGridLayout(host);
     stack->setContentsMargins(16, 10, 16, 6);
-    for (const PageSpec& spec : Pages()) {
-        const EffectKind* kind = EffectKindByKey(QLatin1String(spec.key));
+    for (const PageSpec& pageDef : Pages()) {
+        const EffectKind* kind = EffectKindByKey(QLatin1String(pageDef.key));
         auto* page = new QWidget(host);
         page->setObjectName(kind->page);
         page->hide();
         auto* v = new QVBoxLayout(page);
         v->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(
-            BoldLabel(QLatin1String(spec.heading), page, kind->page + QStringLiteral("Heading")));
-        auto* description = new QLabel(QLatin1String(spec.description), page);
+        v->addWidget(BoldLabel(QLatin1String(pageDef.heading), page,
+                               kind->page + QStringLiteral("Heading")));
+        auto* description = new QLabel(QLatin1String(pageDef.description), page);
         description->setWordWrap(true);
         v->addWidget(description);
         v->addSpacing(8);
 
         auto* grid = new QGridLayout;
         int row = 0;
-        for (const FieldSpec& field : spec.fields) {
+        for (const FieldSpec& field : pageDef.fields) {
             auto* box = new QLineEdit(page);
             box->setObjectName(QLatin1String(field.control));
             grid->addWidget(new QLabel(QLatin1String(field.label), page), row, 0);
@@ -255,7 +255,7 @@ void gavs_frmFilters::buildPages(QWidget* host) {
         }
         grid->setColumnStretch(1, 1);
         v->addLayout(grid);
-        for (const OptionSpec& option : spec.options) {
+        for (const OptionSpec& option : pageDef.options) {
             auto* button = new QRadioButton(QLatin1String(option.caption), page);
             button->setObjectName(QLatin1String(option.control));
             v->addWidget(button);

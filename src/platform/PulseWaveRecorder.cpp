@@ -58,16 +58,16 @@ bool FormatSupported(const WAVEFORMATEX& f) {
 }
 
 pa_sample_spec SpecOf(const WAVEFORMATEX& f) {
-    pa_sample_spec spec;
-    spec.format = f.wBitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(f.nSamplesPerSec);
-    spec.channels = static_cast<uint8_t>(f.nChannels);
-    return spec;
+    pa_sample_spec sampleSpec;
+    sampleSpec.format = f.wBitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleSpec.rate = static_cast<uint32_t>(f.nSamplesPerSec);
+    sampleSpec.channels = static_cast<uint8_t>(f.nChannels);
+    return sampleSpec;
 }
 
-uint32_t BytesFor(const pa_sample_spec& spec, int bufferBytes, int minimumMs) {
-    const size_t frame = pa_frame_size(&spec);
-    const size_t minimum = pa_usec_to_bytes(static_cast<pa_usec_t>(minimumMs) * 1000, &spec);
+uint32_t BytesFor(const pa_sample_spec& sampleSpec, int bufferBytes, int minimumMs) {
+    const size_t frame = pa_frame_size(&sampleSpec);
+    const size_t minimum = pa_usec_to_bytes(static_cast<pa_usec_t>(minimumMs) * 1000, &sampleSpec);
     size_t bytes = std::max<size_t>(bufferBytes > 0 ? size_t(bufferBytes) : 0, minimum);
     bytes -= bytes % frame;
     return static_cast<uint32_t>(std::max(bytes, frame));
@@ -390,10 +390,10 @@ int PulseWaveRecorder::RecordStart(int device, const QString& path, const WAVEFO
     if (device < 0 || device >= m_inputs.size())
         return fail(NoSuchDevice);
     const QByteArray source = m_inputs.at(device).name.toUtf8();
-    const pa_sample_spec spec = SpecOf(format);
+    const pa_sample_spec sampleSpec = SpecOf(format);
 
     Lock lock(m_loop);
-    pa_stream* stream = pa_stream_new(m_context, "Recording", &spec, nullptr);
+    pa_stream* stream = pa_stream_new(m_context, "Recording", &sampleSpec, nullptr);
     if (!stream)
         return fail(StreamRefused, ContextError(m_context));
     pa_stream_set_state_callback(stream, &PulseWaveRecorder::streamState, this);
@@ -416,7 +416,7 @@ int PulseWaveRecorder::RecordStart(int device, const QString& path, const WAVEFO
     attr.tlength = static_cast<uint32_t>(-1);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
-    attr.fragsize = BytesFor(spec, bufferBytes, kMinRecordBufferMs);
+    attr.fragsize = BytesFor(sampleSpec, bufferBytes, kMinRecordBufferMs);
     if (pa_stream_connect_record(stream, source.constData(), &attr, PA_STREAM_ADJUST_LATENCY) < 0 ||
         !waitReady(stream)) {
         const QString why = ContextError(m_context);
@@ -542,9 +542,9 @@ int PulseWaveRecorder::PreScreenOpen(const WAVEFORMATEX& format, int device) {
     const QByteArray sink = device >= 0 && device < m_outputs.size()
                                 ? m_outputs.at(device).name.toUtf8()
                                 : QByteArray();
-    const pa_sample_spec spec = SpecOf(format);
+    const pa_sample_spec sampleSpec = SpecOf(format);
     Lock lock(m_loop);
-    pa_stream* stream = pa_stream_new(m_context, "Recording (listening)", &spec, nullptr);
+    pa_stream* stream = pa_stream_new(m_context, "Recording (listening)", &sampleSpec, nullptr);
     if (!stream)
         return fail(StreamRefused, ContextError(m_context));
     pa_stream_set_state_callback(stream, &PulseWaveRecorder::streamState, this);
@@ -650,18 +650,18 @@ int PulseWaveRecorder::WavePlayStart(const QString& path, int device, int buffer
                                 ? m_outputs.at(device).name.toUtf8()
                                 : QByteArray();
 
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = static_cast<uint32_t>(sf.samplerate);
-    spec.channels = static_cast<uint8_t>(sf.channels);
+    pa_sample_spec sampleSpec;
+    sampleSpec.format = PA_SAMPLE_FLOAT32NE;
+    sampleSpec.rate = static_cast<uint32_t>(sf.samplerate);
+    sampleSpec.channels = static_cast<uint8_t>(sf.channels);
     pa_channel_map map;
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+    pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_WAVEEX);
     // The buffer is given in the file's own bytes; the stream carries floats.
     const int fileFrameBytes = std::max(1, sf.channels * 2);
     const int frames = std::max(1, bufferBytes / fileFrameBytes);
 
     Lock lock(m_loop);
-    pa_stream* stream = pa_stream_new(m_context, "Playing", &spec, &map);
+    pa_stream* stream = pa_stream_new(m_context, "Playing", &sampleSpec, &map);
     if (!stream) {
         sf_close(file);
         return fail(StreamRefused, ContextError(m_context));
@@ -675,7 +675,7 @@ int PulseWaveRecorder::WavePlayStart(const QString& path, int device, int buffer
         this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = BytesFor(spec, frames * int(pa_frame_size(&spec)), kMinPlayBufferMs);
+    attr.tlength = BytesFor(sampleSpec, frames * int(pa_frame_size(&sampleSpec)), kMinPlayBufferMs);
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
