@@ -89,7 +89,7 @@ void ConversionJob::Run() {
     g_bJobError = false;
     m_errorShown = false;
     m_abort = false;
-    m_heldNext = false;
+    m_held.step = false;
     m_running = true;
     m_currentRow = 1;
     m_doneSourceSeconds = 0;
@@ -116,8 +116,8 @@ void ConversionJob::failBeforeStart(int row, const QString& text, const QString&
 void ConversionJob::NextItem() {
     m_advance->stop();
     // No item starts while the abort question is open.
-    if (m_asking) {
-        m_heldNext = true;
+    if (m_held.asking) {
+        m_held.step = true;
         return;
     }
     const int n = rows();
@@ -130,8 +130,8 @@ void ConversionJob::NextItem() {
     m_itemErrorText.clear();
     m_itemStarted = false;
     m_abortSent = false;
-    m_heldErrors.clear();
-    m_heldDone = false;
+    m_held.errors.clear();
+    m_held.done = false;
     emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(row).arg(n));
 
     const QString source = m_grid.CellText(row, COL_SOURCE);
@@ -294,8 +294,8 @@ void ConversionJob::OnProgress(double percent, double position, double fps) {
 void ConversionJob::OnError(int code, const QString& message) {
     if (!m_running || code == 6 || message.contains(QStringLiteral("Audio encoding failed")))
         return;
-    if (m_asking) {
-        m_heldErrors.append({code, message});
+    if (m_held.asking) {
+        m_held.errors.append({code, message});
         return;
     }
     // An item the user stopped reports nothing.
@@ -331,8 +331,8 @@ QString ConversionJob::ReportError(Messages& messages, int code, const QString& 
 void ConversionJob::OnDone() {
     if (!m_running || !m_itemStarted)
         return;
-    if (m_asking) {
-        m_heldDone = true;
+    if (m_held.asking) {
+        m_held.done = true;
         return;
     }
     ItemDone(false);
@@ -390,14 +390,10 @@ void ConversionJob::EndOfRun() {
 }
 
 bool ConversionJob::AskAbort(QWidget* owner) {
-    if (!m_running || m_abort || m_asking)
+    if (!m_running || m_abort || m_held.asking)
         return false;
-    m_asking = true;
-    const Messages::Answer answer =
-        m_messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner);
-    m_asking = false;
     // The run may have ended meanwhile (nothing is held then).
-    const bool abort = answer == Messages::Yes && m_running;
+    const bool abort = m_held.Ask(m_messages, owner) && m_running;
     if (abort)
         Abort();
     ReplayHeldEvents();
@@ -405,12 +401,8 @@ bool ConversionJob::AskAbort(QWidget* owner) {
 }
 
 void ConversionJob::ReplayHeldEvents() {
-    const QList<QPair<int, QString>> errors = std::exchange(m_heldErrors, {});
-    for (const auto& [code, message] : errors) OnError(code, message);
-    if (std::exchange(m_heldDone, false))
-        OnDone();
-    if (std::exchange(m_heldNext, false))
-        scheduleNext();
+    m_held.Replay([this](int code, const QString& message) { OnError(code, message); },
+                  [this] { OnDone(); }, [this] { scheduleNext(); });
 }
 
 void ConversionJob::Abort() {
@@ -421,7 +413,7 @@ void ConversionJob::Abort() {
     m_timer->stop();
     emit captionChanged(AppTitle());
     // An item that already ended (its done event waits) is not stopped.
-    if (m_itemStarted && !m_heldDone) {
+    if (m_itemStarted && !m_held.done) {
         m_abortSent = true;
         m_engine.Abort();
     } else if (!m_itemStarted) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldRunEvents.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -135,10 +137,7 @@ private:
     // The engine was told to stop the current item.
     bool m_abortSent = false;
     // The abort question is open; engine errors and the done event wait.
-    bool m_asking = false;
-    QList<QPair<int, QString>> m_heldErrors;
-    bool m_heldDone = false;
-    bool m_heldNext = false;
+    HeldRunEvents m_held;
     double m_position = 0;
     qint32 m_elapsed = 0;
     // For the whole list's time left: source seconds done and wall seconds

@@ -23,8 +23,8 @@ ToolJob::ToolJob(VideoEngine& engine, Messages& messages, QObject* parent)
     m_advance->setSingleShot(true);
     m_advance->setInterval(0);
     connect(m_advance, &QTimer::timeout, this, [this] {
-        if (m_asking) {
-            m_heldStep = true;
+        if (m_held.asking) {
+            m_held.step = true;
             return;
         }
         if (auto step = std::exchange(m_step, nullptr))
@@ -46,9 +46,9 @@ void ToolJob::beginRun() {
     m_abort = false;
     m_abortSent = false;
     m_converting = false;
-    m_heldDone = false;
-    m_heldStep = false;
-    m_heldErrors.clear();
+    m_held.done = false;
+    m_held.step = false;
+    m_held.errors.clear();
 }
 
 void ToolJob::endRun(bool endEvents) {
@@ -103,8 +103,8 @@ void ToolJob::startConversion(const QString& logText, double start, double secon
     m_spanSeconds = seconds;
     m_elapsed = 1;
     m_abortSent = false;
-    m_heldErrors.clear();
-    m_heldDone = false;
+    m_held.errors.clear();
+    m_held.done = false;
     m_converting = true;
     m_timer->start();
     m_engine.Start();
@@ -142,8 +142,8 @@ void ToolJob::onProgress(double percent, double position, double fps) {
 void ToolJob::onError(int code, const QString& message) {
     if (!m_converting || code == 6 || message.contains(QStringLiteral("Audio encoding failed")))
         return;
-    if (m_asking) {
-        m_heldErrors.append({code, message});
+    if (m_held.asking) {
+        m_held.errors.append({code, message});
         return;
     }
     if (m_abortSent)
@@ -158,8 +158,8 @@ void ToolJob::onError(int code, const QString& message) {
 void ToolJob::onDone() {
     if (!m_converting)
         return;
-    if (m_asking) {
-        m_heldDone = true;
+    if (m_held.asking) {
+        m_held.done = true;
         return;
     }
     m_converting = false;
@@ -181,13 +181,9 @@ void ToolJob::TimerTick() {
 }
 
 bool ToolJob::AskAbort(QWidget* owner) {
-    if (!m_running || m_abort || m_asking)
+    if (!m_running || m_abort || m_held.asking)
         return false;
-    m_asking = true;
-    const Messages::Answer answer =
-        m_messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner);
-    m_asking = false;
-    const bool abort = answer == Messages::Yes && m_running;
+    const bool abort = m_held.Ask(m_messages, owner) && m_running;
     if (abort)
         Abort();
     replayHeld();
@@ -195,12 +191,8 @@ bool ToolJob::AskAbort(QWidget* owner) {
 }
 
 void ToolJob::replayHeld() {
-    const QList<QPair<int, QString>> errors = std::exchange(m_heldErrors, {});
-    for (const auto& [code, message] : errors) onError(code, message);
-    if (std::exchange(m_heldDone, false))
-        onDone();
-    if (std::exchange(m_heldStep, false))
-        m_advance->start();
+    m_held.Replay([this](int code, const QString& message) { onError(code, message); },
+                  [this] { onDone(); }, [this] { m_advance->start(); });
 }
 
 void ToolJob::Abort() {
@@ -210,7 +202,7 @@ void ToolJob::Abort() {
     emit log(QStringLiteral("Aborted"));
     m_timer->stop();
     emit captionChanged(AppTitle());
-    if (m_converting && !m_heldDone) {
+    if (m_converting && !m_held.done) {
         m_abortSent = true;
         m_engine.Abort();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldRunEvents.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -109,10 +111,7 @@ private:
 
     QTimer* m_advance;
     std::function<void()> m_step;
-    bool m_asking = false;
-    bool m_heldDone = false;
-    bool m_heldStep = false;
-    QList<QPair<int, QString>> m_heldErrors;
+    HeldRunEvents m_held;
     double m_position = 0;
     double m_spanStart = 0;
     double m_spanSeconds = 0;

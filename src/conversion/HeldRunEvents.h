@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <utility>
+
+class QWidget;
+
+// While the question "Abort operation?" is open a run stands still: the
+// engine's error and done events and the run's next step wait here, and are
+// handed back, errors first, once the user has answered.
+struct HeldRunEvents {
+    bool asking = false;
+    QList<QPair<int, QString>> errors;
+    bool done = false;
+    bool step = false;
+
+    // Asks the question, holding events meanwhile; true when answered Yes.
+    bool Ask(Messages& messages, QWidget* owner) {
+        asking = true;
+        const Messages::Answer answer =
+            messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner);
+        asking = false;
+        return answer == Messages::Yes;
+    }
+
+    template <class OnError, class OnDone, class OnStep>
+    void Replay(OnError&& onError, OnDone&& onDone, OnStep&& onStep) {
+        const QList<QPair<int, QString>> held = std::exchange(errors, {});
+        for (const auto& [code, message] : held) onError(code, message);
+        if (std::exchange(done, false))
+            onDone();
+        if (std::exchange(step, false))
+            onStep();
+    }
+};
