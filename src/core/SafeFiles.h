@@ -112,6 +112,8 @@ public:
     // Makes the written content the file's. False when anything failed.
     bool commit();
     void cancel();
+    // Why the file could not be written (after open, write or commit failed).
+    QString errorString() const { return m_temporary.errorString(); }
 
 private:
     QString m_path;
