@@ -30,8 +30,8 @@
 #include "gavs_frmMain.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -173,19 +173,25 @@ void frmMain::MarkUnmarkAll() {
 void frmMain::MoveSelected(const QString& key) {
     const int rows = m_grid->Rows();
     const int selected = m_grid->SelectedRow();
+    int move = 0;
     if (key == QLatin1String("Move Up")) {
         if (rows > 0 && selected >= 2)
-            ReplaceRow(-1);
+            move = -1;
     } else if (key == QLatin1String("Move Down")) {
         if (rows > 0 && selected < rows)
-            ReplaceRow(1);
+            move = 1;
     } else if (key == QLatin1String("Move To First")) {
         if (rows >= 2)
-            ReplaceRow(1 - selected);
+            move = 1 - selected;
     } else if (key == QLatin1String("Move To Last")) {
         if (rows >= 2 && selected < rows)
-            ReplaceRow(rows - selected);
+            move = rows - selected;
     }
+    // A move saves the list; so does a move that has nowhere to go.
+    if (move != 0)
+        ReplaceRow(move);
+    else
+        SaveGridToFile();
 }
 
 void frmMain::OpenWindowCommand(const QString& key) {

@@ -62,22 +62,19 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
     AddFilesHooks hooks;
     hooks.askOwner = askOwner;
     hooks.columns = std::min(grid->Cols(), kItemColumns);
-    // The window is brought up to date a few times a second, not for every
-    // file: drawing costs more than probing a file.
+    // The window's texts are brought up to date a few times a second, not
+    // for every file: drawing them costs more than probing a file. Its events
+    // are served before every file, so that Cancel is seen at once.
     QElapsedTimer sinceShown;
     sinceShown.start();
-    bool first = true;
     hooks.beforeEach = [&](qsizetype, const QString&) {
-        if (first || sinceShown.elapsed() >= 40) {
-            QCoreApplication::processEvents();
-            sinceShown.restart();
-            first = false;
-        }
+        QCoreApplication::processEvents();
         return !stat.cancelled();
     };
     hooks.added = [&](qsizetype i, const QString& path) {
-        if (sinceShown.elapsed() < 40 && i + 1 < paths.size())
+        if (i > 0 && sinceShown.elapsed() < 40 && i + 1 < paths.size())
             return;
+        sinceShown.restart();
         stat.lblStat()->setText(QStringLiteral("Adding ") + path);
         stat.setWindowTitle(QStringLiteral("Adding ") + path);
         stat.cProgressBar1()->setValue(static_cast<int>(i) + 1);
