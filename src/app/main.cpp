@@ -33,8 +33,7 @@ std::function<std::unique_ptr<VideoEngine>()> EngineFactory() {
 // "vidtrove --convert": no window, no display, no platform plugin; the
 // toolkit's own chatter stays out of the report.
 int ConvertWithoutWindows(int argc, char** argv, const QStringList& arguments,
-                          const CommandLineRequest& request, QTextStream& out,
-                          QTextStream& err) {
+                          const CommandLineRequest& request, QTextStream& out, QTextStream& err) {
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));

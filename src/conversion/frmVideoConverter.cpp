@@ -197,11 +197,11 @@ void frmVideoConverter::runEnded(bool aborted, bool endEvents) {
     m_announcedRows = -1;
     if (endEvents) {
         const QString folder = m_txtToPath->currentText();
-        m_endEvents->DoEndEvents(chkPlaySound()->isChecked(),
-                                 chkOpenDestinationFolder()->isChecked(),
-                                 chkTurnOffComputer()->isChecked(),
-                                 [this, folder] { OpenOrTell(m_services, this, folder); }, false,
-                                 m_run->errorReported());
+        m_endEvents->DoEndEvents(
+            chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+            chkTurnOffComputer()->isChecked(),
+            [this, folder] { OpenOrTell(m_services, this, folder); }, false,
+            m_run->errorReported());
     }
     emit runFinished(aborted);
 }

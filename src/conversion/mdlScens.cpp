@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QSignalBlocker>
 
-
 namespace mdlScens {
 
 namespace {

@@ -78,8 +78,7 @@ void SaveWidthHeight(qint32 lWidth, qint32 lHeight) {
     s.SetRegistryValue(QStringLiteral("l_Height"), QString::number(lHeight), SettingsStore::REG_SZ);
 }
 
-void WriteInstallationOptions()
-{
+void WriteInstallationOptions() {
     SettingsStore s;
     s.KeyRoot = SettingsStore::ProgramKeyRoot();
     s.Subkey = QStringLiteral("General");

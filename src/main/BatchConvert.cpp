@@ -201,32 +201,32 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     ConversionRun job(*engine, messages);
     job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
     int converted = 0, skipped = 0, failed = 0;
-    QObject::connect(
-        &job, &ConversionRun::itemFinished,
-        [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
-            out << "[" << index << "/" << rows << "] " << job.item(index).item.source << ": ";
-            switch (outcome) {
-                case ConversionRun::ItemOutcome::Converted:
-                    ++converted;
-                    out << "converted to " << detail;
-                    break;
-                case ConversionRun::ItemOutcome::Skipped:
-                    ++skipped;
-                    if (detail.isEmpty())
-                        out << "skipped, " << job.OutputPath(index) << " exists";
-                    else
-                        out << "skipped: " << detail;
-                    break;
-                case ConversionRun::ItemOutcome::Failed:
-                    ++failed;
-                    out << "FAILED: " << detail;
-                    break;
-                case ConversionRun::ItemOutcome::Aborted:
-                    out << "aborted";
-                    break;
-            }
-            out << Qt::endl;
-        });
+    QObject::connect(&job, &ConversionRun::itemFinished,
+                     [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
+                         out << "[" << index << "/" << rows << "] " << job.item(index).item.source
+                             << ": ";
+                         switch (outcome) {
+                             case ConversionRun::ItemOutcome::Converted:
+                                 ++converted;
+                                 out << "converted to " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Skipped:
+                                 ++skipped;
+                                 if (detail.isEmpty())
+                                     out << "skipped, " << job.OutputPath(index) << " exists";
+                                 else
+                                     out << "skipped: " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Failed:
+                                 ++failed;
+                                 out << "FAILED: " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Aborted:
+                                 out << "aborted";
+                                 break;
+                         }
+                         out << Qt::endl;
+                     });
 
     QEventLoop loop;
     QObject::connect(&job, &Run::ended, &loop, &QEventLoop::quit);

@@ -202,8 +202,9 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     if (m_items.anyHeld() && key != m_items.path()) {
         if (QTreeWidgetItem* open = FindNode(m_items.path()))
             SelectNode(open);
-        refused(QStringLiteral("The list cannot be changed while its items are being "
-                               "converted. Open another list when the run has ended."));
+        refused(
+            QStringLiteral("The list cannot be changed while its items are being "
+                           "converted. Open another list when the run has ended."));
         return;
     }
     if (IsMainNode(key)) {

@@ -6,6 +6,7 @@
 #include "InstanceLink.h"
 #include "Messages.h"
 #include "Options.h"
+#include "PowerOff.h"
 #include "ProductIdentity.h"
 #include "ScriptRender.h"
 #include "Services.h"
@@ -13,7 +14,6 @@
 #include "Splash.h"
 #include "frmMain.h"
 #include "frmNotes.h"
-#include "PowerOff.h"
 
 #include <QApplication>
 #include <QDir>

@@ -28,7 +28,6 @@
 #include "mdlScens.h"
 
 #include <QApplication>
-#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -36,6 +35,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>

@@ -43,8 +43,7 @@ public:
         // The output file name of an item (its 1-based place in the run).
         std::function<QString(const ItemRecord& item, int index)> outputName;
         // The naming tokens of a tag text (may be empty: texts as they are).
-        std::function<QString(const QString& text, const ItemRecord& item, int index)>
-            expandTokens;
+        std::function<QString(const QString& text, const ItemRecord& item, int index)> expandTokens;
     };
     // The setup of a converting scenario: its settings, its file name pattern
     // and its format for the naming tokens.

@@ -69,8 +69,8 @@ inline constexpr char kSourceNotFound[] = "Source file not found.";
 struct ItemRecord {
     static constexpr int kNoIcon = -1;
 
-    int mark = kNoIcon;  // 1 `Inc`: ICON_MARKED or ICON_UNMARKED
-    int type = kNoIcon;  // 2 `Type`: ICON_VIDEO, ICON_AUDIO (or what a list held)
+    int mark = kNoIcon;       // 1 `Inc`: ICON_MARKED or ICON_UNMARKED
+    int type = kNoIcon;       // 2 `Type`: ICON_VIDEO, ICON_AUDIO (or what a list held)
     QString fileName;         // 3 the file's name as shown
     QString time;             // 4 the length, "H:MM:SS"
     QString size;             // 5 the file's size as text

@@ -467,8 +467,7 @@ QByteArray ItemsListBytes(const std::vector<ItemRecord>& items) {
     return QByteArray(out.bytes.data(), static_cast<qsizetype>(out.bytes.size()));
 }
 
-bool WriteItemsList(const std::vector<ItemRecord>& items, const QString& path,
-                    QString* error) {
+bool WriteItemsList(const std::vector<ItemRecord>& items, const QString& path, QString* error) {
     constexpr size_t kPiece = 1 << 20;
     AtomicFile file(path);
     auto fail = [&] {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-
 // Items-list files (".flst"): one tagged block per item, in grid order,
 //   <ITEM><Inc>1</Inc><Type>2</Type><Item Name>clip.avi</Item Name>...</ITEM>
 // written one after the other and followed by one CR LF (an empty list is a

@@ -182,7 +182,8 @@ void ItemsListModel::applyProgress(int row, const QString& text, bool percent) {
     item.sourceMissing = false;
     if (percent) {
         bool ok = false;
-        const double value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        const double value =
+            QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (!ok)
             return;
         item.percent = QString::number(value / 100.0, 'g', 15);
@@ -287,10 +288,10 @@ bool ItemsListModel::save() {
         return true;
     }
     m_unsaved = true;
-    m_saveError = QStringLiteral("The items list %1 could not be saved: %2")
-                      .arg(QDir::toNativeSeparators(m_path),
-                           error.isEmpty() ? QStringLiteral("the file could not be written.")
-                                           : error);
+    m_saveError =
+        QStringLiteral("The items list %1 could not be saved: %2")
+            .arg(QDir::toNativeSeparators(m_path),
+                 error.isEmpty() ? QStringLiteral("the file could not be written.") : error);
     emit saveFailed(m_saveError);
     return false;
 }

@@ -71,8 +71,7 @@ QString ListTimeLeft(const RunProgress& p) {
 }
 
 QString Fps(const RunProgress& p) {
-    return QStringLiteral("FPS:") +
-           QString::number(p.fps, 'f', p.fps == std::floor(p.fps) ? 0 : 1);
+    return QStringLiteral("FPS:") + QString::number(p.fps, 'f', p.fps == std::floor(p.fps) ? 0 : 1);
 }
 
 QString Caption(const RunProgress& p, const QString& current) {

@@ -27,8 +27,8 @@ struct RunProgress {
     // "Burning... please wait."); empty: "Total (k/n)".
     QString totalCaption;
     QString name;
-    int item = 0;   // the item, part or track under way, from 1; 0 before the first
-    int items = 0;  // how many the run goes through
+    int item = 0;         // the item, part or track under way, from 1; 0 before the first
+    int items = 0;        // how many the run goes through
     int itemPercent = 0;  // the item's whole percent, 0 to 100
     // The overall bar: its value, its maximum and the percent it shows.
     int overallValue = 0;

@@ -270,9 +270,8 @@ void JoinRun::finalConversion() {
     p.itemPercent = 0;
     publish();
     const QString target =
-        m_setup.destination +
-        ExpandJoinPattern(m_setup.pattern, m_setup.target.format(), now(),
-                          QLocale::system().dateFormat(QLocale::ShortFormat));
+        m_setup.destination + ExpandJoinPattern(m_setup.pattern, m_setup.target.format(), now(),
+                                                QLocale::system().dateFormat(QLocale::ShortFormat));
     const QString source = JoinedFile();
     if (askOverwrite(target) != Overwrite::Write)
         return;

@@ -6,10 +6,10 @@
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "ProductIdentity.h"
+#include "Run.h"
 #include "RunChoices.h"
 #include "Services.h"
 #include "TitleStrip.h"
-#include "Run.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
 #include "WindowHelpers.h"
@@ -137,11 +137,11 @@ void ToolWindow::runEnded(bool aborted, bool endEvents) {
     m_host.setCaption(AppTitle());
     if (endEvents) {
         const QString folder = m_txtToPath->currentText();
-        m_endEvents->DoEndEvents(chkPlaySound()->isChecked(),
-                                 chkOpenDestinationFolder()->isChecked(),
-                                 chkTurnOffComputer()->isChecked(),
-                                 [this, folder] { OpenOrTell(m_services, this, folder); },
-                                 false, m_run && m_run->errorReported());
+        m_endEvents->DoEndEvents(
+            chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+            chkTurnOffComputer()->isChecked(),
+            [this, folder] { OpenOrTell(m_services, this, folder); }, false,
+            m_run && m_run->errorReported());
     }
     emit runFinished(aborted);
 }

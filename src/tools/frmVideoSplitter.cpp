@@ -1,8 +1,8 @@
 #include "frmVideoSplitter.h"
 
-#include "ItemsListModel.h"
 #include "ItemRecord.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "RunChoices.h"

@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-
 namespace {
 struct ColumnSpec {
     const char* key;
