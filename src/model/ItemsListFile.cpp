@@ -607,7 +607,7 @@ ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& pro
     ItemsListContent content = ParseItemsList(QByteArrayView(read.bytes), progress);
     // Text without a single item block is no list this program wrote (a
     // list of no items is empty or a lone line end): it is left alone.
-    if (content.blocks == 0 && !read.bytes.trimmed().isEmpty() &&
+    if (content.items.empty() && !read.bytes.trimmed().isEmpty() &&
         !read.bytes.contains(QByteArrayView(kItemMark.data(), kItemMark.size())))
         content.error = QStringLiteral("The file %1 is not an items list: it holds no items.")
                             .arg(QDir::toNativeSeparators(path));

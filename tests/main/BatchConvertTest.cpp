@@ -240,4 +240,29 @@ TEST(BatchConvert, TheProgramAnswersHelpVersionAndConvert) {
     EXPECT_TRUE(QFileInfo::exists(env.path("out/clip.mp4"))) << text.toStdString();
 }
 
+// Converting needs no window system: from cron or over ssh, with a platform
+// named that cannot be reached, it converts all the same.
+TEST(BatchConvert, ConvertsWithAnUnreachableWindowSystemNamed) {
+    TestEnvironment env;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("clip.avi"), 1.0).isEmpty());
+    for (const char* platform : {"xcb", "wayland;xcb"}) {
+        SCOPED_TRACE(platform);
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", QLatin1String(platform));
+        environment.insert("DISPLAY", ":199");
+        environment.remove("WAYLAND_DISPLAY");
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(VIDTROVE_EXE),
+                {"--home", env.folder(), "--convert", env.path("clip.avi"), "--to", env.path("out"),
+                 "--overwrite", "yes"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString errors = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("platform plugin")) << errors.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(env.path("out/clip.mp4")));
+    }
+}
+
 }  // namespace

@@ -71,6 +71,39 @@ struct MainFixture {
     }
 };
 
+// A list that cannot be saved (its folder gone, a full disk) is said at once,
+// the items stay in the window, and Exit asks before they are lost.
+TEST(MainWindowCommands, AListThatCannotBeSavedIsToldAtOnceAndAtExit) {
+    MainFixture f;
+    const QString file = f.main->itemsLists()->OpenListPath();
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QDir(GetFolder(file)).removeRecursively());
+    f.env.messages.clear();
+    f.fill(2);
+    f.main->RunCommand("MarkUnmark All");
+    ASSERT_GE(f.env.messages.count(), 1);
+    EXPECT_TRUE(f.env.messages.texts().first().startsWith("The items list " + file +
+                                                          " could not be saved: "));
+    EXPECT_EQ(f.grid()->Rows(), 2);
+
+    // Exit: the last try fails too; No keeps the window and its items.
+    f.env.messages.clear();
+    f.env.messages.script << Messages::Yes << Messages::No;
+    EXPECT_FALSE(f.main->close());
+    ASSERT_EQ(f.env.messages.count(), 2);
+    EXPECT_TRUE(f.env.messages.texts().at(1).endsWith(
+        "Exit anyway? The changes to the list that could not be saved will be lost."));
+    EXPECT_EQ(f.grid()->Rows(), 2);
+
+    // With the folder back, Exit saves the list and asks nothing more.
+    QDir().mkpath(GetFolder(file));
+    f.env.messages.clear();
+    f.env.messages.script << Messages::Yes;
+    EXPECT_TRUE(f.main->close());
+    EXPECT_EQ(f.env.messages.count(), 1);
+    EXPECT_EQ(ReadItemsList(file).items.size(), 2u);
+}
+
 TEST(MainWindowLoad, ScenarioComboListsTheScenariosWithTheStoredOne) {
     MainFixture f;
     QComboBox* scens = f.main->mainScenarioCombo();
