@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     BenchHost host(services);
     gavs_frmMain creator(services, host);
     creator.show();
-    AddVideoFilesToList(clips, creator.cGrid1(), &creator, host.mainEngine(), services, nullptr);
+    AddVideoFilesToList(clips, creator.cGrid1(), &creator, host.mainEngine(), services);
     const QStringList effects = {
         QStringLiteral("Crop (videoclip, 16, 8, -16, -8)"),
         QStringLiteral("Subtitle (videoclip, \"Vidtrove\", x=40, y=120, size=48)"),

@@ -3,7 +3,7 @@
 // again. Prints each of three runs and the medians.
 #include "BenchCommon.h"
 #include "BenchHost.h"
-#include "ItemsGridModel.h"
+#include "ItemRecord.h"
 #include "ItemsListFile.h"
 #include "Options.h"
 #include "ProductIdentity.h"
@@ -18,35 +18,35 @@
 namespace {
 
 // Items as the add routine makes them for clips in `media`.
-void FillList(ItemsGridModel& grid, int count, const QString& media) {
+std::vector<ItemRecord> FillList(int count, const QString& media) {
     std::vector<ItemRecord> items(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         ItemRecord& item = items[static_cast<size_t>(i)];
         const QString name = QStringLiteral("holiday clip %1.mp4").arg(i, 6, 10, QLatin1Char('0'));
-        item.icon(COL_INC) = ICON_MARKED;
-        item.icon(COL_TYPE) = ICON_VIDEO;
-        item.cell(COL_FILE) = name;
-        item.cell(COL_TIME) = QStringLiteral("0:03:25");
-        item.cell(COL_SIZE) = QStringLiteral("48.2 MB");
-        item.cell(COL_RANGE) = QStringLiteral("All");
-        item.cell(COL_PROGRESS) = QStringLiteral("Ready.");
-        item.cell(COL_SOURCE) = media + name;
-        item.cell(COL_RANGE_ALL) = QStringLiteral("1");
-        item.cell(COL_FILE_INFO) = QStringLiteral(
-            "Video: h264, 1920x1080, 29.97 fps\r\nAudio: aac, 48000 Hz, 192 kb/s, STEREO");
-        item.cell(COL_TAG_TITLE) = QStringLiteral("Holiday");
-        item.cell(COL_TAG_AUTH) = QStringLiteral("Me");
-        item.cell(COL_FILEPROP_VIDEO_CODEC) = QStringLiteral("h264");
-        item.cell(COL_FILEPROP_VIDEO_RESOLUTION) = QStringLiteral("1920x1080");
-        item.cell(COL_FILEPROP_VIDEO_FPS) = QStringLiteral("29.97 fps");
-        item.cell(COL_FILEPROP_VIDEO_BITRATE) = QStringLiteral("1856 kb/s");
-        item.cell(COL_FILEPROP_VIDEO_AUDIO_CODEC) = QStringLiteral("aac");
-        item.cell(COL_FILEPROP_VIDEO_AUDIO_SAMPLE) = QStringLiteral("48000 Hz");
-        item.cell(COL_FILEPROP_VIDEO_AUDIO_BITRATE) = QStringLiteral("192 kb/s");
-        item.cell(COL_FILEPROP_VIDEO_AUDIO_CHANNELS) = QStringLiteral("2");
-        item.cell(COL_PERCENT) = QStringLiteral("0");
+        item.setIcon(COL_INC, ICON_MARKED);
+        item.setIcon(COL_TYPE, ICON_VIDEO);
+        item.setText(COL_FILE, name);
+        item.setText(COL_TIME, QStringLiteral("0:03:25"));
+        item.setText(COL_SIZE, QStringLiteral("48.2 MB"));
+        item.setText(COL_RANGE, QStringLiteral("All"));
+        item.setText(COL_PROGRESS, QStringLiteral("Ready."));
+        item.setText(COL_SOURCE, media + name);
+        item.setText(COL_RANGE_ALL, QStringLiteral("1"));
+        item.setText(COL_FILE_INFO, QStringLiteral(
+            "Video: h264, 1920x1080, 29.97 fps\r\nAudio: aac, 48000 Hz, 192 kb/s, STEREO"));
+        item.setText(COL_TAG_TITLE, QStringLiteral("Holiday"));
+        item.setText(COL_TAG_AUTH, QStringLiteral("Me"));
+        item.setText(COL_FILEPROP_VIDEO_CODEC, QStringLiteral("h264"));
+        item.setText(COL_FILEPROP_VIDEO_RESOLUTION, QStringLiteral("1920x1080"));
+        item.setText(COL_FILEPROP_VIDEO_FPS, QStringLiteral("29.97 fps"));
+        item.setText(COL_FILEPROP_VIDEO_BITRATE, QStringLiteral("1856 kb/s"));
+        item.setText(COL_FILEPROP_VIDEO_AUDIO_CODEC, QStringLiteral("aac"));
+        item.setText(COL_FILEPROP_VIDEO_AUDIO_SAMPLE, QStringLiteral("48000 Hz"));
+        item.setText(COL_FILEPROP_VIDEO_AUDIO_BITRATE, QStringLiteral("192 kb/s"));
+        item.setText(COL_FILEPROP_VIDEO_AUDIO_CHANNELS, QStringLiteral("2"));
+        item.setText(COL_PERCENT, QStringLiteral("0"));
     }
-    grid.AppendItems(std::move(items));
+    return items;
 }
 
 }  // namespace
@@ -67,10 +67,9 @@ int main(int argc, char** argv) {
 
     std::fprintf(stderr, "making %d source files and the list...\n", count);
     {
-        ItemsGridModel grid;
-        FillList(grid, count, media);
-        for (int r = 1; r <= count; ++r) {
-            QFile f(grid.item(r).cell(COL_SOURCE));
+        const std::vector<ItemRecord> grid = FillList(count, media);
+        for (const ItemRecord& item : grid) {
+            QFile f(item.source);
             f.open(QIODevice::WriteOnly);
         }
         if (!WriteItemsList(grid, folder + QStringLiteral("bench.flst")))

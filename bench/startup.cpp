@@ -25,25 +25,22 @@ int main(int argc, char** argv) {
         Bench::Say("could not make the clip");
         return 1;
     }
-    ItemsGrid grid;
-    grid.AddItemColumns();
     std::vector<ItemRecord> records(static_cast<size_t>(items));
     for (int i = 0; i < items; ++i) {
         ItemRecord& r = records[static_cast<size_t>(i)];
-        r.icon(COL_INC) = ICON_MARKED;
-        r.icon(COL_TYPE) = ICON_VIDEO;
-        r.cell(COL_FILE) = QStringLiteral("clip %1.avi").arg(i);
-        r.cell(COL_TIME) = QStringLiteral("0:00:02");
-        r.cell(COL_SIZE) = QStringLiteral("80.5 KB");
-        r.cell(COL_PROGRESS) = QStringLiteral("Ready.");
-        r.cell(COL_SOURCE) = clip;
-        r.cell(COL_RANGE) = QStringLiteral("All");
-        r.cell(COL_RANGE_ALL) = QStringLiteral("1");
-        r.cell(COL_FILE_INFO) = QStringLiteral("Video: mpeg4, 160x120, 25\r\nAudio: , , , MONO");
-        r.cell(COL_PERCENT) = QStringLiteral("0");
+        r.setIcon(COL_INC, ICON_MARKED);
+        r.setIcon(COL_TYPE, ICON_VIDEO);
+        r.setText(COL_FILE, QStringLiteral("clip %1.avi").arg(i));
+        r.setText(COL_TIME, QStringLiteral("0:00:02"));
+        r.setText(COL_SIZE, QStringLiteral("80.5 KB"));
+        r.setText(COL_PROGRESS, QStringLiteral("Ready."));
+        r.setText(COL_SOURCE, clip);
+        r.setText(COL_RANGE, QStringLiteral("All"));
+        r.setText(COL_RANGE_ALL, QStringLiteral("1"));
+        r.setText(COL_FILE_INFO, QStringLiteral("Video: mpeg4, 160x120, 25\r\nAudio: , , , MONO"));
+        r.setText(COL_PERCENT, QStringLiteral("0"));
     }
-    grid.gridModel()->AppendItems(std::move(records));
-    const QByteArray listBytes = ItemsListBytes(*grid.gridModel());
+    const QByteArray listBytes = ItemsListBytes(records);
 
     AnsweringMessages messages;
     std::vector<double> times;

@@ -246,7 +246,3 @@ bool IsAviSynthInstalled() {
     store.Subkey = QString();
     return !store.GetRegistryValue(QString()).toString().isEmpty();
 }
-
-QString GetWindowsFolder() {
-    return QStringLiteral("/usr/share/sounds");
-}

@@ -57,7 +57,3 @@ void SavePathHistory(const QString& current);
 // True when the default value of HKEY_LOCAL_MACHINE\SOFTWARE\AviSynth is a
 // non-empty text.
 bool IsAviSynthInstalled();
-
-// The system's sound folder (the counterpart of the Windows folder for the
-// sound option).
-QString GetWindowsFolder();

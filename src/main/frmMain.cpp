@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -322,6 +323,8 @@ void frmMain::buildTreeColumn() {
     m_picResizer = new QWidget(m_client);
     m_picResizer->setObjectName(QStringLiteral("picResizer"));
     m_picResizer->setCursor(Qt::SizeHorCursor);
+    // Dragged and dropped on the tree, the grid or the bottom panel.
+    m_picResizer->installEventFilter(this);
     m_treeLeft = 0;
     m_treeWidth = 2535;
     m_treeVisible = true;
@@ -649,5 +652,17 @@ void frmMain::Unload() {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_client && event->type() == QEvent::Resize)
         Form_Resize();
+    if (watched == m_picResizer && event->type() == QEvent::MouseButtonRelease) {
+        // The splitter bar is dropped where the button comes up: on the
+        // tree, the grid or the bottom panel, at x inside that control.
+        const QPoint at = m_client->mapFromGlobal(
+            static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        for (QWidget* target : {m_cTreeView1, static_cast<QWidget*>(m_grid), m_picButtom}) {
+            if (target && target->isVisible() && target->geometry().contains(at)) {
+                SplitterDropped(target, PixelsToTwipsX(at.x() - target->x()));
+                break;
+            }
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -71,7 +71,6 @@ private:
     void startReader(bool capture);
     // Asks the reader to finish; it lives on until it has.
     void retire(QProcess* reader, bool capture);
-    void readerFinished(QProcess* reader, bool capture, bool retired);
     void readFrames();
     bool prepareCamera();
     // False (and CaptureError) when no camera is connected.

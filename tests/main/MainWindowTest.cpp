@@ -436,6 +436,25 @@ TEST(MainWindowLayout, FormulasPlaceThePanels) {
     EXPECT_EQ(TreeWidthAfterSplitterDrop(false, 300, 0, 2535), 2775);
 }
 
+// With the lists tree shown, the splitter bar dragged onto the grid widens
+// the tree by where it was dropped.
+TEST(MainWindowLayout, TheSplitterBarDroppedOnTheGridWidensTheTree) {
+    MainFixture f;
+    ProductIdentity.ShowListTitle = 1;
+    f.main->show();
+    f.main->Form_Resize();
+    auto* bar = f.main->findChild<QWidget*>("picResizer");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    const int gridLeft = f.grid()->x();
+    const QPoint dropAt = f.grid()->pos() + QPoint(TwipsToPixelsX(600), 40);
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(2, 10));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFrom(bar->parentWidget(), dropAt));
+    // 600 twips into the grid: the tree grows by 600 - 60.
+    EXPECT_NEAR(f.grid()->x() - gridLeft, TwipsToPixelsX(540), 2);
+    FillProductIdentity();
+}
+
 TEST(MainWindowLayout, WindowAppliesTheLayoutAndStoredSize) {
     MainFixture f;
     // No stored size: 14205 x 7935 twips.
