@@ -251,6 +251,7 @@ void JobWindow::ShowProgress(const RunProgress& p) {
 void JobWindow::ShowIdle(int items) {
     RunProgress idle;
     idle.items = items;
+    idle.itemSecondsLeft = 0;
     ShowProgress(idle);
     setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
 }

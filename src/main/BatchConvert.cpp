@@ -17,10 +17,13 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <atomic>
 #include <csignal>
 
@@ -70,6 +73,59 @@ private:
 
     QTextStream& m_err;
     bool m_overwrite;
+};
+
+// The live progress line on a terminal: rewritten in place, never longer
+// than the terminal is wide, cleared before the item's own line.
+class ProgressLine {
+public:
+    explicit ProgressLine(QTextStream& out) : m_out(out) {
+        auto* file = qobject_cast<QFile*>(out.device());
+        m_terminal = file && file->handle() >= 0 && ::isatty(file->handle());
+        if (m_terminal) {
+            winsize size{};
+            if (::ioctl(file->handle(), TIOCGWINSZ, &size) == 0 && size.ws_col > 10)
+                m_width = size.ws_col - 1;
+        }
+    }
+    bool terminal() const { return m_terminal; }
+
+    void show(const RunProgress& p, int items, const QString& name) {
+        if (!m_terminal || !p.running || p.item < 1)
+            return;
+        QString line =
+            QStringLiteral("[%1/%2] %3 %4 %")
+                .arg(p.item)
+                .arg(items)
+                .arg(RunTexts::ShortName(name), QString::number(p.itemPercent).rightJustified(3));
+        if (p.fps > 0)
+            line += QStringLiteral("  ") + RunTexts::Fps(p);
+        if (p.itemSecondsLeft >= 0)
+            line += QStringLiteral("  item ") +
+                    SecondsAsTimeString(static_cast<qint32>(p.itemSecondsLeft)) +
+                    QStringLiteral(" left");
+        if (p.listSecondsLeft >= 0)
+            line += QStringLiteral("  list ") +
+                    SecondsAsTimeString(static_cast<qint32>(p.listSecondsLeft)) +
+                    QStringLiteral(" left");
+        line = line.left(m_width);
+        if (line == m_shown)
+            return;
+        m_out << '\r' << line.leftJustified(m_shown.size()) << Qt::flush;
+        m_shown = line;
+    }
+    void clear() {
+        if (!m_terminal || m_shown.isEmpty())
+            return;
+        m_out << '\r' << QString(m_shown.size(), QLatin1Char(' ')) << '\r' << Qt::flush;
+        m_shown.clear();
+    }
+
+private:
+    QTextStream& m_out;
+    bool m_terminal = false;
+    int m_width = 79;
+    QString m_shown;
 };
 
 QString absolute(const QString& path) {
@@ -201,6 +257,13 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     ConversionRun job(*engine, messages);
     job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
     int converted = 0, skipped = 0, failed = 0;
+    // On a terminal a live line shows where the run stands; elsewhere (a
+    // file, a pipe) only the line of each item is printed.
+    ProgressLine progressLine(out);
+    QObject::connect(&job, &Run::progressChanged, [&](const RunProgress& p) {
+        if (p.item >= 1 && p.item <= job.items())
+            progressLine.show(p, rows, GetFileName(job.item(p.item).item.source));
+    });
     QObject::connect(&job, &ConversionRun::itemFinished,
                      [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
                          out << "[" << index << "/" << rows << "] " << job.item(index).item.source
@@ -250,6 +313,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     if (job.running())
         loop.exec();
     watch.stop();
+    progressLine.clear();
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
 #ifdef SIGHUP

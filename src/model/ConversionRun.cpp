@@ -244,8 +244,12 @@ void ConversionRun::abortOther() {
 
 double ConversionRun::laterSeconds() const {
     double later = 0;
-    for (int index = m_current + 1; index <= items(); ++index)
-        later += item(index).item.secondsToConvert();
+    for (int index = m_current + 1; index <= items(); ++index) {
+        const double seconds = item(index).item.secondsToConvert();
+        if (seconds <= 0)
+            return -1;  // a length not known: no figure for the run
+        later += seconds;
+    }
     return later;
 }
 

@@ -261,26 +261,39 @@ double Run::spanDoneSeconds() const {
     return qBound(0.0, m_position - m_spanStart, qMax(0.0, m_spanSeconds));
 }
 
+namespace {
+// No figure before a conversion has run a few seconds and made progress: its
+// first moments (starting the converter, opening the files) say little of its
+// speed.
+constexpr qint32 kSecondsBeforeEstimate = 3;
+}  // namespace
+
 qint64 Run::itemSecondsLeft() const {
+    // A length that is not known gives no figure (not zero).
+    if (!m_converting || m_spanSeconds <= 0)
+        return -1;
     const double done = spanDoneSeconds();
-    if (done <= 0)
-        return 0;
+    if (done <= 0 || m_elapsed < kSecondsBeforeEstimate)
+        return -1;
     return qMax<qint64>(0, std::llround(m_elapsed / done * (m_spanSeconds - done)));
 }
 
 qint64 Run::listSecondsLeft() const {
     const double later = laterSeconds();
-    if (later < 0)
+    if (later < 0 || (m_converting && m_spanSeconds <= 0))
         return -1;
     // Source seconds per wall second over the whole run so far.
     const double done = m_doneSourceSeconds + spanDoneSeconds();
     const double wall = static_cast<double>(m_doneWallSeconds + (m_converting ? m_elapsed : 0));
-    if (done <= 0 || wall <= 0)
+    if (done <= 0 || wall < kSecondsBeforeEstimate)
         return -1;
     const double speed = done / wall;
-    // Before the conversion reports progress its own figure is not known yet.
-    const double item = spanDoneSeconds() > 0 ? static_cast<double>(itemSecondsLeft())
-                                              : (m_converting ? m_spanSeconds / speed : 0.0);
+    // Before the conversion under way can be measured on its own, the run's
+    // speed stands for it.
+    const qint64 own = itemSecondsLeft();
+    const double item = own >= 0       ? static_cast<double>(own)
+                        : m_converting ? (m_spanSeconds - spanDoneSeconds()) / speed
+                                       : 0.0;
     return std::llround(item + later / speed);
 }
 

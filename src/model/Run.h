@@ -94,7 +94,8 @@ protected:
     // does (the joiner's file join) or moves it to its end.
     virtual void abortOther() {}
     // Source seconds still to convert after the conversion under way; -1
-    // when the run has no list of its own (then it shows no list time left).
+    // when that is not known (the run has no list of its own, or a length is
+    // not known): then no list time left is shown.
     virtual double laterSeconds() const { return -1; }
 
     // Starts the run: flags cleared, the run marked as going.

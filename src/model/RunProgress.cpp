@@ -61,6 +61,9 @@ QString clock(qint64 seconds) {
 }  // namespace
 
 QString TimeLeft(const RunProgress& p) {
+    // No figure while it is not known.
+    if (p.itemSecondsLeft < 0)
+        return QStringLiteral("Time Left: ");
     return QStringLiteral("Time Left: ") + clock(p.itemSecondsLeft);
 }
 

@@ -53,7 +53,7 @@ QString TotalCaption(const RunProgress& p);
 // The item's bar text: "38 %".
 QString ItemBarText(const RunProgress& p);
 QString OverallBarText(const RunProgress& p);
-// "Time Left: h:mm:ss" for the item.
+// "Time Left: h:mm:ss" for the item; no figure while it is not known.
 QString TimeLeft(const RunProgress& p);
 // "List: h:mm:ss left", or nothing while the run's time left is not known.
 QString ListTimeLeft(const RunProgress& p);

@@ -389,7 +389,7 @@ TEST(ConversionRun, AbortMidItemLeavesNoOutputAndNoEvents) {
     ASSERT_TRUE(f.start());
     ASSERT_TRUE(progress.wait(20000));
     // The time left of the item and of the whole list follow every second.
-    for (int tick = 0; tick < 10 && f.record.last.listSecondsLeft < 0; ++tick) QTest::qWait(300);
+    for (int tick = 0; tick < 30 && f.record.last.listSecondsLeft < 0; ++tick) QTest::qWait(300);
     EXPECT_GE(f.record.last.itemSecondsLeft, 0);
     EXPECT_GT(f.record.last.listSecondsLeft, f.record.last.itemSecondsLeft);
     f.env.messages.script.enqueue(Messages::Yes);

@@ -240,6 +240,51 @@ TEST(BatchConvert, TheProgramAnswersHelpVersionAndConvert) {
     EXPECT_TRUE(QFileInfo::exists(env.path("out/clip.mp4"))) << text.toStdString();
 }
 
+// On a terminal a live line shows the item, its percent and the time left;
+// into a file or a pipe only the line of each item is written.
+TEST(BatchConvert, ALiveProgressLineOnATerminalOnly) {
+    TestEnvironment env;
+    // Noise that takes the encoder a few seconds.
+    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i",
+                                      "nullsrc=s=640x360:d=6,geq=random(1)*255:128:128", "-c:v",
+                                      "mpeg4", "-q:v", "2", "file:" + env.path("clip.avi")}));
+    const QStringList command = {QStringLiteral(VIDTROVE_EXE),
+                                 "--home",
+                                 env.folder(),
+                                 "--convert",
+                                 env.path("clip.avi"),
+                                 "--to",
+                                 env.path("out"),
+                                 "--overwrite",
+                                 "yes"};
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    {
+        // Through a pseudo-terminal (script runs the program on one).
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        QStringList quoted;
+        for (const QString& word : command) quoted << "'" + word + "'";
+        p.start("script", {"-qefc", quoted.join(' '), "/dev/null"});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString shown = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("\r[1/1] clip.avi ")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(" %  FPS:")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(" left")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("converted to " + env.path("out/clip.mp4")));
+    }
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(command.first(), command.mid(1));
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString written = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_FALSE(written.contains('\r')) << written.toStdString();
+        EXPECT_TRUE(written.contains("converted to "));
+    }
+}
+
 // Converting needs no window system: from cron or over ssh, with a platform
 // named that cannot be reached, it converts all the same.
 TEST(BatchConvert, ConvertsWithAnUnreachableWindowSystemNamed) {
