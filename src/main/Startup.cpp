@@ -23,6 +23,18 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+// How long a later start looks for the socket of the program that holds the
+// application folder, and how much of a refused path it shows.
+constexpr int kSocketWaitMs = 5000;
+constexpr int kShownPathCharacters = 200;
+}  // namespace
+
 Startup::Startup(Services& services) : m_services(services) {}
 
 Startup::~Startup() = default;
@@ -95,13 +107,22 @@ void Startup::PrepareEnvironment(const QStringList& arguments) {
 frmMain* Startup::Run(const QStringList& arguments) {
     // 1. Identity and format table.
     FillProductIdentity();
-    // A program already running for this application folder takes the files.
+    // The application folder is claimed before anything else, so that two
+    // starts never both open a window on it: a program already running (or
+    // still starting) for it takes this start's files instead.
     const QString appFolder = ResolveAppFolder(arguments);
-    const QStringList files = AbsoluteFiles(ParseCommandLine(arguments).files);
-    if (InstanceLink::HandOver(appFolder, files)) {
-        m_exitCode = 0;
+    QStringList tooLong;
+    const QStringList files = AbsoluteFiles(ParseCommandLine(arguments).files, &tooLong);
+    for (const QString& file : tooLong)
+        std::fprintf(stderr, "vidtrove: cannot add %s...: %s\n",
+                     qPrintable(file.left(kShownPathCharacters)), std::strerror(ENAMETOOLONG));
+    m_link = std::make_unique<InstanceLink>();
+    // Queued by the link: files handed over while this start is still busy
+    // wait for the window.
+    QObject::connect(m_link.get(), &InstanceLink::FilesHandedOver, m_link.get(),
+                     [this](const QStringList& handed) { TakeFiles(handed); });
+    if (!claimAppFolder(appFolder, files))
         return nullptr;
-    }
     PrepareEnvironment(arguments);
 
     // 2. The settings file must be readable and hold the settings root.
@@ -164,20 +185,52 @@ frmMain* Startup::Run(const QStringList& arguments) {
         m_main->hide();
     }
 
-    // 11. Later starts hand their files to this window; this start's own
-    // files go into the open items list.
-    m_link = std::make_unique<InstanceLink>();
-    m_link->Listen(appFolder);
-    QObject::connect(m_link.get(), &InstanceLink::FilesHandedOver, m_main.get(),
-                     [this](const QStringList& handed) { TakeFiles(handed); });
+    // 11. This start's own files go into the open items list; later starts
+    // hand theirs to this window (those handed over meanwhile follow from the
+    // event loop).
+    m_ready = true;
     if (!files.isEmpty())
         m_main->AddFilesToList(files);
+    for (const QStringList& handed : std::exchange(m_pending, {}))
+        QTimer::singleShot(0, m_main.get(), [this, handed] { TakeFiles(handed); });
+    // Starts made while this program ends open a window of their own.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_link.get(), &InstanceLink::Release);
     return m_main.get();
 }
 
+bool Startup::claimAppFolder(const QString& appFolder, const QStringList& files) {
+    // Twice: the program holding the folder may end just as this one asks.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QString why;
+        switch (m_link->Claim(appFolder, &why)) {
+            case InstanceLink::Claimed:
+                return true;
+            case InstanceLink::Alone:
+                std::fprintf(stderr,
+                             "vidtrove: %s; later starts for this folder will open windows of "
+                             "their own\n",
+                             qPrintable(why));
+                return true;
+            case InstanceLink::Running:
+                // It may be starting itself: its socket follows its lock.
+                if (InstanceLink::HandOver(appFolder, files, kSocketWaitMs)) {
+                    m_exitCode = 0;
+                    return false;
+                }
+                break;
+        }
+    }
+    std::fprintf(stderr, "vidtrove: the program running for %s does not answer\n",
+                 qPrintable(appFolder));
+    m_exitCode = 1;
+    return false;
+}
+
 void Startup::TakeFiles(const QStringList& files) {
-    if (!m_main)
+    if (!m_main || !m_ready) {
+        m_pending << files;
         return;
+    }
     // Not under an open dialog (a run, a question): the files wait for it.
     if (QApplication::activeModalWidget()) {
         QTimer::singleShot(500, m_main.get(), [this, files] { TakeFiles(files); });

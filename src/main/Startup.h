@@ -16,10 +16,12 @@ public:
 
     // Runs the sequence for the command line `arguments` (program name first).
     // Answers the main window, or null when the program must end (the
-    // settings root is missing; exitCode() is then non-zero; or the files of
-    // the command line went to the program already running for the same
-    // application folder, exit code 0). Files on the command line are added
-    // to the open items list; later starts hand theirs over to this one.
+    // settings root is missing, or the program holding the application folder
+    // does not answer: exitCode() is then non-zero; or the files of the
+    // command line went to the program already running, or still starting,
+    // for the same application folder: exit code 0). The folder is claimed
+    // first of all. Files on the command line are added to the open items
+    // list; later starts hand theirs over to this one.
     frmMain* Run(const QStringList& arguments);
 
     int exitCode() const { return m_exitCode; }
@@ -41,11 +43,18 @@ public:
     static void InstallShippedFiles();
 
 private:
-    // Files handed over by a later start: added when no dialog is open.
+    // Claims the application folder for this program; false (with the exit
+    // code set) when the files went to the program that holds it, or it does
+    // not answer.
+    bool claimAppFolder(const QString& appFolder, const QStringList& files);
+    // Files handed over by a later start: added when the window has loaded
+    // and no dialog is open.
     void TakeFiles(const QStringList& files);
 
     Services& m_services;
     std::unique_ptr<frmMain> m_main;
     std::unique_ptr<InstanceLink> m_link;
+    bool m_ready = false;  // the main window has loaded
+    QList<QStringList> m_pending;
     int m_exitCode = 0;
 };

@@ -11,6 +11,7 @@
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "UserSettings.h"
+#include "VideoEngine.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,10 +27,18 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
 
 QStringList argsFor(const TestEnvironment& env, QStringList extra = {}) {
     return QStringList{QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()} + extra;
@@ -92,6 +102,102 @@ TEST(Startup, FilesOfTheCommandLineAndOfALaterStartLandInTheOpenList) {
     main->hide();
     startup.reset();
     EXPECT_FALSE(InstanceLink::HandOver(AppFolder(), {}));
+}
+
+// "vidtrove FILE..." while the program shows the "Cannot add" box for one of
+// them: the box stays open after the second start has gone, and the first
+// program lives on and adds the other file.
+TEST(Startup, HandedFilesWithOneRefusedWhileTheBoxIsOpen) {
+    TestEnvironment env;
+    TestMedia::AudioOnly(env.path("good.wav"), 1);
+    writeFile(env.path("notes.txt"), "not media");
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+
+    QProcess second;
+    second.setWorkingDirectory(env.folder());
+    // The user reads the box until long after the second start has ended.
+    // (a box's own event loop, as a modal box runs it)
+    env.messages.whileAsked = [&](const QString&) {
+        QEventLoop box;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (second.state() == QProcess::NotRunning)
+                QTimer::singleShot(200, &box, &QEventLoop::quit);
+        });
+        poll.start(50);
+        QTimer::singleShot(20000, &box, &QEventLoop::quit);
+        box.exec();
+        EXPECT_EQ(second.state(), QProcess::NotRunning);
+    };
+    env.messages.script.enqueue(Messages::Ok);
+    second.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), "notes.txt", "good.wav"});
+    ItemsGrid* grid = main->cGrid1();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.state() == QProcess::NotRunning && grid->Rows() == 1; }, 30000))
+        << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(grid->CellText(1, COL_SOURCE), env.path("good.wav"));
+    ASSERT_EQ(env.messages.count(), 1);
+    EXPECT_TRUE(env.messages.shown[0].text.startsWith("Cannot add: \n" + env.path("notes.txt")));
+    main->hide();
+}
+
+// A start made while the first one is still starting (here: while it builds
+// its main window) waits for it and hands its file over instead of opening a
+// second window on the same lists.
+TEST(Startup, ASecondStartDuringStartUpHandsItsFilesOver) {
+    TestEnvironment env;
+    const QString during = TestMedia::AudioOnly(env.path("during.wav"), 1);
+    QProcess second;
+    const auto engine = env.services.createEngine;
+    env.services.createEngine = [&] {
+        if (second.state() == QProcess::NotRunning) {
+            second.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), during});
+            EXPECT_TRUE(second.waitForStarted());
+            // Busy starting (no events) while the second start looks for it.
+            QThread::msleep(1500);
+        }
+        return engine();
+    };
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(second.state(), QProcess::NotRunning) << "the second start ended too early";
+    ItemsGrid* grid = main->cGrid1();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.state() == QProcess::NotRunning && grid->Rows() == 1; }, 30000))
+        << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(grid->CellText(1, COL_SOURCE), during);
+    main->hide();
+}
+
+// A path longer than the system takes is refused by the start that was
+// given it, as the system would refuse it; the others are handed over.
+TEST(Startup, APathTooLongForTheSystemIsRefusedByTheStartGivenIt) {
+    TestEnvironment env;
+    TestMedia::AudioOnly(env.path("short.wav"), 1);
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    QProcess second;
+    second.setWorkingDirectory(env.folder());
+    const QString tooLong = QString(5000, 'z') + ".wav";
+    second.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), tooLong, "short.wav"});
+    ItemsGrid* grid = main->cGrid1();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.state() == QProcess::NotRunning && grid->Rows() == 1; }, 30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("vidtrove: cannot add zzz")) << said.toStdString();
+    EXPECT_TRUE(said.contains("File name too long")) << said.toStdString();
+    EXPECT_LT(said.size(), 400);
+    EXPECT_EQ(grid->CellText(1, COL_SOURCE), env.path("short.wav"));
+    EXPECT_EQ(env.messages.count(), 0);
+    main->hide();
 }
 
 TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn) {
