@@ -69,6 +69,45 @@ void Startup::InstallShippedFiles() {
     }
 }
 
+void Startup::InstallSettings(const QString& settingsFile) {
+    const QString root = SettingsStore::ProgramKeyRoot();
+    const QString general = root + QStringLiteral("\\General");
+    const bool exists = QFileInfo::exists(settingsFile);
+    if (exists) {
+        // Done before, or a file that start-up will refuse: nothing to do.
+        SettingsStore store(settingsFile);
+        store.KeyRoot = root;
+        store.Subkey = QStringLiteral("General");
+        if (!store.KeyExists() ||
+            !store.GetRegistryValue(QLatin1String(kInstalledValue)).toString().isEmpty())
+            return;
+    }
+    QList<SettingsStore::InstalledValue> values = InstallationOptionValues();
+    QStringList keys;
+    // The engine renders effects scripts itself when ffmpeg has the filters
+    // they need; the key tells the effects creator so.
+    const QString aviSynth = QStringLiteral("SOFTWARE\\AviSynth");
+    if (EngineRendersScripts()) {
+        keys << aviSynth;
+        values.append({aviSynth, QString(), QStringLiteral("ffmpeg"), SettingsStore::REG_SZ});
+    }
+    values.append({general, QLatin1String(kInstalledValue), ProductIdentity.ProductBuildVersion,
+                   SettingsStore::REG_SZ});
+    if (!exists) {
+        SettingsStore::InstallSettingsFile(
+            settingsFile,
+            QStringList{root, general, root + QStringLiteral("\\Events"),
+                        root + QStringLiteral("\\IDv Tags"), root + QStringLiteral("\\Display")} +
+                keys,
+            values);
+    } else {
+        // An installation cut short (the program was killed during its first
+        // start): what is missing is added, nothing there is changed. The
+        // program's keys are not made again: a file without them is refused.
+        SettingsStore::CompleteInstallation(settingsFile, keys, values);
+    }
+}
+
 void Startup::PrepareEnvironment(const QStringList& arguments) {
     // The settings keys are named after the product.
     if (ProductIdentity.ProductName.isEmpty())
@@ -82,25 +121,7 @@ void Startup::PrepareEnvironment(const QStringList& arguments) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings);
     }
     SettingsStore::SetDefaultFile(settingsFile);
-    if (!QFileInfo::exists(settingsFile)) {
-        const QString root = SettingsStore::ProgramKeyRoot();
-        QStringList keys = {root, root + QStringLiteral("\\General"),
-                            root + QStringLiteral("\\Events"), root + QStringLiteral("\\IDv Tags"),
-                            root + QStringLiteral("\\Display")};
-        // The engine renders effects scripts itself when ffmpeg has the
-        // filters they need; the key tells the effects creator so.
-        const bool aviSynth = EngineRendersScripts();
-        if (aviSynth)
-            keys << QStringLiteral("SOFTWARE\\AviSynth");
-        const bool installed = SettingsStore::InstallSettingsFile(settingsFile, keys);
-        if (installed)
-            WriteInstallationOptions();
-        if (installed && aviSynth) {
-            SettingsStore avs;
-            avs.KeyRoot = QStringLiteral("SOFTWARE\\AviSynth");
-            avs.SetRegistryValue(QString(), QStringLiteral("ffmpeg"), SettingsStore::REG_SZ);
-        }
-    }
+    InstallSettings(settingsFile);
     InstallShippedFiles();
 }
 

@@ -9,6 +9,9 @@ class frmMain;
 struct Services;
 
 // The program entry's start-up sequence.
+// The settings value (under General) that marks a finished installation step.
+inline constexpr char kInstalledValue[] = "Installed";
+
 class Startup {
 public:
     explicit Startup(Services& services);
@@ -37,6 +40,13 @@ public:
     // the settings keys and the shipped files (scenarios, help, sound) copied
     // into the application folder where missing.
     static void PrepareEnvironment(const QStringList& arguments);
+
+    // The installation step on the settings file: on a first start (no file)
+    // the keys and the installation's values in one write; after a start that
+    // was cut short (no General\Installed value) whatever of them is missing,
+    // without changing what the file holds. Each installation ends by writing
+    // General\Installed (the build version).
+    static void InstallSettings(const QString& settingsFile);
 
     // Copies the shipped read-only files into the application folder where a
     // file of that name is missing; a user's file is never replaced.

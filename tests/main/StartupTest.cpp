@@ -200,6 +200,48 @@ TEST(Startup, APathTooLongForTheSystemIsRefusedByTheStartGivenIt) {
     main->hide();
 }
 
+// A first start killed after it had created the settings file: the next
+// start completes the installation and keeps what the user set meanwhile;
+// once complete, a key the user removed stays removed.
+TEST(Startup, AnInstallationCutShortIsCompletedAtTheNextStart) {
+    TestEnvironment env(false);
+    const QString root = SettingsStore::ProgramKeyRoot();
+    ASSERT_TRUE(SettingsStore::InstallSettingsFile(
+        env.settingsFile(),
+        {root, root + "\\General", root + "\\Events", root + "\\IDv Tags", root + "\\Display"}));
+    SettingsStore general;
+    general.KeyRoot = root;
+    general.Subkey = "General";
+    ASSERT_TRUE(general.SetRegistryValue("picTextColor", "255"));
+    ASSERT_FALSE(IsAviSynthInstalled());
+    {
+        Startup startup(env.services);
+        frmMain* main = startup.Run(argsFor(env));
+        ASSERT_NE(main, nullptr);
+        main->hide();
+    }
+    EXPECT_EQ(general.GetRegistryValue("picColor").toString(), QString::number(0xA06E46));
+    EXPECT_EQ(general.GetRegistryValue("picTextColor").toString(), "255");
+    EXPECT_TRUE(IsAviSynthInstalled());  // the effects creator does not warn
+    EXPECT_EQ(general.GetRegistryValue(kInstalledValue).toString(), "1.0.4");
+
+    // Removed by the user after a complete installation: not put back.
+    QFile f(env.settingsFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    const qsizetype at = text.indexOf("[HKEY_LOCAL_MACHINE\\SOFTWARE\\AviSynth]");
+    ASSERT_GE(at, 0);
+    text.truncate(at);
+    writeFile(env.settingsFile(), text);
+    ASSERT_FALSE(IsAviSynthInstalled());
+    Startup again(env.services);
+    frmMain* main = again.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsAviSynthInstalled());
+    main->hide();
+}
+
 TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn) {
     TestEnvironment env;
     {
