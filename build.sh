@@ -7,8 +7,25 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+    echo "usage: $0 run [program options] | test [ctest options] | package"
+}
+
 mode=${1:-run}
 shift || true
+# Asking for help, or a mode that does not exist, does nothing else.
+case "$mode" in
+run | test | package) ;;
+-h | --help | help)
+    usage
+    exit 0
+    ;;
+*)
+    echo "$0: unknown mode '$mode'" >&2
+    usage >&2
+    exit 2
+    ;;
+esac
 
 packages=(
     cmake ninja-build g++ pkg-config git
@@ -67,9 +84,5 @@ package)
     (cd build-deb && cpack -G DEB)
     version=$(sed -n 's/^project(Vidtrove VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
     tools/package/fresh-root-check.sh "build-deb/vidtrove_${version}_amd64.deb"
-    ;;
-*)
-    echo "usage: $0 run [program options] | test [ctest options] | package" >&2
-    exit 2
     ;;
 esac

@@ -49,6 +49,11 @@ QString Startup::CommandLine(const QStringList& arguments) {
         }
         if (a.startsWith(QLatin1String("--home=")) || a == QLatin1String("--full-edition"))
             continue;
+        // The toolkit's own options are the toolkit's.
+        if (const int length = ToolkitOptionLength(arguments, i)) {
+            i += length - 1;
+            continue;
+        }
         words << a;
     }
     return words.join(QLatin1Char(' '));

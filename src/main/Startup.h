@@ -31,7 +31,8 @@ public:
     frmMain* mainWindow() const { return m_main.get(); }
 
     // The program's own command line without the options that only choose
-    // folders and the edition ("--home DIR", "--full-edition"), joined by blanks as the system
+    // folders and the edition ("--home DIR", "--full-edition") and the
+    // toolkit's own ("-platform offscreen"), joined by blanks as the system
     // passes it.
     static QString CommandLine(const QStringList& arguments);
 

@@ -1,5 +1,6 @@
 #include "AppFolder.h"
 #include "Helpers.h"
+#include "ProductIdentity.h"
 #include "SafeFiles.h"
 #include "TestEnvironment.h"
 
@@ -282,6 +283,51 @@ TEST(TextFiles, LinksOutOfTheFolderAndSpecialFilesAreLeftAlone) {
     EXPECT_TRUE(WriteTextFile("new", error));
     EXPECT_TRUE(QFileInfo(error).isSymLink());
     EXPECT_EQ(readBytes(env.path("errors-today.txt")), "new\r\n");
+}
+
+// The desktop's base-folder rules: a relative $XDG_DATA_HOME or
+// $XDG_CONFIG_HOME is ignored (as if unset); an absolute one counts.
+TEST(AppFolder, RelativeBaseFoldersAreIgnored) {
+    FillProductIdentity();
+    const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME"),
+                     home = qgetenv("VIDTROVE_HOME");
+    qunsetenv("VIDTROVE_HOME");
+    const QString user = QDir::homePath();
+    const QString conf = "/" + ProductIdentity.MakerKey + "/Vidtrove.reg";
+    const struct {
+        const char* value;  // both variables; null: unset
+        QString appFolder, settingsFile, userSettings;
+    } cases[] = {
+        {nullptr, user + "/.local/share/Vidtrove/", user + "/.config" + conf, ""},
+        {"", user + "/.local/share/Vidtrove/", user + "/.config" + conf, ""},
+        {"rel/dir", user + "/.local/share/Vidtrove/", user + "/.config" + conf, user + "/.config"},
+        {"./x", user + "/.local/share/Vidtrove/", user + "/.config" + conf, user + "/.config"},
+        {"/abs/dir", "/abs/dir/Vidtrove/", "/abs/dir" + conf, ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            if (c.value)
+                qputenv(name, c.value);
+            else
+                qunsetenv(name);
+        }
+        const QStringList args = {"vidtrove"};
+        EXPECT_EQ(ResolveAppFolder(args), c.appFolder) << (c.value ? c.value : "unset");
+        EXPECT_EQ(ResolveSettingsFile(args), c.settingsFile) << (c.value ? c.value : "unset");
+        EXPECT_EQ(ResolveUserSettingsFolder(args), c.userSettings) << (c.value ? c.value : "unset");
+    }
+    // An application folder of its own wins over both.
+    EXPECT_EQ(ResolveAppFolder({"vidtrove", "--home", "/h"}), "/h/");
+    EXPECT_EQ(ResolveSettingsFile({"vidtrove", "--home=/h"}), "/h/settings.reg");
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_DATA_HOME", data);
+    restore("XDG_CONFIG_HOME", config);
+    restore("VIDTROVE_HOME", home);
 }
 
 TEST(PathHistory, NewestFirstWithoutDuplicatesAtMostSixteen) {

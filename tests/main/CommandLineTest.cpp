@@ -1,4 +1,9 @@
 #include "CommandLine.h"
+#include "Startup.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +51,52 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
         EXPECT_EQ(r.mode, CommandLineRequest::Error) << bad.join(' ').toStdString();
         EXPECT_FALSE(r.error.isEmpty());
     }
+}
+
+// Window starts: "-st" and its look-alikes, the toolkit's own options with
+// their values; any other single-dash option is an error, never a file.
+TEST(CommandLine, SingleDashOptionsOfAWindowStart) {
+    const struct {
+        QStringList args;
+        QStringList files;  // for a window start
+    } starts[] = {
+        {{"-ST", "a.avi"}, {"a.avi"}},
+        {{"-st ", "a.avi"}, {"a.avi"}},
+        {{"-platform", "offscreen", "a.avi"}, {"a.avi"}},
+        {{"-style=fusion", "-reverse", "a.avi", "-qwindowtitle", "T"}, {"a.avi"}},
+        {{"--", "-q", "-"}, {"-q", "-"}},
+        {{"-"}, {"-"}},
+    };
+    for (const auto& c : starts) {
+        const CommandLineRequest r = parse(c.args);
+        EXPECT_EQ(r.mode, CommandLineRequest::Windows) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.files, c.files) << c.args.join(' ').toStdString();
+    }
+    for (const QStringList& bad :
+         {QStringList{"-q", "value"}, QStringList{"a.avi", "-x"}, QStringList{"-platform"},
+          QStringList{"-stylesheetx", "s.qss"}}) {
+        const CommandLineRequest r = parse(bad);
+        EXPECT_EQ(r.mode, CommandLineRequest::Error) << bad.join(' ').toStdString();
+        EXPECT_TRUE(r.error.startsWith("unknown option -")) << r.error.toStdString();
+    }
+    EXPECT_EQ(parse({"-h"}).mode, CommandLineRequest::Help);
+    EXPECT_TRUE(CommandLineHelp().contains("  -h, --help "));
+    EXPECT_EQ(Startup::CommandLine({"vidtrove", "-platform", "offscreen", "-st"}), "-st");
+}
+
+// The program itself: an unknown option ends it with status 2 and the
+// reason, before any window or file.
+TEST(CommandLine, AnUnknownOptionEndsTheProgramWithStatusTwo) {
+    QTemporaryDir home;
+    QProcess program;
+    program.start(QStringLiteral(VIDTROVE_EXE), {"--home", home.path(), "-q", "value.avi"});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(said.contains("vidtrove: unknown option -q\nTry 'vidtrove --help'."))
+        << said.toStdString();
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
 }
 
 }  // namespace
