@@ -130,8 +130,9 @@ QString CommandLineHelp() {
         "\n"
         "Options:\n"
         "  --convert            convert without windows and exit: status 0 when every\n"
-        "                       item converted, 1 when any failed or was skipped, 2 on\n"
-        "                       a usage error\n"
+        "                       item converted, 1 when any failed or was skipped, 2\n"
+        "                       when the request cannot be carried out (a usage\n"
+        "                       error, a settings file that cannot be used)\n"
         "  --list NAME          convert the items list NAME of the lists folder\n"
         "  FILE...              convert these files (checked as the Add command does)\n"
         "  --                   the arguments that follow are files, even those that\n"
@@ -147,6 +148,7 @@ QString CommandLineHelp() {
         "                       General)\n"
         "  --home DIR           keep the application folder and the settings in DIR\n"
         "                       (also VIDTROVE_HOME)\n"
+        "  -st                  start with the main window hidden\n"
         "  -h, --help           show this text\n"
         "  --version            show the version\n");
 }

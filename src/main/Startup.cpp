@@ -33,6 +33,10 @@ namespace {
 // application folder, and how much of a refused path it shows.
 constexpr int kSocketWaitMs = 5000;
 constexpr int kShownPathCharacters = 200;
+// The exit status of a start that cannot be carried out (the settings file
+// cannot be used, the program holding the folder does not answer), as
+// "--convert" answers it.
+constexpr int kCannotRun = 2;
 }  // namespace
 
 Startup::Startup(Services& services) : m_services(services) {}
@@ -158,7 +162,7 @@ frmMain* Startup::Run(const QStringList& arguments) {
             problem + QStringLiteral("\n\nThis program cannot run until the file is moved away "
                                      "or replaced."),
             ProductIdentity.ProductName);
-        m_exitCode = 1;
+        m_exitCode = kCannotRun;
         return nullptr;
     }
     SettingsStore store;
@@ -170,7 +174,7 @@ frmMain* Startup::Run(const QStringList& arguments) {
             QStringLiteral("The main reistry key doesn't existed.\n\nThis program cannot run, "
                            "please reinstall the software or connect to the sofrware aurhor."),
             ProductIdentity.ProductName);
-        m_exitCode = 1;
+        m_exitCode = kCannotRun;
         return nullptr;
     }
 
@@ -248,7 +252,7 @@ bool Startup::claimAppFolder(const QString& appFolder, const QStringList& files)
     }
     std::fprintf(stderr, "vidtrove: the program running for %s does not answer\n",
                  qPrintable(appFolder));
-    m_exitCode = 1;
+    m_exitCode = kCannotRun;
     return false;
 }
 

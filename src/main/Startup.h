@@ -20,7 +20,7 @@ public:
     // Runs the sequence for the command line `arguments` (program name first).
     // Answers the main window, or null when the program must end (the
     // settings root is missing, or the program holding the application folder
-    // does not answer: exitCode() is then non-zero; or the files of the
+    // does not answer: exitCode() is then 2; or the files of the
     // command line went to the program already running, or still starting,
     // for the same application folder: exit code 0). The folder is claimed
     // first of all. Files on the command line are added to the open items

@@ -2,7 +2,10 @@
 #include "Startup.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,6 +100,44 @@ TEST(CommandLine, AnUnknownOptionEndsTheProgramWithStatusTwo) {
     EXPECT_TRUE(said.contains("vidtrove: unknown option -q\nTry 'vidtrove --help'."))
         << said.toStdString();
     EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
+// The manual page's OPTIONS name exactly the options --help lists.
+TEST(CommandLine, TheManualPageNamesTheOptionsOfTheHelp) {
+    static const QRegularExpression option(
+        QStringLiteral("(?:^|[\\s,])(--?[a-z][a-z-]*|--)(?=[\\s,]|$)"));
+    auto options = [](const QString& text) {
+        QSet<QString> found;
+        for (auto it = option.globalMatch(text); it.hasNext();) found << it.next().captured(1);
+        return found;
+    };
+    QSet<QString> help;
+    bool inOptions = false;
+    for (const QString& line : CommandLineHelp().split(QLatin1Char('\n'))) {
+        if (line == QLatin1String("Options:"))
+            inOptions = true;
+        else if (inOptions && line.startsWith(QLatin1String("  -")))
+            help += options(line.section(QStringLiteral("   "), 0, 0));
+    }
+
+    QFile man(QStringLiteral(VIDTROVE_SOURCE_DIR "/resources/desktop/vidtrove.1"));
+    ASSERT_TRUE(man.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(man.readAll()).split(QLatin1Char('\n'));
+    QSet<QString> page;
+    inOptions = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines.at(i).startsWith(QLatin1String(".SH")))
+            inOptions = lines.at(i) == QLatin1String(".SH OPTIONS");
+        else if (inOptions && lines.at(i) == QLatin1String(".TP"))
+            page +=
+                options(QString(lines.at(i + 1)).replace(QLatin1String("\\-"), QLatin1String("-")));
+    }
+    EXPECT_EQ(page, help) << "page: "
+                          << QStringList(page.begin(), page.end()).join(' ').toStdString()
+                          << "\nhelp: "
+                          << QStringList(help.begin(), help.end()).join(' ').toStdString();
+    EXPECT_TRUE(help.contains("--full-edition"));
+    EXPECT_TRUE(help.contains("-h"));
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST(Startup, MissingGeneralKeyRefusesToRun) {
     }
     Startup startup(env.services);
     EXPECT_EQ(startup.Run(argsFor(env)), nullptr);
-    EXPECT_NE(startup.exitCode(), 0);
+    EXPECT_EQ(startup.exitCode(), 2);
     ASSERT_EQ(env.messages.count(), 1);
     EXPECT_EQ(env.messages.shown[0].text,
               "The main reistry key doesn't existed.\n\nThis program cannot run, please reinstall "
