@@ -21,6 +21,33 @@
 
 #include <cstdio>
 
+namespace {
+
+// The engine the program converts with: VIDTROVE_FFMPEG names another ffmpeg
+// program (a build of one's own).
+std::function<std::unique_ptr<VideoEngine>()> EngineFactory() {
+    const QString ffmpeg = qEnvironmentVariable("VIDTROVE_FFMPEG", QStringLiteral("ffmpeg"));
+    return [ffmpeg] { return std::unique_ptr<VideoEngine>(new FfmpegEngine(ffmpeg)); };
+}
+
+// "vidtrove --convert": no window, no display, no platform plugin; the
+// toolkit's own chatter stays out of the report.
+int ConvertWithoutWindows(int argc, char** argv, const QStringList& arguments,
+                          const CommandLineRequest& request, QTextStream& out, QTextStream& err) {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vidtrove"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vidtrove"));
+    Services services;
+    services.createEngine = EngineFactory();
+    return RunBatchConversion(request, arguments, services, out, err);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -40,16 +67,7 @@ int main(int argc, char** argv) {
                 << "Try 'vidtrove --help'." << Qt::endl;
             return 2;
         case CommandLineRequest::Convert:
-            // No display is needed to convert, and the toolkit's own chatter
-            // stays out of the report.
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-                qputenv("QT_QPA_PLATFORM", "offscreen");
-            qInstallMessageHandler(
-                [](QtMsgType type, const QMessageLogContext&, const QString& message) {
-                    if (type == QtCriticalMsg || type == QtFatalMsg)
-                        std::fprintf(stderr, "%s\n", qPrintable(message));
-                });
-            break;
+            return ConvertWithoutWindows(argc, argv, arguments, request, out, err);
         case CommandLineRequest::Windows:
             break;
     }
@@ -69,11 +87,8 @@ int main(int argc, char** argv) {
     services.shell = &shell;
     services.sound = &sound;
     services.powerOff = &powerOff;
-    // VIDTROVE_FFMPEG names another ffmpeg program (a build of one's own).
     const QString ffmpeg = qEnvironmentVariable("VIDTROVE_FFMPEG", QStringLiteral("ffmpeg"));
-    services.createEngine = [ffmpeg] {
-        return std::unique_ptr<VideoEngine>(new FfmpegEngine(ffmpeg));
-    };
+    services.createEngine = EngineFactory();
     services.createMediaPlayer = [](QWidget* host) -> std::unique_ptr<MediaPlayer> {
         return std::make_unique<QtMediaPlayer>(host);
     };
@@ -89,9 +104,6 @@ int main(int argc, char** argv) {
     services.createCdBurner = []() -> std::unique_ptr<AudioCdBurner> {
         return std::make_unique<LinuxCdBurner>();
     };
-
-    if (request.mode == CommandLineRequest::Convert)
-        return RunBatchConversion(request, arguments, services, out, err);
 
     Startup startup(services);
     if (!startup.Run(arguments))

@@ -8,6 +8,8 @@
 #include "Options.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"
+#include "Run.h"
+#include "RunProgress.h"
 #include "Services.h"
 #include "Shell.h"
 #include "WidgetHelpers.h"
@@ -220,6 +222,37 @@ void JobWindow::setRunning(bool running) {
     m_cmdStart->setEnabled(!running);
     m_cmdExit->setEnabled(!running);
     m_cmdAbort->setEnabled(running);
+}
+
+void JobWindow::BindRun(Run* run) {
+    if (!run)
+        return;
+    run->lastErrorFile = LastErrorFile();
+    connect(run, &Run::progressChanged, this, &JobWindow::ShowProgress);
+    connect(run, &Run::log, this, &JobWindow::Log);
+    connect(run, &Run::errorLinkShown, m_lblError, &QLabel::show);
+}
+
+void JobWindow::ShowProgress(const RunProgress& p) {
+    m_lblProgressCurrent->setText(RunTexts::CurrentCaption(p));
+    m_lblProgressTotal->setText(RunTexts::TotalCaption(p));
+    setCurrentBar(p.itemPercent, RunTexts::ItemBarText(p));
+    setTotalBar(p.overallValue, p.overallMaximum, RunTexts::OverallBarText(p));
+    m_lblTimeLeft->setText(RunTexts::TimeLeft(p));
+    m_lblListTimeLeft->setText(RunTexts::ListTimeLeft(p));
+    m_lblFPS->setText(RunTexts::Fps(p));
+    const QString caption = RunTexts::Caption(p, windowTitle());
+    if (caption != windowTitle()) {
+        setWindowTitle(caption);
+        emit captionShown(caption);
+    }
+}
+
+void JobWindow::ShowIdle(int items) {
+    RunProgress idle;
+    idle.items = items;
+    ShowProgress(idle);
+    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
 }
 
 void JobWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,8 @@ class QStackedWidget;
 class QPushButton;
 class QTabBar;
 class QVBoxLayout;
+class Run;
+struct RunProgress;
 struct Services;
 
 // The shape every job window shares (converter, joiner, splitter, CD burner):
@@ -37,6 +39,16 @@ public:
     void setTotalBar(int value, int maximum, const QString& text);
     void setRunning(bool running);
 
+    // The one place a job window follows a run: its progress record in the
+    // labels, the bars and the caption, its log lines, its error link.
+    void BindRun(Run* run);
+    // Shows a progress record: the captions, both bars, the time left, the
+    // frames per second and the window caption (also sent as captionShown).
+    void ShowProgress(const RunProgress& progress);
+    // The window as it stands between runs over `items` items: "Total
+    // (0/n)", "Ready", no progress.
+    void ShowIdle(int items);
+
     QLabel* lblProgressCurrent() const { return m_lblProgressCurrent; }
     QLabel* lblProgressTotal() const { return m_lblProgressTotal; }
     QLabel* lblTimeLeft() const { return m_lblTimeLeft; }
@@ -54,6 +66,11 @@ public:
 
     // The file the error link opens.
     static QString LastErrorFile();
+
+signals:
+    // The window's caption changed with a run's progress (the main window
+    // shows it too).
+    void captionShown(const QString& caption);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

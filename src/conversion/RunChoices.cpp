@@ -3,8 +3,8 @@
 #include "AppFolder.h"
 #include "Dialogs.h"
 #include "MainWindowHost.h"
+#include "Messages.h"
 #include "SettingsStore.h"
-#include "SettingsTransfer.h"
 #include "WidgetHelpers.h"
 #include "frmConvertProperites.h"
 #include "mdlScens.h"
@@ -121,14 +121,24 @@ void RunChoices::EditScenario(frmConvertProperites& editor) {
     SetAsDefault();
 }
 
-bool LoadScenarioForRun(frmConvertProperites& editor, const QString& name, VideoEngine& engine) {
-    if (name.isEmpty() || !editor.LoadScenarioNamed(name))
-        return false;
-    TransferScenarioSettings(editor, engine);
-    return true;
+bool ConfirmScenarioEdits(frmConvertProperites* editor) {
+    if (!editor || !editor->isVisible() || !editor->UnsavedChanges())
+        return true;
+    return editor->AskToSaveChanges() != Messages::Cancel;
 }
 
-QString ScenarioNotLoadedText(const QString& name) {
-    return QStringLiteral("The converting scenario '") + name +
-           QStringLiteral("' cannot be loaded. Choose another scenario.");
+std::optional<Scenario> ScenarioForRun(const QString& name, Messages& messages, QWidget* owner) {
+    if (!Scenarios::Exists(name)) {
+        messages.Information(Scenarios::NotLoadedText(name), QString(), owner);
+        return std::nullopt;
+    }
+    if (const QString problem = Scenarios::Problem(name); !problem.isEmpty()) {
+        messages.Information(problem, QString(), owner);
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<Scenario> scenario = Scenarios::Find(name, &error);
+    if (!scenario)
+        messages.Information(error, QString(), owner);
+    return scenario;
 }

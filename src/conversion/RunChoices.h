@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Scenario.h"
+
 #include <QString>
+
+#include <optional>
 
 class Dialogs;
 class MainWindowHost;
+class Messages;
 class QComboBox;
 class QLabel;
 class QWidget;
@@ -66,10 +71,12 @@ private:
     QLabel* m_lblSetAsDefaultFormat = nullptr;
 };
 
-// Loads the scenario of that name into the editor's controls and hands every
-// value to the engine. False when there is no such scenario or its file does
-// not load: then nothing is handed over.
-bool LoadScenarioForRun(frmConvertProperites& editor, const QString& name, VideoEngine& engine);
+// Before a run takes its scenario: when the scenario editor (may be null) is
+// open with unsaved changes, asks whether to save them. False when the user
+// cancelled (the run does not start).
+bool ConfirmScenarioEdits(frmConvertProperites* editor);
 
-// The message for a run refused because its scenario could not be loaded.
-QString ScenarioNotLoadedText(const QString& name);
+// The scenario of that name for a run, checked: one that does not exist,
+// does not read as written or cannot be read is refused with the reason
+// shown to the user.
+std::optional<Scenario> ScenarioForRun(const QString& name, Messages& messages, QWidget* owner);

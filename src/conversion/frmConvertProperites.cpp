@@ -5,6 +5,7 @@
 #include "MainWindowHost.h"
 #include "Options.h"
 #include "ProductIdentity.h"
+#include "Scenario.h"
 #include "ScenarioLists.h"
 #include "ScenarioRules.h"
 #include "Services.h"
@@ -497,6 +498,24 @@ bool frmConvertProperites::LoadScenarioNamed(const QString& name) {
     // The handler put the engine's numbers for the rate and sample choices
     // into their boxes; the file's own numbers go back over them.
     return mdlScens::LoadScenario(*this, m_cboScens);
+}
+
+bool frmConvertProperites::UnsavedChanges() const {
+    const QString name = m_cboScens->currentText();
+    if (name.isEmpty())
+        return false;
+    const std::optional<Scenario> saved = Scenarios::Find(name);
+    if (!saved)
+        return false;
+    for (int i = 0; i < ScenarioFieldCount; ++i) {
+        if (!FieldEquals(i, saved->values[static_cast<size_t>(i)]))
+            return true;
+    }
+    return false;
+}
+
+Messages::Answer frmConvertProperites::AskToSaveChanges() {
+    return mdlScens::SaveScenario(*this, m_cboScens);
 }
 
 // ---------------------------------------------------------------------------

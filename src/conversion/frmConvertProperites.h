@@ -19,12 +19,12 @@ class QToolBar;
 class VideoEngine;
 struct Services;
 
-// The scenario editor: shows and edits the 24 settings of a converting
-// scenario and saves, creates and erases scenarios. Its controls are the
-// program's single holder of the current conversion settings: the conversion
-// window, the joiner and the splitter load a scenario into them and hand them
-// to their engines (TransferScenarioSettings), even while the editor is
-// hidden. Loaded once; closing only hides it unless the program is quitting.
+// The scenario editor: shows and edits a copy of a converting scenario's 24
+// settings and saves, creates and erases scenarios. Runs never read its
+// controls: they take the scenario from its file by name (Scenarios::Find).
+// A run that starts while the editor is open with unsaved changes asks first
+// whether to save them (AskToSaveChanges). Loaded once; closing only hides it
+// unless the program is quitting.
 //
 // It owns an engine of its own (from Services::createEngine), used only to show
 // the numbers the engine uses for a rate or sample choice; without one those
@@ -97,6 +97,13 @@ public:
     // controls as they were, when there is no such scenario or its file does
     // not load (the reader's message is shown).
     bool LoadScenarioNamed(const QString& name);
+
+    // Whether the controls differ from the file of the scenario they show (a
+    // file that cannot be read counts as no change: a run refuses it anyway).
+    bool UnsavedChanges() const;
+    // The editor's own question: "Save current values to the '<name>'
+    // scenario?" (Yes saves them). Answers the user's choice.
+    Messages::Answer AskToSaveChanges();
 
     // --- handlers, in the order of the Part's list -----------------------------
     void cboScens_Click();

@@ -4,6 +4,7 @@
 #include "Helpers.h"
 #include "ImageLists.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "Messages.h"
 #include "Options.h"
 #include "Services.h"
@@ -343,29 +344,35 @@ void frmItemProperties::clampPicker(TimePicker* picker) {
 
 bool frmItemProperties::ApplyItemProperties() {
     const int row = lItem;
-    // 1. The item goes back to the whole file first.
-    m_grid.setCellText(row, COL_RANGE_ALL, QStringLiteral("0"));
-    m_grid.setCellText(row, COL_RANGE_START_TIME, QString());
-    m_grid.setCellText(row, COL_RANGE_LENGTH_TIME, QString());
-    m_grid.setCellText(row, COL_RANGE_MB, QString());
-    m_grid.setCellText(row, COL_RANGE, QStringLiteral("All"));
-
+    ItemsListModel* items = m_grid.items();
+    if (!items)
+        return false;
     const ItemRangeResult r = ComputeItemRange(choice(), m_dtStartAfter->Value(),
                                                m_dtUntil->Value(), m_txtFileSizeLimit->text());
+    // One change of the item, kept in the list's file at once.
+    items->edit(row, [&](ItemRecord& item) {
+        // 1. The item goes back to the whole file first.
+        item.rangeAll = QStringLiteral("0");
+        item.rangeStart.clear();
+        item.rangeLength.clear();
+        item.rangeMB.clear();
+        item.range = QStringLiteral("All");
+        if (!r.error.isEmpty())
+            return;
+        item.rangeAll = r.columns.RangeAll;
+        item.rangeStart = r.columns.RangeStart;
+        item.rangeLength = r.columns.RangeLength;
+        item.rangeMB = r.columns.RangeMB;
+        item.range = r.columns.Range;
+        item.tagTitle = m_txtIDvTitle->text();
+        item.tagAuthor = m_txtIDvAuthor->text();
+        item.tagComment = m_txtIDvComment->text();
+    });
+    emit itemChanged(row);
     if (!r.error.isEmpty()) {
-        emit itemChanged(row);
         m_services.messages->Information(r.error, QString(), this);
         return false;
     }
-    m_grid.setCellText(row, COL_RANGE_ALL, r.columns.RangeAll);
-    m_grid.setCellText(row, COL_RANGE_START_TIME, r.columns.RangeStart);
-    m_grid.setCellText(row, COL_RANGE_LENGTH_TIME, r.columns.RangeLength);
-    m_grid.setCellText(row, COL_RANGE_MB, r.columns.RangeMB);
-    m_grid.setCellText(row, COL_RANGE, r.columns.Range);
-    m_grid.setCellText(row, COL_TAG_TITLE, m_txtIDvTitle->text());
-    m_grid.setCellText(row, COL_TAG_AUTH, m_txtIDvAuthor->text());
-    m_grid.setCellText(row, COL_TAG_COMMENT, m_txtIDvComment->text());
-    emit itemChanged(row);
     return true;
 }
 

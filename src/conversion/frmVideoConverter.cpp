@@ -1,19 +1,19 @@
 #include "frmVideoConverter.h"
 
 #include "AppFolder.h"
-#include "ConversionJob.h"
+#include "ConversionRun.h"
 #include "DestinationNaming.h"
 #include "Dialogs.h"
 #include "EndEvents.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "ProductIdentity.h"
 #include "RunChoices.h"
 #include "Services.h"
 #include "SettingsStore.h"
-#include "SettingsTransfer.h"
 #include "Shell.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
@@ -41,7 +41,7 @@ QLabel* link(const QString& text, const char* name, QWidget* parent,
 }  // namespace
 
 frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
-                                     frmConvertProperites& editor, QWidget* owner)
+                                     frmConvertProperites* editor, QWidget* owner)
     : JobWindow(services, QStringLiteral("Video Converter"), owner),
       m_host(host),
       m_editor(editor) {
@@ -100,8 +100,9 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
     connect(m_cboScens, &QComboBox::currentIndexChanged, this,
             &frmVideoConverter::SetDefaultFormatEna);
     // A scenario created or erased in the editor shows in this list at once.
-    connect(&m_editor, &frmConvertProperites::scenariosChanged, this,
-            [this] { m_choices->RefreshScenarios(); });
+    if (m_editor)
+        connect(m_editor, &frmConvertProperites::scenariosChanged, this,
+                [this] { m_choices->RefreshScenarios(); });
 
     // Loading: the destination and the scenario are the main window's.
     Log(QStringLiteral("Loading properties..."));
@@ -111,28 +112,12 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
     ShowCurrentList();
 
     if (m_engine) {
-        m_job = std::make_unique<ConversionJob>(*m_host.cGrid1(), *m_engine, *m_services.messages);
-        m_job->lastErrorFile = LastErrorFile();
-        ConversionJob* job = m_job.get();
-        connect(job, &ConversionJob::log, this, &JobWindow::Log);
-        connect(job, &ConversionJob::totalCaptionChanged, lblProgressTotal(), &QLabel::setText);
-        connect(job, &ConversionJob::currentCaptionChanged, lblProgressCurrent(), &QLabel::setText);
-        connect(job, &ConversionJob::currentBarChanged, this, &JobWindow::setCurrentBar);
-        connect(job, &ConversionJob::totalBarChanged, this, &JobWindow::setTotalBar);
-        connect(job, &ConversionJob::timeLeftChanged, lblTimeLeft(), &QLabel::setText);
-        connect(job, &ConversionJob::listTimeLeftChanged, this, [this](const QString& left) {
-            lblListTimeLeft()->setText(left.isEmpty() ? QString()
-                                                      : QStringLiteral("List: ") + left +
-                                                            QStringLiteral(" left"));
-        });
-        connect(job, &ConversionJob::fpsChanged, lblFPS(), &QLabel::setText);
-        connect(job, &ConversionJob::errorLinkShown, lblError(), &QLabel::show);
-        connect(job, &ConversionJob::captionChanged, this, [this](const QString& caption) {
-            setWindowTitle(caption);
-            m_host.setCaption(caption);
-        });
-        connect(job, &ConversionJob::runEnded, this, &frmVideoConverter::runEnded);
+        m_run = std::make_unique<ConversionRun>(*m_engine, *m_services.messages);
+        BindRun(m_run.get());
+        connect(m_run.get(), &Run::ended, this, &frmVideoConverter::runEnded);
     }
+    connect(this, &JobWindow::captionShown, this,
+            [this](const QString& caption) { m_host.setCaption(caption); });
 }
 
 frmVideoConverter::~frmVideoConverter() {
@@ -141,21 +126,14 @@ frmVideoConverter::~frmVideoConverter() {
 }
 
 bool frmVideoConverter::running() const {
-    return m_job && m_job->running();
+    return m_run && m_run->running();
 }
 
 void frmVideoConverter::ShowCurrentList() {
     m_choices->ShowMainChoices();
     SetDefaultFormatEna();
     const int rows = m_host.cGrid1()->Rows();
-    lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(rows));
-    lblProgressCurrent()->setText(QStringLiteral("Ready"));
-    lblTimeLeft()->setText(QStringLiteral("Time Left: ") + SecondsAsTimeString(0));
-    lblListTimeLeft()->clear();
-    lblFPS()->setText(QStringLiteral("FPS:0"));
-    setCurrentBar(0, QStringLiteral("0 %"));
-    setTotalBar(0, 100, QStringLiteral("0 %"));
-    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
+    ShowIdle(rows);
     if (rows != m_announcedRows) {
         Log(QStringLiteral("Ready."));
         Log(QString::number(rows) + QStringLiteral(" items to convert."));
@@ -170,7 +148,7 @@ void frmVideoConverter::showEvent(QShowEvent* event) {
 }
 
 void frmVideoConverter::cmdStart_Click() {
-    if (!m_job || running())
+    if (!m_run || running())
         return;
     // A hidden window (the main window's Convert) runs with what the main
     // window shows now; a shown one was filled from it when it opened.
@@ -182,65 +160,48 @@ void frmVideoConverter::cmdStart_Click() {
     if (!AskToCreateFolder(*m_services.messages, this, path,
                            QStringLiteral(" not exist.\r\nWould you like to create it?")))
         return;
-    // 3. The scenario becomes the default; the main window shows what runs.
-    // One that does not read as written is refused first: a run never
-    // converts with other settings than the scenario's.
-    const QString scenario = m_choices->ScenarioName();
-    if (mdlScens::ScenarioExists(scenario)) {
-        const QString problem = mdlScens::ScenarioProblem(scenario);
-        if (!problem.isEmpty()) {
-            m_services.messages->Information(problem, QString(), this);
-            return;
-        }
-    }
+    // Changes waiting in the open editor are saved or left, as the user says.
+    if (!ConfirmScenarioEdits(m_editor))
+        return;
+    // 3-4. The scenario, found by its name and read as its file holds it; one
+    // that does not read as written is refused: a run never converts with
+    // other settings than the scenario's. It becomes the default, and the main
+    // window shows what runs.
+    const QString name = m_choices->ScenarioName();
+    const std::optional<Scenario> scenario = ScenarioForRun(name, *m_services.messages, this);
+    if (!scenario)
+        return;
     SetAsDefault();
     m_choices->KeepForRun();
-    // 4, 7. The editor's controls take the chosen scenario, found by its
-    // name, and every value goes to the engine.
-    if (!LoadScenarioForRun(m_editor, scenario, *m_engine)) {
-        if (!mdlScens::ScenarioExists(scenario))
-            m_services.messages->Information(ScenarioNotLoadedText(scenario), QString(), this);
-        return;
-    }
-    // 6. Buttons.
+    // 5-8. The run, on the list as it is now.
     m_host.setConvertEnabled(false);
     setRunning(true);
-    const QString pattern = m_editor.cboPrefix()->currentText();
-    const QString format = m_editor.cboConvertTo()->currentText();
-    ItemsGrid* grid = m_host.cGrid1();
-    m_job->destination = path;
-    m_job->destinationName = [grid, pattern, format](int row) {
-        return MakeDestinationName(pattern, row, grid->CellText(row, COL_FILE), format);
-    };
-    m_job->expandTokens = [grid, format](const QString& text, int row) {
-        return ExpandNameTokens(text, row, grid->CellText(row, COL_FILE), format);
-    };
-    // 5, 8. The run.
-    m_job->Run();
+    ItemsListModel& items = *m_host.cGrid1()->items();
+    m_run->Start(ConversionRun::ForScenario(ConversionRun::Snapshot(items), *scenario, path),
+                 &items);
 }
 
 void frmVideoConverter::cmdAbort_Click() {
     if (!running())
         return;
-    if (m_job->AskAbort(this))
+    if (m_run->AskAbort(this))
         cmdExit()->setEnabled(true);
 }
 
-void frmVideoConverter::runEnded(bool aborted) {
+void frmVideoConverter::runEnded(bool aborted, bool endEvents) {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(Qt::WindowNoState);
     setRunning(false);
     m_host.setConvertEnabled(true);
     m_host.setCaption(AppTitle());
-    // Each item's outcome is kept in the list's file.
-    m_host.SaveGridToFile();
     m_announcedRows = -1;
-    if (!aborted) {
+    if (endEvents) {
         const QString folder = m_txtToPath->currentText();
-        m_endEvents->DoEndEvents(chkPlaySound()->isChecked(),
-                                 chkOpenDestinationFolder()->isChecked(),
-                                 chkTurnOffComputer()->isChecked(),
-                                 [this, folder] { OpenOrTell(m_services, this, folder); });
+        m_endEvents->DoEndEvents(
+            chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+            chkTurnOffComputer()->isChecked(),
+            [this, folder] { OpenOrTell(m_services, this, folder); }, false,
+            m_run->errorReported());
     }
     emit runFinished(aborted);
 }
@@ -263,5 +224,6 @@ void frmVideoConverter::SetDefaultFormatEna() {
 }
 
 void frmVideoConverter::EditScenarios() {
-    m_choices->EditScenario(m_editor);
+    if (m_editor)
+        m_choices->EditScenario(*m_editor);
 }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class ConversionJob;
+class ConversionRun;
 class EndEvents;
 class MainWindowHost;
 class QComboBox;
@@ -16,20 +16,23 @@ class VideoEngine;
 class frmConvertProperites;
 
 // The conversion window (g_frmVideoConverter): converts every item of the
-// main window's grid with one converting scenario, using an engine of its
+// main window's list with one converting scenario, using an engine of its
 // own. The main window either shows it (Converter, Wizard) or keeps it hidden
-// and presses Start itself (Convert).
+// and presses Start itself (Convert). Start takes the list, the scenario (by
+// name, from its file) and the destination as they are at that moment; the
+// run works from that copy.
 class frmVideoConverter : public JobWindow {
     Q_OBJECT
 public:
-    frmVideoConverter(Services& services, MainWindowHost& host, frmConvertProperites& editor,
+    // `editor` (may be null) is asked about unsaved changes when a run starts.
+    frmVideoConverter(Services& services, MainWindowHost& host, frmConvertProperites* editor,
                       QWidget* owner = nullptr);
     ~frmVideoConverter() override;
 
     QComboBox* txtToPath() const { return m_txtToPath; }
     QComboBox* cboScens() const { return m_cboScens; }
     QLabel* lblSetAsDefaultFormat() const { return m_lblSetAsDefaultFormat; }
-    ConversionJob* job() const { return m_job.get(); }
+    ConversionRun* run() const { return m_run.get(); }
     VideoEngine* engine() const { return m_engine.get(); }
     EndEvents* endEvents() const { return m_endEvents.get(); }
     bool running() const;
@@ -56,12 +59,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void runEnded(bool aborted);
+    void runEnded(bool aborted, bool endEvents);
 
     MainWindowHost& m_host;
-    frmConvertProperites& m_editor;
+    frmConvertProperites* m_editor;
     std::unique_ptr<VideoEngine> m_engine;
-    std::unique_ptr<ConversionJob> m_job;
+    std::unique_ptr<ConversionRun> m_run;
     std::unique_ptr<EndEvents> m_endEvents;
     std::unique_ptr<RunChoices> m_choices;
     // The number of items the log last announced (-1: announce again).

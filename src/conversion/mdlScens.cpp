@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "Helpers.h"
+#include "Scenario.h"
 #include "ScenarioFile.h"
 #include "ScenarioLists.h"
 #include "ScenarioRules.h"
@@ -11,10 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalBlocker>
-
-#include <algorithm>
 
 namespace mdlScens {
 
@@ -23,11 +21,7 @@ namespace {
 // could not be written, so that a failed save is never taken for a good one.
 bool writeScenario(frmConvertProperites& editor, const QString& name) {
     const QString path = ScenarioPath(name);
-    bool written = false;
-    if (ScenarioRules::IsValidScenarioName(name)) {
-        MakeFolder(ScensFolder());
-        written = ScenarioFile::Write(path, editor.Values());
-    }
+    const bool written = Scenarios::Write({name, editor.Values()});
     if (!written)
         editor.services().messages->Information(QStringLiteral("Cannot save the '") + name +
                                                     QStringLiteral("' scenario to ") + path +
@@ -38,29 +32,15 @@ bool writeScenario(frmConvertProperites& editor, const QString& name) {
 }  // namespace
 
 QString ScensFolder() {
-    return AppFolder() + QStringLiteral("Scens/");
+    return Scenarios::Folder();
 }
 
 QString ScenarioPath(const QString& name) {
-    return ScensFolder() + name + QStringLiteral(".xml");
+    return Scenarios::Path(name);
 }
 
 QStringList ScenarioNames() {
-    QDir dir(ScensFolder());
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::Readable);
-    QStringList names;
-    for (const QString& file : files) {
-        // Only names ending in exactly ".xml" (the filter ignores case).
-        if (!file.endsWith(QLatin1String(".xml")) || file.size() <= 4)
-            continue;
-        names << file.left(file.size() - 4);
-    }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    return names;
+    return Scenarios::Names();
 }
 
 void ListScenarios(QComboBox* combo, int position) {
@@ -195,49 +175,11 @@ void EraseScenario(Messages& messages, QComboBox* combo, QWidget* owner) {
 }
 
 QString ScenarioProblem(const QString& name) {
-    const QString path = ScenarioPath(name);
-    ScenarioFile file;
-    if (!file.Load(path)) {
-        QString reason = file.reason();
-        reason.remove(QStringLiteral(" (") + path + QLatin1Char(')'));
-        return QStringLiteral("The converting scenario file %1 cannot be used: %2 (code %3).")
-            .arg(path, reason)
-            .arg(file.errorCode());
-    }
-    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
-    const auto& fields = ScenarioFields();
-    for (int i = 0; i < ScenarioFieldCount; ++i) {
-        const QString element = QLatin1String(fields[i].element);
-        const std::optional<QString> value = file.Field(element);
-        if (!value)
-            continue;  // the control keeps what it holds
-        QString fault;
-        switch (fields[i].kind) {
-            case ScenarioField::Combo: {
-                const QStringList* list = ScenarioLists::ForElement(element);
-                if (list && !list->contains(*value))
-                    fault = QStringLiteral("which is not one of its entries");
-                break;
-            }
-            case ScenarioField::Check:
-                if (value->trimmed() != QLatin1String("0") &&
-                    value->trimmed() != QLatin1String("1"))
-                    fault = QStringLiteral("which is neither 0 nor 1");
-                break;
-            case ScenarioField::Text:
-                if (!value->isEmpty() && !number.match(*value).hasMatch())
-                    fault = QStringLiteral("which is not a number");
-                break;
-        }
-        if (!fault.isEmpty())
-            return QStringLiteral("The converting scenario file %1 holds \"%2\" for %3, %4.")
-                .arg(path, *value, element, fault);
-    }
-    return QString();
+    return Scenarios::Problem(name);
 }
 
 bool ScenarioExists(const QString& name) {
-    return ScenarioNames().contains(name);
+    return Scenarios::Exists(name);
 }
 
 void ShowLoadError(Messages& messages, const ScenarioFile& file, QWidget* owner) {

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "AppFolder.h"
+#include "Helpers.h"
 #include "SettingsStore.h"
 
 OptionsRecord g_Options;
@@ -56,6 +57,16 @@ OptionsRecord ReadOptionsFromStore() {
     o.IDvTags.txtIDvTitle = readText(s, "txtIDvTitle");
     o.IDvTags.txtIDvAuthor = readText(s, "txtIDvAuthor");
     o.IDvTags.txtIDvComment = readText(s, "txtIDvComment");
+    return o;
+}
+
+OptionsRecord LoadOptions(bool turnOffOffered) {
+    OptionsRecord o = ReadOptionsFromStore();
+    if (o.General.txtToPath == AppFolder() + QStringLiteral("Main/"))
+        MakeFolder(o.General.txtToPath);
+    o.Events.chkTurnOffComputer = o.Events.chkTurnOffComputer && turnOffOffered;
+    if (GetFileName(o.Events.SoundPath).isEmpty())
+        o.Events.SoundPath = AppFolder() + QStringLiteral("sound/notify.wav");
     return o;
 }
 

@@ -47,6 +47,13 @@ extern OptionsRecord g_Options;
 // "Main/" and "sound/notify.wav". Creates nothing.
 OptionsRecord ReadOptionsFromStore();
 
+// The options as the program uses them: ReadOptionsFromStore, with the main
+// folder created when it is the default one, a sound path without a file name
+// replaced by the default sound, and "Turn off computer" kept only where the
+// system allows this user to power off (`turnOffOffered`). What start-up and
+// the options dialog put into g_Options.
+OptionsRecord LoadOptions(bool turnOffOffered);
+
 // The installation step's option values: the title colours of the windows
 // (a white title on steel blue), so that a first start does not show black
 // text on a black title strip. Everything else starts at its default.

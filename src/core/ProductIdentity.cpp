@@ -4,7 +4,6 @@ ProductIdentityRecord ProductIdentity;
 FormatEntry MainFormat;
 std::vector<FormatEntry> FormatTable;
 bool Quitting = false;
-bool g_bJobError = false;
 
 void FillProductIdentity() {
     ProductIdentityRecord p;

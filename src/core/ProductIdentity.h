@@ -51,9 +51,6 @@ extern std::vector<FormatEntry> FormatTable;
 // closes for real instead of hiding.
 extern bool Quitting;
 
-// Set by any error reported during a job run; blocks the turn-off at its end.
-extern bool g_bJobError;
-
 // Fills ProductIdentity, MainFormat and FormatTable with this edition's values.
 void FillProductIdentity();
 

@@ -317,7 +317,7 @@ void gavs_frmMain::buildFilesGrid() {
 }
 
 void gavs_frmMain::buildEffectsGrid() {
-    m_cGrid2 = new ItemsGrid(this);
+    m_cGrid2 = new ItemsGrid(new CellGridModel, this);
     m_cGrid2->setObjectName(QStringLiteral("cGrid2"));
     m_cGrid2->AddColumn(QStringLiteral("Icon"), QStringLiteral(" "), FMT_LEFT, 32, true);
     m_cGrid2->AddColumn(QStringLiteral("File"), QStringLiteral("Effect"), FMT_LEFT, 400, true);
@@ -419,7 +419,7 @@ void gavs_frmMain::tlbrTop_ButtonClick(int position) {
             QStringList paths;
             for (const QString& name : chosen.Names) paths << folder + name;
             AddVideoFilesToList(UsableFilesToAdd(paths), m_cGrid1, this, m_host.mainEngine(),
-                                m_services, &m_host);
+                                m_services);
             if (m_cGrid1->Rows() > 0)
                 m_tmrDisplayEffectsMenu->start();
             break;
@@ -575,7 +575,7 @@ void gavs_frmMain::GetAVSFile(const QString& path) {
     if (!back.read)
         m_services.messages->Information(back.error, QString(), this);
     if (!back.files.isEmpty())
-        AddVideoFilesToList(back.files, m_cGrid1, this, m_host.mainEngine(), m_services, &m_host);
+        AddVideoFilesToList(back.files, m_cGrid1, this, m_host.mainEngine(), m_services);
     m_cGrid2->gridModel()->EnsureRows(int(back.effects.size()));
     for (int j = 0; j < back.effects.size(); ++j) {
         m_cGrid2->setCellIcon(j + 1, 1, back.effects.at(j).icon);

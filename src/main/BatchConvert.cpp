@@ -1,24 +1,20 @@
 #include "BatchConvert.h"
 
-#include "AddFiles.h"
+#include "AddItems.h"
 #include "AppFolder.h"
-#include "ConversionJob.h"
-#include "DestinationNaming.h"
+#include "ConversionRun.h"
 #include "Helpers.h"
-#include "ItemsGrid.h"
 #include "ItemsListFile.h"
+#include "ItemsListModel.h"
 #include "Messages.h"
 #include "Options.h"
 #include "ProductIdentity.h"
-#include "RunChoices.h"
+#include "Scenario.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "VideoEngine.h"
-#include "frmConvertProperites.h"
-#include "mdlScens.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -122,15 +118,22 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
             ? request.scenario
             : store.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
                   .toString();
-    const QStringList names = mdlScens::ScenarioNames();
+    const QStringList names = Scenarios::Names();
     if (!names.contains(scenario)) {
         err << "There is no converting scenario named \"" << scenario
             << "\". The scenarios are:" << Qt::endl;
         for (const QString& name : names) err << "  " << name << Qt::endl;
         return 2;
     }
-    if (const QString problem = mdlScens::ScenarioProblem(scenario); !problem.isEmpty()) {
+    if (const QString problem = Scenarios::Problem(scenario); !problem.isEmpty()) {
         err << problem << Qt::endl;
+        return 2;
+    }
+    QString loadError;
+    const std::optional<Scenario> settings = Scenarios::Find(scenario, &loadError);
+    if (!settings) {
+        err << "The converting scenario \"" << scenario << "\" cannot be loaded: "
+            << QString(loadError).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
         return 2;
     }
 
@@ -148,8 +151,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     }
 
     std::unique_ptr<VideoEngine> engine = services.createEngine();
-    ItemsGrid grid;
-    grid.AddItemColumns();
+    ItemsListModel items;
 
     // The items: a list of the lists folder, or files checked as Add does.
     int missing = 0;
@@ -170,7 +172,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
             err << content.missing
                 << " item(s) of the list will be skipped: their source files are not there."
                 << Qt::endl;
-        grid.gridModel()->AppendItems(std::move(content.items));
+        items.append(std::move(content.items));
     } else {
         QStringList paths;
         for (const QString& f : request.files) {
@@ -189,61 +191,45 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                 paths << path;
             }
         }
-        AddVideoFilesToList(paths, &grid, nullptr, engine.get(), services, nullptr);
+        AddMediaFiles(paths, items, *engine, messages);
     }
-    const int rows = grid.Rows();
-
-    // The scenario's settings, as the conversion window hands them over.
-    frmConvertProperites editor(services, nullptr);
-    if (!LoadScenarioForRun(editor, scenario, *engine)) {
-        err << "The converting scenario \"" << scenario << "\" cannot be loaded." << Qt::endl;
-        return 2;
-    }
-    const QString pattern = editor.cboPrefix()->currentText();
-    const QString format = editor.cboConvertTo()->currentText();
+    const int rows = items.count();
 
     out << "Converting " << rows << (rows == 1 ? " item" : " items") << " with \"" << scenario
         << "\" to " << destination << Qt::endl;
 
-    ConversionJob job(grid, *engine, messages);
-    job.destination = destination;
+    ConversionRun job(*engine, messages);
     job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
-    job.destinationName = [&grid, pattern, format](int row) {
-        return MakeDestinationName(pattern, row, grid.CellText(row, COL_FILE), format);
-    };
-    job.expandTokens = [&grid, format](const QString& text, int row) {
-        return ExpandNameTokens(text, row, grid.CellText(row, COL_FILE), format);
-    };
     int converted = 0, skipped = 0, failed = 0;
-    QObject::connect(
-        &job, &ConversionJob::itemFinished,
-        [&](int row, ConversionJob::ItemOutcome outcome, const QString& detail) {
-            out << "[" << row << "/" << rows << "] " << grid.CellText(row, COL_SOURCE) << ": ";
-            switch (outcome) {
-                case ConversionJob::ItemOutcome::Converted:
-                    ++converted;
-                    out << "converted to " << detail;
-                    break;
-                case ConversionJob::ItemOutcome::Skipped:
-                    ++skipped;
-                    if (detail.isEmpty())
-                        out << "skipped, " << destination + job.destinationName(row) << " exists";
-                    else
-                        out << "skipped: " << detail;
-                    break;
-                case ConversionJob::ItemOutcome::Failed:
-                    ++failed;
-                    out << "FAILED: " << detail;
-                    break;
-                case ConversionJob::ItemOutcome::Aborted:
-                    out << "aborted";
-                    break;
-            }
-            out << Qt::endl;
-        });
+    QObject::connect(&job, &ConversionRun::itemFinished,
+                     [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
+                         out << "[" << index << "/" << rows << "] " << job.item(index).item.source
+                             << ": ";
+                         switch (outcome) {
+                             case ConversionRun::ItemOutcome::Converted:
+                                 ++converted;
+                                 out << "converted to " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Skipped:
+                                 ++skipped;
+                                 if (detail.isEmpty())
+                                     out << "skipped, " << job.OutputPath(index) << " exists";
+                                 else
+                                     out << "skipped: " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Failed:
+                                 ++failed;
+                                 out << "FAILED: " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Aborted:
+                                 out << "aborted";
+                                 break;
+                         }
+                         out << Qt::endl;
+                     });
 
     QEventLoop loop;
-    QObject::connect(&job, &ConversionJob::runEnded, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &Run::ended, &loop, &QEventLoop::quit);
     // Ctrl+C, a closed terminal or a polite kill stops the item under way
     // cleanly (no half-written output).
     g_interrupted = false;
@@ -260,7 +246,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         }
     });
     watch.start(100);
-    job.Run();
+    job.Start(ConversionRun::ForScenario(ConversionRun::Snapshot(items), *settings, destination));
     if (job.running())
         loop.exec();
     watch.stop();

@@ -9,6 +9,7 @@
 #include "ImageLists.h"
 #include "ItemsGrid.h"
 #include "ItemsListFile.h"
+#include "ItemsListModel.h"
 #include "ItemsListsFolder.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
@@ -44,7 +45,11 @@ public:
 
 ItemsLists::ItemsLists(Services& services, MainWindowHost& host, QWidget* widgetParent,
                        QObject* parent)
-    : QObject(parent), m_services(services), m_host(host), m_grid(host.cGrid1()) {
+    : QObject(parent),
+      m_services(services),
+      m_host(host),
+      m_grid(host.cGrid1()),
+      m_items(*host.cGrid1()->items()) {
     QWidget* window = widgetParent ? widgetParent : host.hostWindow();
     m_tree = new QTreeWidget(window);
     m_tree->setObjectName(QStringLiteral("cTreeView1"));
@@ -87,6 +92,14 @@ void ItemsLists::ApplyIcons(QTreeWidgetItem* node) const {
 
 QString ItemsLists::ListsFolder() {
     return WithTrailingSlash(g_Options.General.txtToPath);
+}
+
+QString ItemsLists::OpenListPath() const {
+    return m_items.path();
+}
+
+void ItemsLists::refused(const QString& why) {
+    m_services.messages->Information(why, QString(), m_host.hostWindow());
 }
 
 QString ItemsLists::NodeKey(const QTreeWidgetItem* node) {
@@ -138,7 +151,8 @@ QTreeWidgetItem* ItemsLists::AddListNode(const QString& fileName) {
 }
 
 void ItemsLists::setTree() {
-    m_openPath.clear();
+    // Nothing is saved until a list is opened again.
+    m_items.setPath(QString());
     const QString folder = ListsFolder();
     {
         const bool was = m_selecting;
@@ -165,7 +179,7 @@ void ItemsLists::setTree() {
 
 void ItemsLists::Rebuild() {
     setTree();
-    if (m_openPath.isEmpty())
+    if (OpenListPath().isEmpty())
         OpenList(selectedNode());
 }
 
@@ -176,7 +190,7 @@ void ItemsLists::OpenFirstList() {
 }
 
 void ItemsLists::EnsureListOpen() {
-    if (m_openPath.isEmpty() || IsRootSelected())
+    if (OpenListPath().isEmpty() || IsRootSelected())
         OpenFirstList();
 }
 
@@ -184,10 +198,18 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     if (!node)
         return;
     const QString key = NodeKey(node);
+    // While a run holds items of the open list, that list stays.
+    if (m_items.anyHeld() && key != m_items.path()) {
+        if (QTreeWidgetItem* open = FindNode(m_items.path()))
+            SelectNode(open);
+        refused(
+            QStringLiteral("The list cannot be changed while its items are being "
+                           "converted. Open another list when the run has ended."));
+        return;
+    }
     if (IsMainNode(key)) {
         SelectNode(node);
-        m_openPath.clear();
-        m_grid->Clear();
+        m_items.close();
         emit listOpened();
         return;
     }
@@ -196,10 +218,6 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     if (m_lblListName)
         m_lblListName->setText(node->text(0));
     WaitCursor wait;
-    m_openPath.clear();
-    m_grid->Clear();
-    m_grid->setRedraw(false);
-    m_grid->setRedraw(true);
     if (m_progress) {
         m_progress->setMinimum(0);
         m_progress->setMaximum(1);
@@ -209,17 +227,14 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     m_grid->setRedraw(false);
 
     QProgressBar* bar = m_progress;
-    ItemsListContent content = ReadItemsList(key, [bar](int done, int total) {
+    ItemsListContent content;
+    m_items.open(key, &content, [bar](int done, int total) {
         if (!bar)
             return;
         bar->setMaximum(std::max(total, 1));
         bar->setValue(std::min(done, std::max(total, 1)));
         bar->repaint();
     });
-    m_grid->gridModel()->AppendItems(std::move(content.items));
-    // A file that cannot be read is not open: nothing is saved over it.
-    if (content.error.isEmpty())
-        m_openPath = key;
 
     if (m_grid->Rows() > 0) {
         m_picEmptyMsg->hide();
@@ -242,9 +257,7 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
 }
 
 void ItemsLists::SaveGridToFile() {
-    if (m_openPath.isEmpty() || IsMainNode(m_openPath))
-        return;
-    WriteItemsList(*m_grid->gridModel(), m_openPath);
+    m_items.save();
 }
 
 bool ItemsLists::RunCommand(const QString& key) {
@@ -285,6 +298,10 @@ void ItemsLists::RemoveItemsList() {
     if (!node || !r || IsMainNode(NodeKey(node)) || r->childCount() < 2)
         return;
     const QString path = NodeKey(node);
+    if (path == m_items.path() && m_items.anyHeld()) {
+        refused(ItemsListModel::HeldItemsText());
+        return;
+    }
     if (ItemsListHasItems(path)) {
         const Messages::Answer answer =
             m_services.messages->YesNo(QStringLiteral("This operation will erase the '") +
@@ -294,8 +311,8 @@ void ItemsLists::RemoveItemsList() {
             return;
     }
     QFile::remove(path);
-    if (m_openPath == path)
-        m_openPath.clear();
+    if (m_items.path() == path)
+        m_items.setPath(QString());
     {
         const bool was = m_selecting;
         m_selecting = true;
@@ -307,8 +324,8 @@ void ItemsLists::RemoveItemsList() {
 }
 
 int ItemsLists::ItemsInList(const QString& path) const {
-    if (path == m_openPath)
-        return m_grid->Rows();
+    if (path == m_items.path())
+        return m_items.count();
     return static_cast<int>(ReadItemsList(path).items.size());
 }
 
@@ -368,8 +385,8 @@ void ItemsLists::PropertiesOk() {
     }
     // A rename that fails is passed over; the tree follows the new name.
     QFile::rename(m_propertiesKey, check.newPath);
-    if (m_openPath == m_propertiesKey)
-        m_openPath = check.newPath;
+    if (m_items.path() == m_propertiesKey)
+        m_items.setPath(check.newPath);
     node->setData(0, kKeyRole, check.newPath);
     node->setText(0, check.name);
     if (m_lblListName)
@@ -396,8 +413,7 @@ void ItemsLists::UpdateEmptyPanel() {
 
 void ItemsLists::AddFiles(const QStringList& paths) {
     EnsureListOpen();
-    AddVideoFilesToList(paths, m_grid, m_host.hostWindow(), m_host.mainEngine(), m_services,
-                        &m_host);
+    AddVideoFilesToList(paths, m_grid, m_host.hostWindow(), m_host.mainEngine(), m_services);
     emit itemsAdded();
 }
 

@@ -10,6 +10,7 @@
 
 class EmptyListPanel;
 class ItemsGrid;
+class ItemsListModel;
 class MainWindowHost;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -24,7 +25,9 @@ struct Services;
 //
 // Exactly one list is open at a time, and only a list that was opened
 // receives saves: after the tree is rebuilt nothing is saved until a list is
-// opened again, so no list file ever receives the items of another.
+// opened again, so no list file ever receives the items of another. The open
+// list's items are the main window's ItemsListModel; while a run holds some
+// of them, no other list is opened and the open one is not removed.
 class ItemsLists : public QObject {
     Q_OBJECT
 public:
@@ -66,10 +69,10 @@ public:
     QTreeWidgetItem* selectedNode() const;
     bool IsRootSelected() const;
     // The open list's file, or the empty text when none is open.
-    QString OpenListPath() const { return m_openPath; }
+    QString OpenListPath() const;
     static QString NodeKey(const QTreeWidgetItem* node);
 
-    // Writes the grid to the open list's file (nothing when none is open).
+    // Writes the open list's file now (nothing when none is open).
     void SaveGridToFile();
 
     // The list commands, by their keys: "New Items List", "Rename Items
@@ -100,6 +103,8 @@ signals:
     void itemsAdded();
 
 private:
+    // Tells the user why a change of the lists was refused.
+    void refused(const QString& why);
     QTreeWidgetItem* AddListNode(const QString& fileName);
     void SelectNode(QTreeWidgetItem* node);
     QTreeWidgetItem* FindNode(const QString& key) const;
@@ -111,12 +116,12 @@ private:
     Services& m_services;
     MainWindowHost& m_host;
     ItemsGrid* m_grid;
+    ItemsListModel& m_items;
     QTreeWidget* m_tree;
     QPointer<QLabel> m_lblListName;
     EmptyListPanel* m_picEmptyMsg;
     QPointer<QProgressBar> m_progress;
     QPointer<frmDirProperties> m_properties;
     QString m_propertiesKey;
-    QString m_openPath;
     bool m_selecting = false;
 };

@@ -6,6 +6,7 @@
 #include "InstanceLink.h"
 #include "Messages.h"
 #include "Options.h"
+#include "PowerOff.h"
 #include "ProductIdentity.h"
 #include "ScriptRender.h"
 #include "Services.h"
@@ -13,7 +14,6 @@
 #include "Splash.h"
 #include "frmMain.h"
 #include "frmNotes.h"
-#include "frmOptions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -195,7 +195,7 @@ frmMain* Startup::Run(const QStringList& arguments) {
 
     // 6. Options.
     splash->SetStatus(QStringLiteral("Loading options..."));
-    { frmOptions options(m_services); }  // its load fills g_Options
+    g_Options = LoadOptions(m_services.powerOff && m_services.powerOff->CanPowerOff());
     Splash::s_displaySplash = g_Options.General.chkDisplaySplash;
 
     // 7-8. The main window.

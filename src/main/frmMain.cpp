@@ -7,6 +7,7 @@
 #include "Helpers.h"
 #include "ImageLists.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "ItemsLists.h"
 #include "MainMenus.h"
 #include "Messages.h"
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -145,7 +147,13 @@ void frmMain::Load(Splash* splash) {
 
     // 7. Grid, information panel and status bar.
     status("Loading GUI...");
-    m_grid = new ItemsGrid(m_client);
+    // The open list's items: the grid only shows them.
+    m_items = new ItemsListModel(this);
+    connect(m_items, &ItemsListModel::saveFailed, this, &frmMain::ShowListSaveFailure);
+    // While a run holds items of the list, no second run starts on them.
+    connect(m_items, &ItemsListModel::heldChanged, this,
+            [this](bool held) { m_cmdConvert->setEnabled(!held); });
+    m_grid = new ItemsGrid(*m_items, m_client);
     m_grid->setObjectName(QStringLiteral("cGrid1"));
     m_grid->gridModel()->setImageList(ImageLists::imgGridList());
     m_grid->AddItemColumns();
@@ -502,8 +510,8 @@ void frmMain::ReplaceRow(int lMove) {
 }
 
 void frmMain::SaveGridToFile() {
-    if (m_lists)
-        m_lists->SaveGridToFile();
+    if (m_items)
+        m_items->save();
 }
 
 void frmMain::setConvertEnabled(bool enabled) {
@@ -566,6 +574,36 @@ void frmMain::AddFilesToList(const QStringList& paths) {
         m_lists->AddFiles(paths);
 }
 
+void frmMain::ShowListSaveFailure(const QString& message) {
+    // Said at once; the items stay here and the save is tried again with the
+    // next change and at exit.
+    m_services.messages->Information(
+        message + QStringLiteral("\r\n\r\nThe items stay in the window; the list is saved "
+                                 "again with the next change."),
+        QString(), this);
+}
+
+bool frmMain::ConfirmUnsavedList() {
+    if (!m_items || !m_items->unsaved())
+        return true;
+    // A run's progress waits for the next save; a save that failed before
+    // may go through now.
+    {
+        const QSignalBlocker quiet(m_items);
+        if (m_items->save())
+            return true;
+    }
+    return m_services.messages->YesNo(
+               m_items->saveError() +
+                   QStringLiteral("\r\n\r\nExit anyway? The changes to the list that could not "
+                                  "be saved will be lost."),
+               QString(), this) == Messages::Yes;
+}
+
+void frmMain::ShowRefusal(const QString& why) {
+    m_services.messages->Information(why, QString(), this);
+}
+
 void frmMain::closeEvent(QCloseEvent* event) {
     if (m_unloaded) {
         event->accept();
@@ -573,7 +611,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     const QString question =
         QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
-    if (m_services.messages->YesNo(question, QString(), this) == Messages::No) {
+    if (m_services.messages->YesNo(question, QString(), this) == Messages::No ||
+        !ConfirmUnsavedList()) {
         Quitting = false;
         event->ignore();
         return;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ItemsGrid;
+class ItemsListModel;
 class ItemsLists;
 class PreviewPanel;
 class MainMenus;
@@ -44,6 +45,9 @@ public:
     // loading steps.
     void Load(Splash* splash);
 
+    // The open items list's items.
+    ItemsListModel* itemsList() const { return m_items; }
+
     // MainWindowHost
     QWidget* hostWindow() override { return this; }
     ItemsGrid* cGrid1() override { return m_grid; }
@@ -73,8 +77,8 @@ public:
     // Exchanges the selected row with the one lMove places away.
     void ReplaceRow(int lMove);
 
-    // Runs the command of a menu entry or toolbar key; a key this edition has
-    // no entry for does nothing.
+    // Runs the command of a menu entry or toolbar key (the command table); a
+    // key this edition has no entry for does nothing.
     void RunCommand(const QString& key);
     // The top toolbar's click and drop-down arrow, by button index.
     void tlbrTop_ButtonClick(int index);
@@ -105,6 +109,8 @@ public:
     // The splitter bar dropped at x twips inside the grid, the bottom panel
     // or the tree.
     void SplitterDropped(QWidget* target, int xTwips);
+    // Says why an items-list change was refused (a run holds the items).
+    void ShowRefusal(const QString& why);
 
     MainMenus* menus() const { return m_cMenu; }
     QToolBar* topToolbar() const { return m_tlbrTop; }
@@ -146,6 +152,16 @@ private:
     // What the smallest client area must hold, from the controls' sizes.
     MainMinimumInput minimumInput() const;
     bool listEmpty() const;
+    // The commands of the command table that are not one line.
+    void RemoveAll();
+    void MarkUnmarkAll();
+    void MoveSelected(const QString& key);
+    void OpenWindowCommand(const QString& key);
+    void EditEffects();
+    void ShowListSaveFailure(const QString& message);
+    // Whether the list may be left with changes that could not be saved:
+    // saves once more, and asks when that fails too.
+    bool ConfirmUnsavedList();
     // With an empty list: says so and opens the add dialog. False when the
     // list is still empty after it.
     bool askForItemsIfEmpty();
@@ -177,6 +193,7 @@ private:
     QWidget* m_froTreeControl = nullptr;
     QToolBar* m_tlbrProjects = nullptr;
     QWidget* m_picResizer = nullptr;
+    ItemsListModel* m_items = nullptr;
     ItemsGrid* m_grid = nullptr;
     QWidget* m_picEmptyMsg = nullptr;
     PreviewPanel* m_PicControl = nullptr;

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "ItemsLists.h"
 #include "MainMenus.h"
 #include "Messages.h"
@@ -30,10 +31,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 // The pointer shows the hourglass for as long as the object lives.
@@ -44,144 +48,190 @@ public:
 };
 }  // namespace
 
-void frmMain::RunCommand(const QString& key) {
-    ItemsGrid* grid = m_grid;
-    const int rows = grid->Rows();
-    const int selected = grid->SelectedRow();
+namespace {
+using Command = std::function<void(frmMain&, const QString& key)>;
 
-    if (key == QLatin1String("AddFile")) {
-        tlbrTop_ButtonClick(0);
-    } else if (key == QLatin1String("Edit")) {
-        tlbrTop_ButtonClick(1);
-    } else if (key == QLatin1String("Remove")) {
-        tlbrTop_ButtonClick(2);
-    } else if (key == QLatin1String("AddFromLocal")) {
-        if (m_lists)
-            m_lists->AddFromLocal();
-    } else if (m_lists && m_lists->RunCommand(key)) {
-        // New, Rename, Remove Items List and Items List Properties.
-    } else if (key == QLatin1String("AddFromCamera")) {
-        RunCommand(QStringLiteral("Camera Capture"));
-    } else if (key == QLatin1String("AddFromMic")) {
-        RunCommand(QStringLiteral("Audio Recorder"));
-    } else if (key == QLatin1String("AddWithEffects")) {
-        RunCommand(QStringLiteral("Video Effects (AVS Creator)"));
-    } else if (key == QLatin1String("AddFromYoutTube")) {
-        RunCommand(QStringLiteral("Add from YouTube!"));
-    } else if (key == QLatin1String("Information")) {
-        OpenItemProperties(QStringLiteral("Information"));
-    } else if (key == QLatin1String("Range To Convert")) {
-        OpenItemProperties(QStringLiteral("Range"));
-    } else if (key == QLatin1String("IDv Tags")) {
-        OpenItemProperties(QStringLiteral("IDv Tags"));
-    } else if (key == QLatin1String("Range")) {
-        if (rows > 0)
-            OpenItemProperties(QStringLiteral("Information"));
-    } else if (key == QLatin1String("Rename Item")) {
-        if (rows > 0) {
-            SetWindowOnTop(this, false);
-            OpenItemProperties(grid->SelectedCol() == COL_RANGE ? QStringLiteral("Range")
-                                                                : QStringLiteral("Information"));
-        }
-    } else if (key == QLatin1String("Play")) {
-        if (rows > 0)
-            PlayInOwnWindow(QLatin1Char('"') + grid->CellText(selected, COL_SOURCE) +
-                            QLatin1Char('"'));
-    } else if (key == QLatin1String("Remove All")) {
-        if (rows == 0)
-            return;
-        if (m_services.messages->YesNo(QStringLiteral("Remove all the items from the list?"),
-                                       QString(), this) != Messages::Yes)
-            return;
-        if (!m_PicControl->g_sVideoFileToPlay().isEmpty())
-            m_PicControl->PlayStop();
-        grid->Clear();
-        SaveGridToFile();
-        UpdateEmptyListPanel();
-        DisplayGridInfoStatusBar();
-        m_PicControl->GetFileInfoToGridInfo(false);
-    } else if (key == QLatin1String("MarkUnmark All")) {
-        grid->setRedraw(false);
-        grid->SetAllMarks(!grid->AnyMarked());
-        grid->setRedraw(true);
-        SaveGridToFile();
-    } else if (key == QLatin1String("Move Up")) {
+// Runs another command by its key.
+Command Alias(const char* key) {
+    return [key](frmMain& w, const QString&) { w.RunCommand(QLatin1String(key)); };
+}
+}  // namespace
+
+void frmMain::RunCommand(const QString& key) {
+    // The command table: every menu entry and toolbar key this edition knows.
+    // Information, Range To Convert, IDv Tags, Range, Rename Item and Play
+    // open their own windows; Add from YouTube!, mnuConvert and unknown keys
+    // do nothing.
+    static const QHash<QString, Command> commands = {
+        {QStringLiteral("AddFile"), [](frmMain& w, const QString&) { w.tlbrTop_ButtonClick(0); }},
+        {QStringLiteral("Edit"), [](frmMain& w, const QString&) { w.tlbrTop_ButtonClick(1); }},
+        {QStringLiteral("Remove"), [](frmMain& w, const QString&) { w.tlbrTop_ButtonClick(2); }},
+        {QStringLiteral("AddFromLocal"),
+         [](frmMain& w, const QString&) {
+             if (w.m_lists)
+                 w.m_lists->AddFromLocal();
+         }},
+        {QStringLiteral("AddFromCamera"), Alias("Camera Capture")},
+        {QStringLiteral("AddFromMic"), Alias("Audio Recorder")},
+        {QStringLiteral("AddWithEffects"), Alias("Video Effects (AVS Creator)")},
+        {QStringLiteral("AddFromYoutTube"), Alias("Add from YouTube!")},
+        {QStringLiteral("Information"),
+         [](frmMain& w, const QString&) { w.OpenItemProperties(QStringLiteral("Information")); }},
+        {QStringLiteral("Range To Convert"),
+         [](frmMain& w, const QString&) { w.OpenItemProperties(QStringLiteral("Range")); }},
+        {QStringLiteral("IDv Tags"),
+         [](frmMain& w, const QString&) { w.OpenItemProperties(QStringLiteral("IDv Tags")); }},
+        {QStringLiteral("Range"),
+         [](frmMain& w, const QString&) {
+             if (!w.listEmpty())
+                 w.OpenItemProperties(QStringLiteral("Information"));
+         }},
+        {QStringLiteral("Rename Item"),
+         [](frmMain& w, const QString&) {
+             if (w.listEmpty())
+                 return;
+             SetWindowOnTop(&w, false);
+             w.OpenItemProperties(w.m_grid->SelectedCol() == COL_RANGE
+                                      ? QStringLiteral("Range")
+                                      : QStringLiteral("Information"));
+         }},
+        {QStringLiteral("Play"),
+         [](frmMain& w, const QString&) {
+             if (!w.listEmpty())
+                 w.PlayInOwnWindow(QLatin1Char('"') +
+                                   w.m_grid->CellText(w.m_grid->SelectedRow(), COL_SOURCE) +
+                                   QLatin1Char('"'));
+         }},
+        {QStringLiteral("Remove All"), [](frmMain& w, const QString&) { w.RemoveAll(); }},
+        {QStringLiteral("MarkUnmark All"), [](frmMain& w, const QString&) { w.MarkUnmarkAll(); }},
+        {QStringLiteral("Move Up"), &frmMain::MoveSelected},
+        {QStringLiteral("Move Down"), &frmMain::MoveSelected},
+        {QStringLiteral("Move To First"), &frmMain::MoveSelected},
+        {QStringLiteral("Move To Last"), &frmMain::MoveSelected},
+        {QStringLiteral("Converter"), &frmMain::OpenConversionTool},
+        {QStringLiteral("Joiner"), &frmMain::OpenConversionTool},
+        {QStringLiteral("Splitter"), &frmMain::OpenConversionTool},
+        {QStringLiteral("Audio Burner"), [](frmMain& w, const QString&) { w.OpenCdBurner(); }},
+        {QStringLiteral("Camera Capture"), &frmMain::OpenWindowCommand},
+        {QStringLiteral("Audio Recorder"), &frmMain::OpenWindowCommand},
+        {QStringLiteral("Notes"), &frmMain::OpenWindowCommand},
+        {QStringLiteral("Video Effects (AVS Creator)"), &frmMain::OpenWindowCommand},
+        {QStringLiteral("General"),
+         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+        {QStringLiteral("Events"),
+         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+        {QStringLiteral("View"),
+         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+        {QStringLiteral("Destination"),
+         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+        {QStringLiteral("HelpTopic"),
+         [](frmMain& w, const QString&) { OpenHelpOrTell(w.m_services, &w, QString()); }},
+        {QStringLiteral("Support"),
+         [](frmMain& w, const QString&) {
+             OpenOrTell(w.m_services, &w, ProductIdentity.SupportPageUrl);
+         }},
+        {QStringLiteral("About"),
+         [](frmMain& w, const QString&) {
+             frmAbout2 about(w.m_services, &w);
+             about.exec();
+         }},
+        {QStringLiteral("Edit Effects"), [](frmMain& w, const QString&) { w.EditEffects(); }},
+        {QStringLiteral("Exit"), [](frmMain& w, const QString&) { w.close(); }},
+    };
+    // New, Rename, Remove Items List and Items List Properties.
+    if (m_lists && m_lists->RunCommand(key))
+        return;
+    const auto command = commands.constFind(key);
+    if (command != commands.constEnd())
+        (*command)(*this, key);
+}
+
+void frmMain::RemoveAll() {
+    if (listEmpty())
+        return;
+    if (m_services.messages->YesNo(QStringLiteral("Remove all the items from the list?"), QString(),
+                                   this) != Messages::Yes)
+        return;
+    if (m_items->anyHeld()) {
+        ShowRefusal(ItemsListModel::HeldItemsText());
+        return;
+    }
+    if (!m_PicControl->g_sVideoFileToPlay().isEmpty())
+        m_PicControl->PlayStop();
+    m_items->clear();
+    UpdateEmptyListPanel();
+    DisplayGridInfoStatusBar();
+    m_PicControl->GetFileInfoToGridInfo(false);
+}
+
+void frmMain::MarkUnmarkAll() {
+    m_grid->setRedraw(false);
+    m_grid->SetAllMarks(!m_grid->AnyMarked());
+    m_grid->setRedraw(true);
+}
+
+void frmMain::MoveSelected(const QString& key) {
+    const int rows = m_grid->Rows();
+    const int selected = m_grid->SelectedRow();
+    int move = 0;
+    if (key == QLatin1String("Move Up")) {
         if (rows > 0 && selected >= 2)
-            ReplaceRow(-1);
-        SaveGridToFile();
+            move = -1;
     } else if (key == QLatin1String("Move Down")) {
         if (rows > 0 && selected < rows)
-            ReplaceRow(1);
-        SaveGridToFile();
+            move = 1;
     } else if (key == QLatin1String("Move To First")) {
         if (rows >= 2)
-            ReplaceRow(1 - selected);
-        SaveGridToFile();
+            move = 1 - selected;
     } else if (key == QLatin1String("Move To Last")) {
         if (rows >= 2 && selected < rows)
-            ReplaceRow(rows - selected);
-        SaveGridToFile();
-    } else if (key == QLatin1String("Converter") || key == QLatin1String("Joiner") ||
-               key == QLatin1String("Splitter")) {
-        OpenConversionTool(key);
-    } else if (key == QLatin1String("Audio Burner")) {
-        OpenCdBurner();
-    } else if (key == QLatin1String("Camera Capture")) {
-        if (!m_frmCamera) {
-            Hourglass wait;
-            m_frmCamera = new frmCamera(m_services, *this, this);
-        }
-        m_frmCamera->show();
-        m_frmCamera->raise();
-    } else if (key == QLatin1String("Audio Recorder")) {
-        if (!m_frmMicRecorder) {
-            Hourglass wait;
-            m_frmMicRecorder = new frmMicRecorder(m_services, *this, this);
-        }
-        m_frmMicRecorder->show();
-        m_frmMicRecorder->raise();
-    } else if (key == QLatin1String("Notes")) {
-        if (!m_frmNotes)
-            m_frmNotes = new frmNotes(this);
-        m_frmNotes->show();
-        m_frmNotes->raise();
-    } else if (key == QLatin1String("General") || key == QLatin1String("Events") ||
-               key == QLatin1String("View") || key == QLatin1String("Destination")) {
-        frmOptions::OpenOptions(m_services, this, key);
-    } else if (key == QLatin1String("HelpTopic")) {
-        OpenHelpOrTell(m_services, this, QString());
-    } else if (key == QLatin1String("Support")) {
-        OpenOrTell(m_services, this, ProductIdentity.SupportPageUrl);
-    } else if (key == QLatin1String("About")) {
-        frmAbout2 about(m_services, this);
-        about.exec();
-    } else if (key == QLatin1String("Video Effects (AVS Creator)")) {
-        gavs_frmMain* effects = nullptr;
-        {
-            Hourglass wait;
-            effects = LoadEffects();
-        }
-        effects->show();
-        effects->raise();
-        effects->activateWindow();
-    } else if (key == QLatin1String("Edit Effects")) {
-        if (rows == 0)
-            return;
-        gavs_frmMain* effects = nullptr;
-        {
-            Hourglass wait;
-            effects = LoadEffects();
-            effects->GetAVSFile(grid->CellText(selected, COL_SOURCE));
-        }
-        effects->show();
-        effects->raise();
-        effects->activateWindow();
-    } else if (key == QLatin1String("Exit")) {
-        close();
+            move = rows - selected;
     }
-    // Information, Range To Convert, IDv Tags, Range, Rename Item, Play
-    // and the options pages are run by their own windows; Add
-    // from YouTube!, mnuConvert and unknown keys do nothing.
+    // A move saves the list; so does a move that has nowhere to go.
+    if (move != 0)
+        ReplaceRow(move);
+    else
+        SaveGridToFile();
+}
+
+void frmMain::OpenWindowCommand(const QString& key) {
+    QWidget* window = nullptr;
+    {
+        Hourglass wait;
+        if (key == QLatin1String("Camera Capture")) {
+            if (!m_frmCamera)
+                m_frmCamera = new frmCamera(m_services, *this, this);
+            window = m_frmCamera;
+        } else if (key == QLatin1String("Audio Recorder")) {
+            if (!m_frmMicRecorder)
+                m_frmMicRecorder = new frmMicRecorder(m_services, *this, this);
+            window = m_frmMicRecorder;
+        } else if (key == QLatin1String("Notes")) {
+            if (!m_frmNotes)
+                m_frmNotes = new frmNotes(this);
+            window = m_frmNotes;
+        } else {
+            window = LoadEffects();
+        }
+    }
+    window->show();
+    window->raise();
+    if (key == QLatin1String("Video Effects (AVS Creator)"))
+        window->activateWindow();
+}
+
+void frmMain::EditEffects() {
+    if (listEmpty())
+        return;
+    gavs_frmMain* effects = nullptr;
+    {
+        Hourglass wait;
+        effects = LoadEffects();
+        effects->GetAVSFile(m_grid->CellText(m_grid->SelectedRow(), COL_SOURCE));
+    }
+    effects->show();
+    effects->raise();
+    effects->activateWindow();
 }
 
 gavs_frmMain* frmMain::LoadEffects() {
@@ -198,8 +248,6 @@ void frmMain::OpenItemProperties(const QString& page) {
         Hourglass wait;
         dialog = std::make_unique<frmItemProperties>(*m_grid, m_services, this);
         connect(dialog.get(), &frmItemProperties::playRequested, this, &frmMain::PlayInOwnWindow);
-        // Every applied change is kept in the list's file at once.
-        connect(dialog.get(), &frmItemProperties::itemChanged, this, &frmMain::SaveGridToFile);
         dialog->ShowPage(page);
     }
     m_itemProperties = dialog.get();
@@ -286,14 +334,20 @@ void frmMain::tlbrTop_ButtonDropDown(int index) {
 
 void frmMain::RemoveSelectedItems() {
     ItemsGrid* grid = m_grid;
+    const QList<int> rows = grid->SelectedRows();
+    // Items a run converts stay until it has ended.
+    for (int row : rows) {
+        if (m_items->validRow(row) && m_items->held(m_items->idAt(row))) {
+            ShowRefusal(ItemsListModel::HeldItemsText());
+            return;
+        }
+    }
     grid->setRedraw(false);
     // The item being previewed stops first.
     if (grid->Rows() > 0 && !m_PicControl->g_sVideoFileToPlay().isEmpty() &&
         grid->CellText(grid->SelectedRow(), COL_SOURCE) == m_PicControl->g_sVideoFileToPlay())
         m_PicControl->PlayStop();
-    const QList<int> rows = grid->SelectedRows();
-    // Backwards, so the numbers of the rows still to go stay right.
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) grid->RemoveRow(*it);
+    grid->RemoveRows(rows);
     if (grid->Rows() > 0) {
         int row = rows.isEmpty() ? 1 : qMin(rows.first(), grid->Rows());
         grid->setSelectedRow(qMax(1, row));
@@ -302,7 +356,6 @@ void frmMain::RemoveSelectedItems() {
     m_panels[0]->setText(ItemsCountText(grid->Rows()));
     m_panels[2]->setText(QStringLiteral("Ready."));
     m_PicControl->GetFileInfoToGridInfo(false);
-    SaveGridToFile();
 }
 
 void frmMain::OpenConversionTool(const QString& key) {
@@ -353,7 +406,7 @@ void frmMain::OpenCdBurner() {
         Hourglass wait;
         m_frmVideoCDBurner = new frmVideoCDBurner(m_services, *this, this);
         m_frmVideoCDBurner->setAttribute(Qt::WA_DeleteOnClose);
-        m_frmVideoCDBurner->SetDataSize(MeasureCdData(*m_grid));
+        m_frmVideoCDBurner->SetDataSize(MeasureCdData(*m_items));
     }
     m_frmVideoCDBurner->show();
     m_frmVideoCDBurner->raise();
@@ -365,7 +418,7 @@ frmVideoConverter* frmMain::LoadConverter() {
     if (!m_editor)
         return nullptr;
     Hourglass wait;
-    m_converter = new frmVideoConverter(m_services, *this, *m_editor, this);
+    m_converter = new frmVideoConverter(m_services, *this, m_editor.get(), this);
     m_converter->setAttribute(Qt::WA_DeleteOnClose);
     return m_converter;
 }

@@ -15,7 +15,7 @@ EndEvents::EndEvents(Services& services, MainWindowHost* host)
 
 void EndEvents::DoEndEvents(bool chkPlaySound, bool chkOpenDestinationFolder,
                             bool chkTurnOffComputer, const std::function<void()>& folderAction,
-                            bool aborted) {
+                            bool aborted, bool jobError) {
     if (aborted)
         return;
     if (chkPlaySound && m_services.sound)
@@ -27,7 +27,7 @@ void EndEvents::DoEndEvents(bool chkPlaySound, bool chkOpenDestinationFolder,
         if (!commandLine.isEmpty())
             m_services.shell->RunCommandLine(commandLine);
     }
-    if (!g_bJobError && chkTurnOffComputer)
+    if (!jobError && chkTurnOffComputer)
         BeginTurnOff(kTurnOffSeconds, m_services, m_host, m_tickMs);
 }
 

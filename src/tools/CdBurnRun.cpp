@@ -1,10 +1,9 @@
 #include "CdBurnRun.h"
 
 #include "AudioCdBurner.h"
-#include "ConversionJob.h"
 #include "Helpers.h"
 #include "ItemRecord.h"
-#include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "Messages.h"
 #include "VideoEngine.h"
 
@@ -16,12 +15,11 @@ namespace {
 constexpr int kCdMinutes = 80;
 }
 
-CdDataSize MeasureCdData(const ItemsGrid& grid) {
+CdDataSize MeasureCdData(const ItemsListModel& items) {
     CdDataSize size;
-    size.files = grid.Rows();
+    size.files = items.count();
     qint64 seconds = 0;
-    for (int row = 1; row <= size.files; ++row)
-        seconds += TimeStringAsSeconds(grid.CellText(row, COL_TIME));
+    for (const ItemRecord& item : items.items()) seconds += TimeStringAsSeconds(item.time);
     size.minutes = static_cast<double>(seconds) / 60.0;
     const auto rounded = static_cast<qint64>(std::nearbyint(size.minutes));
     size.barValue = static_cast<int>(qMin<qint64>(rounded, 83));
@@ -57,39 +55,27 @@ QString CdStateText(const QString& state) {
     return state.isEmpty() ? QStringLiteral("OK - Ready to be burn.") : state;
 }
 
-CdBurnRun::CdBurnRun(ItemsGrid& grid, VideoEngine& engine, AudioCdBurner& burner,
-                     Messages& messages, QObject* parent)
-    : QObject(parent),
-      m_grid(grid),
-      m_engine(engine),
-      m_burner(burner),
-      m_messages(messages),
-      m_job(std::make_unique<ConversionJob>(grid, engine, messages)) {
-    ConversionJob* job = m_job.get();
-    connect(job, &ConversionJob::log, this, &CdBurnRun::log);
-    connect(job, &ConversionJob::totalCaptionChanged, this, &CdBurnRun::totalCaptionChanged);
-    connect(job, &ConversionJob::currentCaptionChanged, this, &CdBurnRun::currentCaptionChanged);
-    connect(job, &ConversionJob::currentBarChanged, this, &CdBurnRun::currentBarChanged);
-    connect(job, &ConversionJob::totalBarChanged, this, &CdBurnRun::totalBarChanged);
-    connect(job, &ConversionJob::itemFinished, this,
-            [this](int row, ConversionJob::ItemOutcome outcome, const QString& detail) {
-                if (row < 1 || row > m_wavs.size())
+CdBurnRun::CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, Messages& messages,
+                     QObject* parent)
+    : ConversionRun(engine, messages, parent), m_burner(burner) {
+    connect(this, &ConversionRun::itemFinished, this,
+            [this](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
+                if (index < 1 || index > m_wavs.size())
                     return;
                 switch (outcome) {
-                    case ConversionJob::ItemOutcome::Converted:
-                        m_wavs[row - 1] = detail;
-                        m_made[row - 1] = true;
+                    case ItemOutcome::Converted:
+                        m_wavs[index - 1] = detail;
+                        m_made[index - 1] = true;
                         break;
-                    case ConversionJob::ItemOutcome::Skipped:
+                    case ItemOutcome::Skipped:
                         // "No" at the overwrite question keeps the WAV there; a
                         // source that is not there made none.
-                        m_made[row - 1] = detail.isEmpty();
+                        m_made[index - 1] = detail.isEmpty();
                         break;
                     default:
-                        m_made[row - 1] = false;
+                        m_made[index - 1] = false;
                 }
             });
-    connect(job, &ConversionJob::runEnded, this, &CdBurnRun::conversionEnded);
 
     connect(&m_burner, &AudioCdBurner::BurnProgress, this, &CdBurnRun::OnProgress);
     connect(&m_burner, &AudioCdBurner::CachingTrack, this,
@@ -137,7 +123,7 @@ QString CdBurnRun::driveProblem() const {
     return {};
 }
 
-void CdBurnRun::Start() {
+void CdBurnRun::Start(ItemsListModel& list) {
     if (m_state != State::Idle)
         return;
     // Converting is of no use when nothing can be burned afterwards.
@@ -152,27 +138,25 @@ void CdBurnRun::Start() {
     if (!tempFolder.endsWith(QLatin1Char('/')))
         tempFolder += QLatin1Char('/');
     MakeFolder(tempFolder);
-    const int rows = m_grid.Rows();
+    Setup setup;
+    setup.items = Snapshot(list);
+    setup.destination = tempFolder;
+    setup.settings = &CdBurnRun::SetCdAudioSettings;
+    setup.outputName = [](const ItemRecord& item, int) { return WavName(item.fileName); };
     m_wavs.clear();
     m_made.clear();
-    for (int row = 1; row <= rows; ++row) {
-        m_wavs.append(tempFolder + WavName(m_grid.CellText(row, COL_FILE)));
+    for (const RunItem& i : setup.items) {
+        m_wavs.append(tempFolder + WavName(i.item.fileName));
         m_made.append(false);
     }
-    SetCdAudioSettings(m_engine);
-    m_job->destination = tempFolder;
-    ItemsGrid* grid = &m_grid;
-    m_job->destinationName = [grid](int row) { return WavName(grid->CellText(row, COL_FILE)); };
-    m_job->lastErrorFile = lastErrorFile;
     setState(State::Converting);
-    m_job->Run();
+    ConversionRun::Start(std::move(setup), &list);
 }
 
 bool CdBurnRun::AskAbort(QWidget* owner) {
-    // While the disc is written there is nothing to abort.
     if (m_state != State::Converting)
         return false;
-    return m_job->AskAbort(owner);
+    return Run::AskAbort(owner);
 }
 
 void CdBurnRun::DeleteTempFiles() {
@@ -183,12 +167,11 @@ void CdBurnRun::DeleteTempFiles() {
         folder.remove(name);
 }
 
-void CdBurnRun::conversionEnded(bool aborted) {
-    emit currentCaptionChanged(QStringLiteral("Ready."));
-    if (aborted) {
-        emit currentCaptionChanged(QStringLiteral("Aborted"));
+void CdBurnRun::allConverted() {
+    if (m_abort) {
         DeleteTempFiles();
         setState(State::Idle);
+        endRun(false);
         return;
     }
     // The tracks in list order; an item that made no WAV is left out.
@@ -203,68 +186,89 @@ void CdBurnRun::conversionEnded(bool aborted) {
     StartBurn();
 }
 
+void CdBurnRun::ended(bool error) {
+    // The burner's messages stay in the caption.
+    record().totalCaption = QStringLiteral("Ready.");
+    setState(State::Idle);
+    endRun(!error, true);
+}
+
 void CdBurnRun::StartBurn() {
+    RunProgress& p = record();
+    p.phase = RunProgress::Phase::Message;
+    p.name = QStringLiteral("Ready.");
     if (m_burner.TrackCount() <= 0) {
-        setState(State::Idle);
         m_messages.Information(QStringLiteral("Nothing to burn."));
+        ended(true);
         return;
     }
     const QString problem = driveProblem();
     if (!problem.isEmpty()) {
-        setState(State::Idle);
         emit log(problem);
         m_messages.Information(problem);
+        ended(true);
         return;
     }
     m_drive = selectedDrive();
     if (readyToBurn && !readyToBurn(m_drive, false)) {
-        setState(State::Idle);
         emit log(QStringLiteral("Nothing was burned."));
+        ended(true);
         return;
     }
     m_tracks = m_burner.TrackCount();
     m_lastTrack = 0;
-    emit totalBarChanged(0, m_tracks, QStringLiteral("0 %"));
+    p.overallValue = 0;
+    p.overallMaximum = m_tracks;
+    p.overallPercent = 0;
+    p.phase = RunProgress::Phase::Burning;
+    p.name = QStringLiteral("Ready.");
+    p.totalCaption = QStringLiteral("Burning... please wait.");
+    p.caption = RunProgress::Caption::Title;
     m_burner.BurnOption = true;
     setState(State::Burning);
-    emit totalCaptionChanged(QStringLiteral("Burning... please wait."));
+    publish();
     m_burner.Burn(m_drive, selectedSpeed());
 }
 
 void CdBurnRun::OnProgress(qint16 percent, qint16 track) {
     if (m_state != State::Burning)
         return;
-    emit currentBarChanged(percent, QString::number(percent) + QStringLiteral(" %"));
+    RunProgress& p = record();
+    p.itemPercent = qBound(0, static_cast<int>(percent), 100);
     if (track != m_lastTrack) {
         // The tracks written so far on the overall bar.
-        emit totalBarChanged(
-            qMax(0, track - 1), m_tracks,
-            QString::number(100 * qMax(0, track - 1) / qMax(1, m_tracks)) + QStringLiteral(" %"));
-        emit currentCaptionChanged(QStringLiteral("Files: %1/%2").arg(track).arg(m_tracks));
+        const int written = qMax(0, track - 1);
+        p.overallValue = written;
+        p.overallMaximum = m_tracks;
+        p.overallPercent = 100 * written / qMax(1, m_tracks);
+        p.name = QStringLiteral("Files: %1/%2").arg(track).arg(m_tracks);
         m_lastTrack = track;
     }
+    publish();
 }
 
 void CdBurnRun::OnStep(const QString& text) {
     if (m_state != State::Burning)
         return;
     emit log(text);
-    emit currentCaptionChanged(text);
+    record().name = text;
+    publish();
 }
 
 void CdBurnRun::OnDone() {
     if (m_state != State::Burning)
         return;
-    emit totalBarChanged(m_tracks, m_tracks, QStringLiteral("100 %"));
-    emit currentBarChanged(100, QStringLiteral("100 %"));
+    RunProgress& p = record();
+    p.overallValue = m_tracks;
+    p.overallMaximum = m_tracks;
+    p.overallPercent = 100;
+    p.itemPercent = 100;
     if (m_burner.WritesImage(m_drive))
         emit log(QStringLiteral(" - Disc image: ") + m_burner.ImageFile());
     emit log(QStringLiteral("Finished."));
-    emit currentCaptionChanged(QStringLiteral("Finished."));
     m_burner.EjectTray(m_drive);
-    setState(State::Idle);
-    emit totalCaptionChanged(QStringLiteral("Ready."));
-    emit discFinished();
+    p.phase = RunProgress::Phase::Finished;
+    ended(false);
 }
 
 void CdBurnRun::OnError(int code, const QString& text) {
@@ -273,7 +277,8 @@ void CdBurnRun::OnError(int code, const QString& text) {
     const QString message = QStringLiteral("Error:") + text + QLatin1Char('(') +
                             QString::number(code) + QLatin1Char(')');
     emit log(message);
-    emit currentCaptionChanged(message);
-    setState(State::Idle);
-    emit totalCaptionChanged(QStringLiteral("Ready."));
+    setJobError();
+    record().phase = RunProgress::Phase::Message;
+    record().name = message;
+    ended(true);
 }

@@ -1,19 +1,15 @@
 #pragma once
 
+#include "ConversionRun.h"
+
 #include <QChar>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class AudioCdBurner;
-class ConversionJob;
-class ItemsGrid;
-class Messages;
-class QWidget;
-class VideoEngine;
+class ItemsListModel;
 
 // What the burner window shows of the list before it opens: the playing time
 // of all items against the 80 minutes of a CD.
@@ -24,7 +20,7 @@ struct CdDataSize {
     bool tooBig = false;
     QString text;  // lblDataSize
 };
-CdDataSize MeasureCdData(const ItemsGrid& grid);
+CdDataSize MeasureCdData(const ItemsListModel& items);
 
 // The speed list of a drive: "7056 KB/s (40x)", ..., then "Max." (65535).
 struct CdSpeedEntry {
@@ -39,24 +35,24 @@ QString CdCapacityText(qint64 capacity);
 // lblState: "OK - Ready to be burn." when the state text is empty.
 QString CdStateText(const QString& state);
 
-// The audio CD run of the burner window: converts every row of the grid into
-// a CD-quality WAV in the temporary folder (the conversion run, with fixed
-// engine settings instead of a scenario), then writes the WAVs as the tracks
-// of a disc. It advances only in the handlers of the engine's and the
-// burner's events and of its owner's calls.
-class CdBurnRun : public QObject {
+// The audio CD run of the burner window: converts every item of the list, as
+// it is when the run starts, into a CD-quality WAV in the temporary folder
+// (the conversion run, with fixed engine settings instead of a scenario), then
+// writes the WAVs as the tracks of a disc. The items stay held in their list
+// until the disc is done. It advances only in the handlers of the engine's and
+// the burner's events and of its owner's calls.
+class CdBurnRun : public ConversionRun {
     Q_OBJECT
 public:
     enum class State { Idle, Converting, Burning };
     Q_ENUM(State)
 
-    CdBurnRun(ItemsGrid& grid, VideoEngine& engine, AudioCdBurner& burner, Messages& messages,
+    CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, Messages& messages,
               QObject* parent = nullptr);
     ~CdBurnRun() override;
 
     // The temporary folder W (ends in "/").
     QString tempFolder;
-    QString lastErrorFile;
     // The drive and the speed chosen in the window, read when the run starts
     // and again when the burn starts (a null drive or a speed below 0: none).
     std::function<QChar()> selectedDrive;
@@ -68,51 +64,43 @@ public:
 
     // The engine settings of a CD-quality WAV.
     static void SetCdAudioSettings(VideoEngine& engine);
-    // The WAV of a row, named after its "File Name" column.
+    // The WAV of an item, named after its "File Name" column.
     static QString WavName(const QString& fileName);
 
-    // Start: converts every row, then burns. Nothing starts (with the reason
-    // told) when no drive or no speed is chosen.
-    void Start();
+    // Start: converts every item of `list`, then burns. Nothing starts (with
+    // the reason told) when no drive or no speed is chosen.
+    void Start(ItemsListModel& list);
     // Abort while converting: asks "Abort operation?"; on Yes the item under
     // way stops, the WAVs are deleted and nothing is burned. Answers whether
-    // the run was aborted.
+    // the run was aborted. While the disc is written there is nothing to
+    // abort.
     bool AskAbort(QWidget* owner = nullptr);
 
     State state() const { return m_state; }
-    ConversionJob& job() const { return *m_job; }
     // Deletes every file in the temporary folder (the folder stays).
     void DeleteTempFiles();
 
 signals:
-    void log(const QString& text);
-    void totalCaptionChanged(const QString& text);
-    void currentCaptionChanged(const QString& text);
-    void currentBarChanged(int value, const QString& text);
-    void totalBarChanged(int value, int maximum, const QString& text);
     void stateChanged(CdBurnRun::State state);
-    // The disc was finished: the owner runs its end-of-job events.
-    void discFinished();
+
+protected:
+    void allConverted() override;
 
 private:
-    void conversionEnded(bool aborted);
     void StartBurn();
     // Why a burn cannot be started with the drive and speed chosen (empty:
     // it can).
     QString driveProblem() const;
     void setState(State state);
+    void ended(bool error);
     void OnProgress(qint16 percent, qint16 track);
     void OnStep(const QString& text);
     void OnDone();
     void OnError(int code, const QString& text);
 
-    ItemsGrid& m_grid;
-    VideoEngine& m_engine;
     AudioCdBurner& m_burner;
-    Messages& m_messages;
-    std::unique_ptr<ConversionJob> m_job;
     State m_state = State::Idle;
-    // Each row's WAV, as the conversion left it.
+    // Each item's WAV, as the conversion left it.
     QList<QString> m_wavs;
     QList<bool> m_made;
     QChar m_drive;

@@ -6,15 +6,14 @@
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "ProductIdentity.h"
+#include "Run.h"
 #include "RunChoices.h"
 #include "Services.h"
 #include "TitleStrip.h"
-#include "ToolJob.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
 #include "WindowHelpers.h"
 #include "frmConvertProperites.h"
-#include "mdlScens.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,50 +104,16 @@ int ToolWindow::addScenarioRow(QGridLayout* grid, int row, const QString& captio
     return row + 3;
 }
 
-void ToolWindow::bindJob(ToolJob* job) {
-    m_job = job;
-    job->lastErrorFile = LastErrorFile();
-    job->loadScenario = [this](const QString& name) { return loadForRun(name); };
-    connect(job, &ToolJob::log, this, &JobWindow::Log);
-    connect(job, &ToolJob::totalCaptionChanged, lblProgressTotal(), &QLabel::setText);
-    connect(job, &ToolJob::currentCaptionChanged, lblProgressCurrent(), &QLabel::setText);
-    connect(job, &ToolJob::currentBarChanged, this, &JobWindow::setCurrentBar);
-    connect(job, &ToolJob::totalBarChanged, this, &JobWindow::setTotalBar);
-    connect(job, &ToolJob::timeLeftChanged, lblTimeLeft(), &QLabel::setText);
-    connect(job, &ToolJob::fpsChanged, lblFPS(), &QLabel::setText);
-    connect(job, &ToolJob::errorLinkShown, lblError(), &QLabel::show);
-    connect(job, &ToolJob::captionChanged, this, [this](const QString& caption) {
-        setWindowTitle(caption);
-        m_host.setCaption(caption);
-    });
-    connect(job, &ToolJob::runEnded, this, &ToolWindow::runEnded);
+void ToolWindow::bindRun(Run* run) {
+    m_run = run;
+    BindRun(run);
+    connect(this, &JobWindow::captionShown, this,
+            [this](const QString& caption) { m_host.setCaption(caption); });
+    connect(run, &Run::ended, this, &ToolWindow::runEnded);
 }
 
-bool ToolWindow::scenarioUsable(const QString& name) {
-    if (!mdlScens::ScenarioExists(name)) {
-        m_services.messages->Information(ScenarioNotLoadedText(name), QString(), this);
-        return false;
-    }
-    const QString problem = mdlScens::ScenarioProblem(name);
-    if (!problem.isEmpty()) {
-        m_services.messages->Information(problem, QString(), this);
-        return false;
-    }
-    return true;
-}
-
-bool ToolWindow::loadForRun(const QString& name) {
-    return m_engine && LoadScenarioForRun(m_editor, name, *m_engine);
-}
-
-void ToolWindow::showIdle(const QString& total) {
-    lblProgressTotal()->setText(total);
-    lblProgressCurrent()->setText(QStringLiteral("Ready"));
-    lblTimeLeft()->setText(QStringLiteral("Time Left: ") + SecondsAsTimeString(0));
-    lblFPS()->setText(QStringLiteral("FPS:0"));
-    setCurrentBar(0, QStringLiteral("0 %"));
-    setTotalBar(0, 100, QStringLiteral("0 %"));
-    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
+std::optional<Scenario> ToolWindow::scenarioForRun(const QString& name) {
+    return ScenarioForRun(name, *m_services.messages, this);
 }
 
 QString ToolWindow::takeDestination() {
@@ -158,9 +123,9 @@ QString ToolWindow::takeDestination() {
 }
 
 void ToolWindow::cmdAbort_Click() {
-    if (!m_job || !m_job->running())
+    if (!m_run || !m_run->running())
         return;
-    if (m_job->AskAbort(this))
+    if (m_run->AskAbort(this))
         cmdExit()->setEnabled(true);
 }
 
@@ -172,10 +137,11 @@ void ToolWindow::runEnded(bool aborted, bool endEvents) {
     m_host.setCaption(AppTitle());
     if (endEvents) {
         const QString folder = m_txtToPath->currentText();
-        m_endEvents->DoEndEvents(chkPlaySound()->isChecked(),
-                                 chkOpenDestinationFolder()->isChecked(),
-                                 chkTurnOffComputer()->isChecked(),
-                                 [this, folder] { OpenOrTell(m_services, this, folder); });
+        m_endEvents->DoEndEvents(
+            chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+            chkTurnOffComputer()->isChecked(),
+            [this, folder] { OpenOrTell(m_services, this, folder); }, false,
+            m_run && m_run->errorReported());
     }
     emit runFinished(aborted);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "JobWindow.h"
+#include "Scenario.h"
+
+#include <optional>
 
 #include <memory>
 
@@ -11,15 +14,14 @@ class QGridLayout;
 class QLabel;
 class QPushButton;
 class RunChoices;
-class ToolJob;
+class Run;
 class VideoEngine;
 class frmConvertProperites;
 
 // What the joiner's and the splitter's windows share beyond the job window's
 // shape: the destination combo with "..." and "Open destination folder", the
 // destination scenario with "Edit" and "Set as default" (both tied to the
-// main window by RunChoices), an engine of their own, and the binding of a
-// ToolJob's reports to the window's labels and bars.
+// main window by RunChoices), an engine of their own, and their run.
 class ToolWindow : public JobWindow {
     Q_OBJECT
 public:
@@ -45,15 +47,11 @@ protected:
     // grid from `row` on; answers the next free row.
     int addDestinationRow(QGridLayout* grid, int row, const QString& caption);
     int addScenarioRow(QGridLayout* grid, int row, const QString& caption, bool scenarioInfo);
-    // Binds the job's reports, once the subclass made it.
-    void bindJob(ToolJob* job);
-    // Checks the scenario before a run: one that does not read as written is
-    // refused with the reason.
-    bool scenarioUsable(const QString& name);
-    // Loads a scenario by name into the editor and hands it to the engine.
-    bool loadForRun(const QString& name);
-    // The caption and labels of an idle window.
-    void showIdle(const QString& total);
+    // Binds the run's reports, once the subclass made it.
+    void bindRun(Run* run);
+    // The scenario of that name for a run: one that does not read as written
+    // is refused with the reason.
+    std::optional<Scenario> scenarioForRun(const QString& name);
     // The destination the window shows, with its "/" (also in the box).
     QString takeDestination();
 
@@ -62,7 +60,7 @@ protected:
     std::unique_ptr<VideoEngine> m_engine;
     std::unique_ptr<EndEvents> m_endEvents;
     std::unique_ptr<RunChoices> m_choices;
-    ToolJob* m_job = nullptr;
+    Run* m_run = nullptr;
 
     QComboBox* m_txtToPath = nullptr;
     QPushButton* m_cmdSelectPath = nullptr;

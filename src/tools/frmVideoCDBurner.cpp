@@ -2,12 +2,12 @@
 
 #include "AppFolder.h"
 #include "AudioCdBurner.h"
-#include "ConversionJob.h"
 #include "Dialogs.h"
 #include "EndEvents.h"
 #include "GradientFill.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "ProductIdentity.h"
@@ -137,31 +137,22 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
     Log(QString::number(rows) + QStringLiteral(" items to convert."));
 
     if (m_engine && m_burner) {
-        m_run = std::make_unique<CdBurnRun>(*m_host.cGrid1(), *m_engine, *m_burner,
-                                            *m_services.messages);
+        m_run = std::make_unique<CdBurnRun>(*m_engine, *m_burner, *m_services.messages);
         m_run->tempFolder = tempFolder();
-        m_run->lastErrorFile = LastErrorFile();
         m_run->selectedDrive = [this] { return selectedDrive(); };
         m_run->selectedSpeed = [this] { return selectedSpeed(); };
         m_run->readyToBurn = [this](QChar drive, bool atStart) {
             return readyToBurn(drive, atStart);
         };
         CdBurnRun* run = m_run.get();
-        connect(run, &CdBurnRun::log, this, &JobWindow::Log);
-        connect(run, &CdBurnRun::totalCaptionChanged, lblProgressTotal(), &QLabel::setText);
-        connect(run, &CdBurnRun::currentCaptionChanged, lblProgressCurrent(), &QLabel::setText);
-        connect(run, &CdBurnRun::currentBarChanged, this, &JobWindow::setCurrentBar);
-        connect(run, &CdBurnRun::totalBarChanged, this, &JobWindow::setTotalBar);
+        BindRun(run);
         connect(run, &CdBurnRun::stateChanged, this, &frmVideoCDBurner::stateChanged);
-        connect(run, &CdBurnRun::discFinished, this, &frmVideoCDBurner::discFinished);
-        ConversionJob* job = &run->job();
-        connect(job, &ConversionJob::timeLeftChanged, lblTimeLeft(), &QLabel::setText);
-        connect(job, &ConversionJob::fpsChanged, lblFPS(), &QLabel::setText);
-        connect(job, &ConversionJob::errorLinkShown, lblError(), &QLabel::show);
-        connect(job, &ConversionJob::captionChanged, this, [this](const QString& caption) {
-            setWindowTitle(caption);
-            m_host.setCaption(caption);
+        connect(run, &Run::ended, this, [this](bool, bool endEvents) {
+            if (endEvents)
+                discFinished();
         });
+        connect(this, &JobWindow::captionShown, this,
+                [this](const QString& caption) { m_host.setCaption(caption); });
 
         // The drives, the first one chosen.
         const int count = m_burner->DriveCount();
@@ -293,7 +284,7 @@ bool frmVideoCDBurner::readyToBurn(QChar drive, bool atStart) {
 void frmVideoCDBurner::cmdStart_Click() {
     if (!m_run || m_run->state() != CdBurnRun::State::Idle)
         return;
-    m_run->Start();
+    m_run->Start(*m_host.cGrid1()->items());
 }
 
 void frmVideoCDBurner::cmdAbort_Click() {
@@ -317,17 +308,19 @@ void frmVideoCDBurner::stateChanged(CdBurnRun::State state) {
         if (windowState() & Qt::WindowMinimized)
             setWindowState(Qt::WindowNoState);
         m_host.setCaption(AppTitle());
-        m_host.SaveGridToFile();
     }
 }
 
 void frmVideoCDBurner::discFinished() {
     const QChar drive = selectedDrive();
-    m_endEvents->DoEndEvents(chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
-                             chkTurnOffComputer()->isChecked(), [this, drive] {
-                                 if (m_burner)
-                                     m_burner->EjectTray(drive);
-                             });
+    m_endEvents->DoEndEvents(
+        chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+        chkTurnOffComputer()->isChecked(),
+        [this, drive] {
+            if (m_burner)
+                m_burner->EjectTray(drive);
+        },
+        false, m_run && m_run->errorReported());
 }
 
 void frmVideoCDBurner::closeEvent(QCloseEvent* event) {

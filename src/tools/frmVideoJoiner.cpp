@@ -1,9 +1,9 @@
 #include "frmVideoJoiner.h"
 
-#include "DestinationNaming.h"
 #include "ItemRecord.h"
 #include "ItemsGrid.h"
-#include "JoinJob.h"
+#include "ItemsListModel.h"
+#include "JoinRun.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "RunChoices.h"
@@ -71,29 +71,23 @@ frmVideoJoiner::frmVideoJoiner(Services& services, MainWindowHost& host,
     mdlScens::ListScenarios(m_cboBridges, 0);
     SetComboListHeight(page, m_cboBridges, 50);
     const int n = m_host.cGrid1()->Rows();
-    showIdle(QStringLiteral("Total (0/%1)").arg(n));
+    ShowIdle(n);
     Log(QStringLiteral("Ready."));
     Log(QString::number(n) + QStringLiteral(" items to convert."));
     SelectCbo(m_cboBridges, QStringLiteral("Joining Bridge"));
     showPhase(0);
 
     if (m_engine) {
-        m_join = std::make_unique<JoinJob>(*m_host.cGrid1(), *m_engine, *m_services.messages);
-        bindJob(m_join.get());
-        connect(m_join.get(), &JoinJob::phaseChanged, this,
-                [this](JoinJob::Phase phase) { showPhase(static_cast<int>(phase)); });
-        ItemsGrid* items = m_host.cGrid1();
-        m_join->destinationFormat = [this] { return m_editor.cboConvertTo()->currentText(); };
-        m_join->expandTokens = [this, items](const QString& text, int row) {
-            return ExpandNameTokens(text, row, items->CellText(row, COL_FILE),
-                                    m_editor.cboConvertTo()->currentText());
-        };
+        m_join = std::make_unique<JoinRun>(*m_engine, *m_services.messages);
+        bindRun(m_join.get());
+        connect(m_join.get(), &JoinRun::phaseChanged, this,
+                [this](JoinRun::Phase phase) { showPhase(static_cast<int>(phase)); });
     }
 }
 
 frmVideoJoiner::~frmVideoJoiner() {
     if (!running() && !m_joinedDestination.isEmpty())
-        JoinJob::EmptyTempFolder(m_joinedDestination);
+        JoinRun::EmptyTempFolder(m_joinedDestination);
 }
 
 bool frmVideoJoiner::running() const {
@@ -136,20 +130,23 @@ void frmVideoJoiner::cmdStart_Click() {
         return;
     }
     // Both scenarios are taken by name now and must read as written.
-    const QString bridge = m_cboBridges->currentText();
-    const QString scenario = m_choices->ScenarioName();
-    if (!scenarioUsable(bridge) || !scenarioUsable(scenario))
+    if (!ConfirmScenarioEdits(&m_editor))
+        return;
+    std::optional<Scenario> bridge = scenarioForRun(m_cboBridges->currentText());
+    if (!bridge)
+        return;
+    std::optional<Scenario> scenario = scenarioForRun(m_choices->ScenarioName());
+    if (!scenario)
         return;
     m_choices->SetAsDefault();
     m_choices->KeepForRun();
-    m_join->destination = destination;
-    m_join->bridgeScenario = bridge;
-    m_join->destinationScenario = scenario;
-    m_join->pattern = m_txtJoinedFileName->text();
     m_joinedDestination = destination;
     m_host.setConvertEnabled(false);
     setRunning(true);
-    m_join->Join();
+    ItemsListModel& items = *m_host.cGrid1()->items();
+    m_join->Join({SnapshotItems(items), destination, std::move(*bridge), std::move(*scenario),
+                  m_txtJoinedFileName->text()},
+                 &items);
 }
 
 void frmVideoJoiner::cmdEditBridge_Click() {
@@ -164,6 +161,6 @@ void frmVideoJoiner::done(int result) {
         return;
     // The intermediates and the joined file go with the window.
     if (!m_joinedDestination.isEmpty())
-        JoinJob::EmptyTempFolder(m_joinedDestination);
+        JoinRun::EmptyTempFolder(m_joinedDestination);
     ToolWindow::done(result);
 }

@@ -2,12 +2,12 @@
 
 #include "ToolWindow.h"
 
-class JoinJob;
+class JoinRun;
 class QLineEdit;
 
 // The joiner window (g_frmVideoJoiner): joins every item of the main window's
 // list into one file, through the bridge scenario, the byte join and the
-// destination scenario (JoinJob). The temporary folder's files go when the
+// destination scenario (JoinRun). The temporary folder's files go when the
 // window closes.
 class frmVideoJoiner : public ToolWindow {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
     QComboBox* cboBridges() const { return m_cboBridges; }
     QLineEdit* txtJoinedFileName() const { return m_txtJoinedFileName; }
     QLabel* phaseLabel(int phase) const;  // 1 Bridging, 2 Joining, 3 Converting
-    JoinJob* job() const { return m_join.get(); }
+    JoinRun* run() const { return m_join.get(); }
     bool running() const;
 
     void cmdStart_Click();
@@ -37,7 +37,7 @@ public slots:
 private:
     void showPhase(int phase);
 
-    std::unique_ptr<JoinJob> m_join;
+    std::unique_ptr<JoinRun> m_join;
     QComboBox* m_cboBridges = nullptr;
     QPushButton* m_cmdEditBridge = nullptr;
     QLineEdit* m_txtJoinedFileName = nullptr;

@@ -1,13 +1,13 @@
 #include "frmVideoSplitter.h"
 
-#include "DestinationNaming.h"
 #include "ItemRecord.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "RunChoices.h"
 #include "Services.h"
-#include "SplitJob.h"
+#include "SplitRun.h"
 #include "WidgetHelpers.h"
 #include "frmConvertProperites.h"
 
@@ -74,19 +74,13 @@ frmVideoSplitter::frmVideoSplitter(Services& services, MainWindowHost& host,
     Log(QStringLiteral("Loading properties..."));
     m_choices->ShowMainChoices();
     m_choices->SetDefaultFormatEna();
-    showIdle(QStringLiteral("Total (0/0)"));
+    ShowIdle(0);
     Log(QStringLiteral("Ready."));
     Log(QString::number(m_host.cGrid1()->Rows()) + QStringLiteral(" items to convert."));
 
     if (m_engine) {
-        m_split = std::make_unique<SplitJob>(*m_host.cGrid1(), *m_engine, *m_services.messages);
-        bindJob(m_split.get());
-        ItemsGrid* items = m_host.cGrid1();
-        m_split->destinationFormat = [this] { return m_editor.cboConvertTo()->currentText(); };
-        m_split->expandTokens = [this, items](const QString& text, int row) {
-            return ExpandNameTokens(text, row, items->CellText(row, COL_FILE),
-                                    m_editor.cboConvertTo()->currentText());
-        };
+        m_split = std::make_unique<SplitRun>(*m_engine, *m_services.messages);
+        bindRun(m_split.get());
     }
 }
 
@@ -111,16 +105,23 @@ void frmVideoSplitter::cmdStart_Click() {
     if (!AskToCreateFolder(*m_services.messages, this, path,
                            QStringLiteral(" not exist.\r\nWould you like to create it?")))
         return;
-    const QString scenario = m_choices->ScenarioName();
-    if (!scenarioUsable(scenario))
+    if (!ConfirmScenarioEdits(&m_editor))
+        return;
+    std::optional<Scenario> scenario = scenarioForRun(m_choices->ScenarioName());
+    if (!scenario)
         return;
     m_choices->SetAsDefault();
     m_choices->KeepForRun();
-    m_split->destination = path;
-    m_split->scenario = scenario;
     m_host.setConvertEnabled(false);
     setRunning(true);
     const bool byParts = m_ptnSplitByParts->isChecked();
-    m_split->Start(row, byParts ? SplitMode::Parts : SplitMode::Seconds,
-                   byParts ? m_txtSplitParts->text() : m_txtSplitSecs->text());
+    ItemsListModel& list = *items->items();
+    SplitRun::Setup setup;
+    setup.item = {list.idAt(row), list.at(row)};
+    setup.index = row;
+    setup.destination = path;
+    setup.scenario = std::move(*scenario);
+    setup.mode = byParts ? SplitMode::Parts : SplitMode::Seconds;
+    setup.numberText = byParts ? m_txtSplitParts->text() : m_txtSplitSecs->text();
+    m_split->Start(std::move(setup), &list);
 }

@@ -4,11 +4,11 @@
 
 class QLineEdit;
 class QRadioButton;
-class SplitJob;
+class SplitRun;
 
 // The splitter window (g_frmVideoSplitter): cuts the item selected in the
 // main window's list into parts, by a number of parts or a number of seconds
-// each (SplitJob).
+// each (SplitRun).
 class frmVideoSplitter : public ToolWindow {
     Q_OBJECT
 public:
@@ -20,13 +20,13 @@ public:
     QRadioButton* ptnSplitBySecs() const { return m_ptnSplitBySecs; }
     QLineEdit* txtSplitParts() const { return m_txtSplitParts; }
     QLineEdit* txtSplitSecs() const { return m_txtSplitSecs; }
-    SplitJob* job() const { return m_split.get(); }
+    SplitRun* run() const { return m_split.get(); }
     bool running() const;
 
     void cmdStart_Click();
 
 private:
-    std::unique_ptr<SplitJob> m_split;
+    std::unique_ptr<SplitRun> m_split;
     QRadioButton* m_ptnSplitByParts = nullptr;
     QRadioButton* m_ptnSplitBySecs = nullptr;
     QLineEdit* m_txtSplitParts = nullptr;

@@ -1,5 +1,6 @@
 #include "ItemsGrid.h"
 
+#include "ItemsListModel.h"
 #include "ProgressDelegate.h"
 
 #include <QDragEnterEvent>
@@ -9,8 +10,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
-
-#include <cmath>
 
 namespace {
 struct ColumnSpec {
@@ -80,10 +79,26 @@ QStringList TakeDroppedPaths(QDropEvent* event) {
     return paths;
 }
 
-ItemsGrid::ItemsGrid(QWidget* parent)
-    : QTableView(parent),
-      m_model(new ItemsGridModel(this)),
-      m_delegate(new ProgressDelegate(this)) {
+ItemsGrid::ItemsGrid(QWidget* parent) : QTableView(parent), m_delegate(new ProgressDelegate(this)) {
+    m_items = new ItemsListModel(this);
+    m_model = new ItemsGridModel(*m_items, this);
+    setUp();
+}
+
+ItemsGrid::ItemsGrid(ItemsListModel& items, QWidget* parent)
+    : QTableView(parent), m_delegate(new ProgressDelegate(this)) {
+    m_items = &items;
+    m_model = new ItemsGridModel(items, this);
+    setUp();
+}
+
+ItemsGrid::ItemsGrid(GridModel* model, QWidget* parent)
+    : QTableView(parent), m_model(model), m_delegate(new ProgressDelegate(this)) {
+    m_model->setParent(this);
+    setUp();
+}
+
+void ItemsGrid::setUp() {
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -123,8 +138,12 @@ void ItemsGrid::AddItemColumns() {
         AddColumn(QLatin1String(c.key), QLatin1String(c.header), FMT_LEFT, c.width, c.shown);
 }
 
-void ItemsGrid::Clear() {
-    m_model->Clear();
+bool ItemsGrid::RemoveRows(const QList<int>& rows, QString* why) {
+    return m_model->RemoveRows(rows, why);
+}
+
+bool ItemsGrid::Clear(QString* why) {
+    return m_model->Clear(why);
 }
 
 bool ItemsGrid::CellSelected(int row, int col) const {
@@ -180,29 +199,8 @@ void ItemsGrid::RedrawCell(int row, int col) {
 }
 
 void ItemsGrid::DrowProgress(int lRow, const QString& sText, bool bPercent) {
-    if (lRow < 1 || lRow > Rows())
-        return;
-    // New progress replaces what a list held for an item that was missing.
-    m_model->item(lRow).sourceMissing = false;
-    if (bPercent) {
-        bool ok = false;
-        const double percent =
-            QString(sText).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (ok) {
-            m_model->item(lRow).cell(COL_PERCENT) = QString::number(percent / 100.0, 'g', 15);
-            // "##": a whole number without leading zeros; 0 prints nothing.
-            const double whole = std::round(percent);
-            m_model->item(lRow).cell(COL_PROGRESS) =
-                (whole == 0 ? QString() : QString::number(whole, 'f', 0)) + QLatin1Char('%');
-            m_model->CellChanged(lRow, COL_PERCENT);
-        }
-    } else {
-        m_model->item(lRow).cell(COL_PERCENT) = QStringLiteral("0");
-        m_model->item(lRow).cell(COL_PROGRESS) = sText;
-        m_model->CellChanged(lRow, COL_PERCENT);
-    }
-    m_model->CellChanged(lRow, COL_PROGRESS);
-    RedrawCell(lRow, COL_PROGRESS);
+    if (m_items)
+        m_items->setProgress(lRow, sText, bPercent);
 }
 
 void ItemsGrid::ReplaceRow(int lMove) {
@@ -212,31 +210,19 @@ void ItemsGrid::ReplaceRow(int lMove) {
         return;
     const bool wasOn = m_redraw;
     setRedraw(false);
-    // Columns 1 to 25 change places: the texts of 2 to 25 and both icons; the
-    // mark column has no text.
-    ItemRecord& a = m_model->item(from);
-    ItemRecord& b = m_model->item(to);
-    for (int c = COL_TYPE; c <= kItemColumns; ++c) std::swap(a.cell(c), b.cell(c));
-    std::swap(a.icon(COL_INC), b.icon(COL_INC));
-    std::swap(a.icon(COL_TYPE), b.icon(COL_TYPE));
-    m_model->RowChanged(from);
-    m_model->RowChanged(to);
+    // The two items change places, marks and types included.
+    m_model->SwapRows(from, to);
     setSelectedRow(to);
     setRedraw(wasOn);
 }
 
 bool ItemsGrid::AnyMarked() const {
-    for (int r = 1; r <= Rows(); ++r) {
-        if (m_model->item(r).icon(COL_INC) == ICON_MARKED)
-            return true;
-    }
-    return false;
+    return m_items && m_items->anyMarked();
 }
 
 void ItemsGrid::SetAllMarks(bool marked) {
-    for (int r = 1; r <= Rows(); ++r)
-        m_model->item(r).icon(COL_INC) = marked ? ICON_MARKED : ICON_UNMARKED;
-    m_model->ColumnChanged(COL_INC);
+    if (m_items)
+        m_items->setAllMarks(marked);
 }
 
 void ItemsGrid::dragEnterEvent(QDragEnterEvent* event) {

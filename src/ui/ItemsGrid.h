@@ -4,17 +4,25 @@
 
 #include <QTableView>
 
+class ItemsListModel;
 class ProgressDelegate;
 
-// The items grid: a table of item rows with 1-based rows and columns, several
-// rows selectable at once, and the Progress cells drawn over a bar. It is both
-// the display of an items list and the only in-memory store of its items.
+// The items grid: a view of an items list (ItemsListModel) with 1-based rows
+// and columns, several rows selectable at once, and the Progress cells drawn
+// over a bar. It holds no items itself: every change goes to the list.
 class ItemsGrid : public QTableView {
     Q_OBJECT
 public:
+    // A grid over a list of its own (an items list with no file).
     explicit ItemsGrid(QWidget* parent = nullptr);
+    // A grid over `items`.
+    explicit ItemsGrid(ItemsListModel& items, QWidget* parent = nullptr);
+    // A grid over cells of another kind (takes the model).
+    explicit ItemsGrid(GridModel* model, QWidget* parent = nullptr);
 
-    ItemsGridModel* gridModel() const { return m_model; }
+    GridModel* gridModel() const { return m_model; }
+    // The items list the grid shows; null for a grid of other cells.
+    ItemsListModel* items() const { return m_items; }
     ProgressDelegate* progressDelegate() const { return m_delegate; }
 
     // Adds the 25 columns of the item record with their keys, headers and
@@ -25,8 +33,11 @@ public:
     int ColumnIndex(const QString& key) const { return m_model->ColumnIndex(key); }
 
     int Rows() const { return m_model->Rows(); }
-    void RemoveRow(int row) { m_model->RemoveRow(row); }
-    void Clear();
+    // Removes rows; false (with `why`) when they cannot go now (a run holds
+    // them).
+    bool RemoveRows(const QList<int>& rows, QString* why = nullptr);
+    bool RemoveRow(int row, QString* why = nullptr) { return RemoveRows({row}, why); }
+    bool Clear(QString* why = nullptr);
 
     QString CellText(int row, int col) const { return m_model->CellText(row, col); }
     void setCellText(int row, int col, const QString& text) {
@@ -34,9 +45,6 @@ public:
     }
     int CellIcon(int row, int col) const { return m_model->CellIcon(row, col); }
     void setCellIcon(int row, int col, int icon) { m_model->setCellIcon(row, col, icon); }
-    void setCellTextFormat(int row, int col, int flags) {
-        m_model->setCellTextFormat(row, col, flags);
-    }
     bool CellSelected(int row, int col) const;
 
     // The current row and column (0 when none).
@@ -86,7 +94,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    ItemsGridModel* m_model;
+    void setUp();
+
+    GridModel* m_model;
+    ItemsListModel* m_items = nullptr;
     ProgressDelegate* m_delegate;
     bool m_redraw = true;
 };

@@ -50,7 +50,7 @@ void ProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const auto* model = qobject_cast<const ItemsGridModel*>(index.model());
+    const auto* model = qobject_cast<const GridModel*>(index.model());
     if (!model) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

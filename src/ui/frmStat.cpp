@@ -12,12 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-bool frmStat::s_cancel = false;
-
 frmStat::frmStat(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    s_cancel = false;
     setObjectName(QStringLiteral("frmStat"));
     setWindowTitle(QStringLiteral("Adding..."));
     setWindowIcon(ImageLists::AppIcon(QStringLiteral("replace2")));
@@ -44,7 +41,7 @@ frmStat::frmStat(QWidget* owner)
 
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(m_cmdCancel, &QPushButton::clicked, this, [] { s_cancel = true; });
+    connect(m_cmdCancel, &QPushButton::clicked, this, [this] { m_cancel = true; });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lblStat);
@@ -59,10 +56,10 @@ frmStat::frmStat(QWidget* owner)
 frmStat::~frmStat() = default;
 
 void frmStat::reject() {
-    s_cancel = true;
+    m_cancel = true;
 }
 
 void frmStat::closeEvent(QCloseEvent* event) {
-    s_cancel = true;
+    m_cancel = true;
     event->ignore();
 }

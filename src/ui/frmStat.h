@@ -7,9 +7,9 @@ class QProgressBar;
 class QPushButton;
 
 // The small "Adding..." window shown while files are added to an items grid:
-// a label, a progress bar and Cancel. Creating it clears the program-wide
-// cancel flag; Cancel, Escape and closing the window set it. The window stays
-// until its owner destroys it, so the file being examined is finished first.
+// a label, a progress bar and Cancel. Cancel, Escape and closing the window
+// set its cancel flag. The window stays until its owner destroys it, so the
+// file being examined is finished first.
 class frmStat : public QDialog {
     Q_OBJECT
 public:
@@ -20,9 +20,8 @@ public:
     QProgressBar* cProgressBar1() const { return m_bar; }
     QPushButton* cmdCancel() const { return m_cmdCancel; }
 
-    // The cancel flag, shared by every add window of the program.
-    static bool Cancelled() { return s_cancel; }
-    static void setCancelled(bool cancelled) { s_cancel = cancelled; }
+    // Whether the user asked to stop adding.
+    bool cancelled() const { return m_cancel; }
 
 public slots:
     void reject() override;
@@ -31,7 +30,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static bool s_cancel;
+    bool m_cancel = false;
     QLabel* m_lblStat;
     QProgressBar* m_bar;
     QPushButton* m_cmdCancel;

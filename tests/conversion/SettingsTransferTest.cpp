@@ -1,5 +1,6 @@
 #include "ConversionTestSupport.h"
 #include "Helpers.h"
+#include "Scenario.h"
 #include "ScenarioRules.h"
 #include "SettingsTransfer.h"
 #include "VideoEngine.h"
@@ -75,7 +76,7 @@ TEST_F(SettingsTransfer, HandsChoicesAsPositionPlusOneAndChannelsAsPosition) {
     choose(editor->cboAudioChannels(), "Mono");
     setAllNumberBoxes("-1");
 
-    TransferScenarioSettings(*editor, *engine);
+    TransferScenarioValues(editor->Values(), *engine);
     EXPECT_EQ(engine->ConvertTo(), 9);
     EXPECT_EQ(engine->VideoCodec(), 8);
     EXPECT_EQ(engine->VideoResolution(), 4);
@@ -123,8 +124,10 @@ TEST_F(SettingsTransfer, OldAndNewScenarioFilesLoadToTheirListPositions) {
                 "\t</MASTER_PAD_VERSION_INFO>\r\n</XML_DIZ_INFO>\r\n\r\n")
                 .arg(c.convertTo, c.videoCodec, c.resolution, c.fps, c.audioCodec);
         ASSERT_TRUE(WriteTextFile(text, mdlScens::ScenarioPath(name)));
-        ASSERT_TRUE(editor->LoadScenarioNamed(name));
-        TransferScenarioSettings(*editor, *engine);
+        // As a run takes it: the file's values, not the editor's controls.
+        const std::optional<Scenario> scenario = Scenarios::Find(name);
+        ASSERT_TRUE(scenario.has_value());
+        scenario->ApplyTo(*engine);
         EXPECT_EQ(engine->ConvertTo(), c.format);
         EXPECT_EQ(engine->VideoCodec(), c.video);
         EXPECT_EQ(engine->VideoResolution(), c.size);
@@ -144,7 +147,7 @@ TEST_F(SettingsTransfer, HandsOverTheNumbersThatAreSet) {
     editor->txtVideoFPSx()->setText("29.97");
     editor->txtAudioBitrate()->setText("96");
     editor->txtAudioSample()->setText("22050");
-    TransferScenarioSettings(*editor, *engine);
+    TransferScenarioValues(editor->Values(), *engine);
     EXPECT_EQ(engine->VideoBitrate(), 2000);
     EXPECT_EQ(engine->VideoMaxRate(), 4000);
     EXPECT_EQ(engine->VideoMinRate(), -1);
@@ -157,7 +160,7 @@ TEST_F(SettingsTransfer, HandsOverTheNumbersThatAreSet) {
     setAllNumberBoxes("-1");
     choose(editor->cboVideoFPS(), "As Default");
     choose(editor->cboVideoRate(), "As Default");
-    TransferScenarioSettings(*editor, *engine);
+    TransferScenarioValues(editor->Values(), *engine);
     EXPECT_DOUBLE_EQ(engine->VideoFPSx(), -1);
     EXPECT_EQ(engine->VideoFPS(), 1);
     EXPECT_EQ(engine->VideoRate(), 1);

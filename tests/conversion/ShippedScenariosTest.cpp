@@ -4,6 +4,7 @@
 #include "Helpers.h"
 #include "MediaProbe.h"
 #include "ProductIdentity.h"
+#include "Scenario.h"
 #include "ScenarioFile.h"
 #include "ScenarioLists.h"
 #include "ScenarioRules.h"
@@ -111,25 +112,24 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
          "sine=frequency=440:sample_rate=48000:duration=1.5", "-ac", "2", "-c:v", "libx264",
          "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "file:" + source}));
 
-    // As the conversion window does it: the scenario into the editor's
-    // controls, then the settings to the window's own engine.
-    frmConvertProperites editor(env.services);
-    ASSERT_TRUE(editor.LoadScenarioNamed(name));
-    ASSERT_EQ(editor.cboScens()->currentText(), name);
+    // As a run does it: the scenario read from its file, its settings to
+    // the run's own engine.
+    const std::optional<Scenario> scenario = Scenarios::Find(name);
+    ASSERT_TRUE(scenario.has_value());
     std::unique_ptr<VideoEngine> engine = env.services.createEngine();
-    TransferScenarioSettings(editor, *engine);
+    scenario->ApplyTo(*engine);
 
     const QString destination = env.path("out/");
     ASSERT_EQ(MakeFolder(destination), 0);
     const QString output =
-        destination + MakeDestinationName(editor.cboPrefix()->currentText(), 1, GetFileName(source),
-                                          editor.cboConvertTo()->currentText());
+        destination +
+        MakeDestinationName(scenario->pattern(), 1, GetFileName(source), scenario->format());
     engine->setDestinationFile(output);
     ASSERT_EQ(engine->OpenSource(source), 0);
     engine->setSourceFile(source);
     engine->setWriteTags(true);
-    engine->setTagTitle(ExpandNameTokens("[file_name] ([123])", 1, GetFileName(source),
-                                         editor.cboConvertTo()->currentText()));
+    engine->setTagTitle(
+        ExpandNameTokens("[file_name] ([123])", 1, GetFileName(source), scenario->format()));
 
     QSignalSpy done(engine.get(), &VideoEngine::ConvertDone);
     QSignalSpy errors(engine.get(), &VideoEngine::ConvertError);
@@ -147,7 +147,7 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
     ASSERT_EQ(probe->OpenSource(output), 0);
     EXPECT_GE(probe->TotalLength().toInt(), 1);
     EXPECT_LE(probe->TotalLength().toInt(), 2);
-    const bool video = editor.cboVideoCodec()->currentText() != "Empty";
+    const bool video = scenario->value("VideoCodec") != "Empty";
     EXPECT_EQ(!probe->SourceVideoCodec().isEmpty(), video)
         << probe->SourceVideoCodec().toStdString();
     EXPECT_FALSE(probe->SourceAudioCodec().isEmpty());

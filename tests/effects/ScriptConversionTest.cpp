@@ -81,7 +81,7 @@ TEST(ScriptConversion, AScriptConvertsThroughTheConversionRun) {
     EXPECT_EQ(grid->CellText(1, COL_TIME), "0:00:03");
     EXPECT_EQ(grid->CellText(1, COL_FILEPROP_VIDEO_RESOLUTION), "288x240");
 
-    frmVideoConverter converter(env.services, *main, *main->scenarioEditor(), main);
+    frmVideoConverter converter(env.services, *main, main->scenarioEditor(), main);
     converter.txtToPath()->setEditText(out);
     converter.cboScens()->setCurrentText("A General");
     QSignalSpy finished(&converter, &frmVideoConverter::runFinished);

@@ -233,7 +233,6 @@ TEST(AddFiles, CancelInTheAddWindowKeepsWhatWasAdded) {
     });
     f.host->AddFilesToList(paths);
     EXPECT_EQ(f.grid().Rows(), 0);  // Cancel came before the first file
-    EXPECT_TRUE(frmStat::Cancelled());
 
     QTimer::singleShot(0, [] {
         QTimer::singleShot(0, [] {
@@ -263,8 +262,8 @@ TEST(AddFiles, EmptyFilesArePassedOverSilently) {
     EXPECT_EQ(f.sources(), QStringList{good});
 }
 
-// A grid with fewer columns (the effects creator's) keeps the cells it has;
-// its window's own hint is shown or hidden, and the main list is saved.
+// A grid with fewer columns (the effects creator's) keeps the cells it has,
+// and its window's own hint is shown or hidden; the main list is untouched.
 TEST(AddFiles, AGridWithFewerColumnsKeepsWhatFits) {
     AddFixture f;
     QWidget window;
@@ -276,16 +275,16 @@ TEST(AddFiles, AGridWithFewerColumnsKeepsWhatFits) {
     hint->show();
     const QString clip = copyAs(f.env, Media::get().video, "v.mp4");
     FfmpegEngine engine;
-    const int savesBefore = f.host->saves;
-    AddVideoFilesToList({clip}, grid, &window, &engine, f.env.services, f.host.get());
+    const QByteArray listBefore = readBytes(f.list());
+    AddVideoFilesToList({clip}, grid, &window, &engine, f.env.services);
     ASSERT_EQ(grid->Rows(), 1);
     EXPECT_EQ(grid->CellText(1, COL_SOURCE), clip);
     EXPECT_EQ(grid->CellText(1, COL_RANGE), "All");
     EXPECT_EQ(grid->CellText(1, 24), "");
     EXPECT_EQ(grid->CellText(1, 25), "");
     EXPECT_TRUE(hint->isHidden());
-    EXPECT_EQ(f.host->saves, savesBefore + 1);
-    EXPECT_EQ(f.grid().Rows(), 0);  // the main grid is untouched
+    EXPECT_EQ(f.grid().Rows(), 0);
+    EXPECT_EQ(readBytes(f.list()), listBefore);
 }
 
 TEST(AddFiles, TheAddDialogTakesExistingFilesLongerThanZeroBytes) {

@@ -3,6 +3,7 @@
 #include "Helpers.h"
 #include "ItemsGrid.h"
 #include "ItemsListFile.h"
+#include "ItemsListModel.h"
 #include "MediaProbe.h"
 #include "Options.h"
 #include "Startup.h"
@@ -94,7 +95,7 @@ TEST(BatchConvert, ConvertsAnItemsListAndRefusesUnknownNames) {
     grid.setCellText(1, COL_SOURCE, b.media + "song.wav");
     grid.setCellText(1, COL_RANGE_ALL, "1");
     QDir().mkpath(g_Options.General.txtToPath);
-    ASSERT_TRUE(WriteItemsList(*grid.gridModel(), g_Options.General.txtToPath + "Music.flst"));
+    ASSERT_TRUE(WriteItemsList(grid.items()->items(), g_Options.General.txtToPath + "Music.flst"));
     EXPECT_EQ(b.run({"--convert", "--list", "Music", "--scenario",
                      "Audio MP3 - MPEG-1 Audio Layer 3", "--to", b.out}),
               0)

@@ -1,5 +1,5 @@
 #include "Helpers.h"
-#include "ItemsGridModel.h"
+#include "ItemRecord.h"
 #include "ItemsListFile.h"
 #include "ListsChildContent.h"
 #include "TestEnvironment.h"
@@ -17,6 +17,10 @@
 
 namespace {
 
+void Append(std::vector<ItemRecord>& list, std::vector<ItemRecord> items) {
+    list.insert(list.end(), items.begin(), items.end());
+}
+
 QByteArray readBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -31,32 +35,33 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 // An item as the add routine makes it, with a source that exists.
 ItemRecord sampleItem(const QString& source, const QString& name, bool video) {
     ItemRecord item;
-    item.icon(COL_INC) = ICON_MARKED;
-    item.icon(COL_TYPE) = video ? ICON_VIDEO : ICON_AUDIO;
-    item.cell(COL_FILE) = name;
-    item.cell(COL_TIME) = QStringLiteral("0:00:02");
-    item.cell(COL_SIZE) = QStringLiteral("12.3 KB");
-    item.cell(COL_RANGE) = QStringLiteral("00:00:01 - 00:00:02");
-    item.cell(COL_PROGRESS) = QStringLiteral("46%");
-    item.cell(COL_SOURCE) = source;
-    item.cell(COL_RANGE_ALL) = QStringLiteral("0");
-    item.cell(COL_RANGE_START_TIME) = QStringLiteral("1");
-    item.cell(COL_RANGE_LENGTH_TIME) = QStringLiteral("1.5");
-    item.cell(COL_RANGE_MB) = QStringLiteral("7");
-    item.cell(COL_FILE_INFO) =
-        QStringLiteral("Video: mpeg4, 160x120, 25\r\nAudio: aac, 44100 Hz, 128 kb/s, STEREO");
-    item.cell(COL_TAG_TITLE) = QStringLiteral("Tïtle");
-    item.cell(COL_TAG_AUTH) = QStringLiteral("Author");
-    item.cell(COL_TAG_COMMENT) = QStringLiteral("A comment");
-    item.cell(COL_FILEPROP_VIDEO_CODEC) = video ? QStringLiteral("mpeg4") : QString();
-    item.cell(COL_FILEPROP_VIDEO_RESOLUTION) = video ? QStringLiteral("160x120") : QString();
-    item.cell(COL_FILEPROP_VIDEO_FPS) = video ? QStringLiteral("25") : QString();
-    item.cell(COL_FILEPROP_VIDEO_BITRATE) = QStringLiteral("200 kb/s");
-    item.cell(COL_FILEPROP_VIDEO_AUDIO_CODEC) = QStringLiteral("aac");
-    item.cell(COL_FILEPROP_VIDEO_AUDIO_SAMPLE) = QStringLiteral("44100 Hz");
-    item.cell(COL_FILEPROP_VIDEO_AUDIO_BITRATE) = QStringLiteral("128 kb/s");
-    item.cell(COL_FILEPROP_VIDEO_AUDIO_CHANNELS) = QStringLiteral("2");
-    item.cell(COL_PERCENT) = QStringLiteral("0.456");
+    item.setIcon(COL_INC, ICON_MARKED);
+    item.setIcon(COL_TYPE, video ? ICON_VIDEO : ICON_AUDIO);
+    item.setText(COL_FILE, name);
+    item.setText(COL_TIME, QStringLiteral("0:00:02"));
+    item.setText(COL_SIZE, QStringLiteral("12.3 KB"));
+    item.setText(COL_RANGE, QStringLiteral("00:00:01 - 00:00:02"));
+    item.setText(COL_PROGRESS, QStringLiteral("46%"));
+    item.setText(COL_SOURCE, source);
+    item.setText(COL_RANGE_ALL, QStringLiteral("0"));
+    item.setText(COL_RANGE_START_TIME, QStringLiteral("1"));
+    item.setText(COL_RANGE_LENGTH_TIME, QStringLiteral("1.5"));
+    item.setText(COL_RANGE_MB, QStringLiteral("7"));
+    item.setText(
+        COL_FILE_INFO,
+        QStringLiteral("Video: mpeg4, 160x120, 25\r\nAudio: aac, 44100 Hz, 128 kb/s, STEREO"));
+    item.setText(COL_TAG_TITLE, QStringLiteral("Tïtle"));
+    item.setText(COL_TAG_AUTH, QStringLiteral("Author"));
+    item.setText(COL_TAG_COMMENT, QStringLiteral("A comment"));
+    item.setText(COL_FILEPROP_VIDEO_CODEC, video ? QStringLiteral("mpeg4") : QString());
+    item.setText(COL_FILEPROP_VIDEO_RESOLUTION, video ? QStringLiteral("160x120") : QString());
+    item.setText(COL_FILEPROP_VIDEO_FPS, video ? QStringLiteral("25") : QString());
+    item.setText(COL_FILEPROP_VIDEO_BITRATE, QStringLiteral("200 kb/s"));
+    item.setText(COL_FILEPROP_VIDEO_AUDIO_CODEC, QStringLiteral("aac"));
+    item.setText(COL_FILEPROP_VIDEO_AUDIO_SAMPLE, QStringLiteral("44100 Hz"));
+    item.setText(COL_FILEPROP_VIDEO_AUDIO_BITRATE, QStringLiteral("128 kb/s"));
+    item.setText(COL_FILEPROP_VIDEO_AUDIO_CHANNELS, QStringLiteral("2"));
+    item.setText(COL_PERCENT, QStringLiteral("0.456"));
     return item;
 }
 
@@ -70,8 +75,8 @@ void expectSameCells(const ItemRecord& read, const ItemRecord& written) {
     EXPECT_EQ(read.icon(COL_INC), written.icon(COL_INC));
     EXPECT_EQ(read.icon(COL_TYPE), written.icon(COL_TYPE));
     for (int c = COL_FILE; c < COL_PERCENT; ++c)
-        EXPECT_EQ(read.cell(c), written.cell(c)) << "column " << c;
-    EXPECT_EQ(read.cell(COL_PERCENT), "0");
+        EXPECT_EQ(read.text(c), written.text(c)) << "column " << c;
+    EXPECT_EQ(read.text(COL_PERCENT), "0");
 }
 
 // "%" and two hex digits stand for that byte; any other "%" stays as it is.
@@ -131,11 +136,11 @@ std::vector<std::array<QString, kItemsListFields>> referenceRead(const QString& 
 
 TEST(ItemsListFile, WrittenAndReadAgainKeepsEveryCellButThePercent) {
     TestEnvironment env;
-    ItemsGridModel grid;
+    std::vector<ItemRecord> grid;
     std::vector<ItemRecord> written{sampleItem(touch(env, "a.avi"), "a.avi", true),
                                     sampleItem(touch(env, "b b.mp3"), "b b.mp3", false)};
-    written[1].icon(COL_INC) = ICON_UNMARKED;
-    grid.AppendItems(std::vector<ItemRecord>(written));
+    written[1].setIcon(COL_INC, ICON_UNMARKED);
+    Append(grid, std::vector<ItemRecord>(written));
     const QString list = env.path("l.flst");
     ASSERT_TRUE(WriteItemsList(grid, list));
 
@@ -162,11 +167,10 @@ TEST(ItemsListFile, WrittenAndReadAgainKeepsEveryCellButThePercent) {
     const ItemsListContent read = ReadItemsList(list);
     ASSERT_EQ(read.items.size(), 2u);
     for (size_t i = 0; i < 2; ++i) expectSameCells(read.items[i], written[i]);
-    EXPECT_EQ(read.items[0].format(COL_PROGRESS), FMT_CENTER | FMT_SINGLE_LINE | FMT_END_ELLIPSIS);
 
     // Saving what was read writes the same list again (percent aside).
-    ItemsGridModel again;
-    again.AppendItems(ItemsListContent(read).items);
+    std::vector<ItemRecord> again;
+    Append(again, ItemsListContent(read).items);
     ASSERT_TRUE(WriteItemsList(again, list));
     EXPECT_EQ(readBytes(list), QByteArray(bytes).replace("0.456</COL_PERCENT>", "0</COL_PERCENT>"));
 }
@@ -181,7 +185,7 @@ TEST(ItemsListFile, EmptyFilesOpenAsEmptyListsAndAnEmptyListIsOneLineEnd) {
     }
     EXPECT_TRUE(ReadItemsList(env.path("missing.flst")).items.empty());
 
-    ItemsGridModel empty;
+    std::vector<ItemRecord> empty;
     ASSERT_TRUE(WriteItemsList(empty, env.path("e.flst")));
     EXPECT_EQ(readBytes(env.path("e.flst")), "\r\n");
 }
@@ -190,13 +194,14 @@ TEST(ItemsListFile, EmptyFilesOpenAsEmptyListsAndAnEmptyListIsOneLineEnd) {
 // show as missing, and are saved back exactly as they were.
 TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreKeptAndSavedBackUnchanged) {
     TestEnvironment env;
-    ItemsGridModel grid;
-    grid.AppendItems({sampleItem(touch(env, "keep.avi"), "keep.avi", true),
-                      sampleItem(touch(env, "gone.avi"), "gone.avi", true),
-                      sampleItem(env.path("drive/away.avi"), "away.avi", false)});
-    grid.item(2).cell(COL_PROGRESS) = "Done.";
+    std::vector<ItemRecord> grid;
+    Append(grid, {sampleItem(touch(env, "keep.avi"), "keep.avi", true),
+                  sampleItem(touch(env, "gone.avi"), "gone.avi", true),
+                  sampleItem(env.path("drive/away.avi"), "away.avi", false)});
+    grid[static_cast<size_t>(2) - 1].setText(COL_PROGRESS, "Done.");
     for (int row = 1; row <= 3; ++row)
-        grid.item(row).cell(COL_PERCENT) = "0";  // as every loaded item has it
+        grid[static_cast<size_t>(row) - 1].setText(COL_PERCENT,
+                                                   "0");  // as every loaded item has it
     const QString list = env.path("l.flst");
     ASSERT_TRUE(WriteItemsList(grid, list));
     const QByteArray before = readBytes(list);
@@ -206,14 +211,14 @@ TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreKeptAndSavedBackUnchanged) {
     ASSERT_EQ(read.items.size(), 3u);
     EXPECT_EQ(read.missing, 2);
     EXPECT_FALSE(read.items[0].sourceMissing);
-    EXPECT_NE(read.items[0].cell(COL_PROGRESS), kSourceNotFound);
+    EXPECT_NE(read.items[0].text(COL_PROGRESS), kSourceNotFound);
     for (int i : {1, 2}) {
         EXPECT_TRUE(read.items[i].sourceMissing);
-        EXPECT_EQ(read.items[i].cell(COL_PROGRESS), kSourceNotFound);
+        EXPECT_EQ(read.items[i].text(COL_PROGRESS), kSourceNotFound);
     }
 
-    ItemsGridModel reopened;
-    reopened.AppendItems(std::move(read.items));
+    std::vector<ItemRecord> reopened;
+    Append(reopened, std::move(read.items));
     ASSERT_TRUE(WriteItemsList(reopened, list));
     EXPECT_EQ(readBytes(list), before);
 
@@ -221,7 +226,7 @@ TEST(ItemsListFile, ItemsWhoseSourceIsGoneAreKeptAndSavedBackUnchanged) {
     touch(env, "gone.avi");
     read = ReadItemsList(list);
     EXPECT_EQ(read.missing, 1);
-    EXPECT_EQ(read.items[1].cell(COL_PROGRESS), "Done.");
+    EXPECT_EQ(read.items[1].text(COL_PROGRESS), "Done.");
 }
 
 // Many items from one folder are checked against its listing; the answers
@@ -247,14 +252,14 @@ TEST(ItemsListFile, ItemsFromABusyFolderAreFoundOrMissedLikeAnyOther) {
         items.push_back(sampleItem(env.path(name), "x", true));
     expected << env.path("many/link.avi");  // a folder is no file
 
-    ItemsGridModel grid;
-    grid.AppendItems(std::move(items));
+    std::vector<ItemRecord> grid;
+    Append(grid, std::move(items));
     ASSERT_TRUE(WriteItemsList(grid, env.path("l.flst")));
     const ItemsListContent read = ReadItemsList(env.path("l.flst"));
     QStringList found;
     for (const ItemRecord& item : read.items) {
         if (!item.sourceMissing)
-            found << item.cell(COL_SOURCE);
+            found << item.text(COL_SOURCE);
     }
     EXPECT_EQ(found, expected);
     EXPECT_EQ(read.missing, 7);
@@ -285,16 +290,16 @@ TEST(ItemsListFile, ValuesHoldingTagTextsComeBackExactly) {
     };
     for (const auto& c : cases) {
         ItemRecord item = sampleItem(source, "s.avi", true);
-        item.cell(c.column) = c.value;
-        ItemsGridModel grid;
-        grid.AppendItems({item, sampleItem(source, "second.avi", false)});
+        item.setText(c.column, c.value);
+        std::vector<ItemRecord> grid;
+        Append(grid, {item, sampleItem(source, "second.avi", false)});
         const QString list = env.path("c.flst");
         ASSERT_TRUE(WriteItemsList(grid, list));
 
         const ItemsListContent read = ReadItemsList(list);
         ASSERT_EQ(read.items.size(), 2u) << c.value.toStdString();
         expectSameCells(read.items[0], item);
-        EXPECT_EQ(read.items[1].cell(COL_FILE), "second.avi");
+        EXPECT_EQ(read.items[1].text(COL_FILE), "second.avi");
 
         const QString tag = QLatin1String(
             std::find_if(ItemsListTags(), ItemsListTags() + 25, [&](const ItemsListField& f) {
@@ -333,19 +338,19 @@ TEST(ItemsListFile, OlderListsWithCollidingValuesReadAsBefore) {
         for (int k = 2; k < kItemsListFields; ++k) {
             const int column = ItemsListTags()[k].column;
             if (column != COL_PERCENT) {
-                EXPECT_EQ(read.items[i].cell(column), reference[i][k]) << i << " " << k;
+                EXPECT_EQ(read.items[i].text(column), reference[i][k]) << i << " " << k;
             }
         }
     }
-    EXPECT_EQ(read.items[0].cell(COL_SOURCE), a);  // the first <Source> wins
-    EXPECT_EQ(read.items[1].cell(COL_TAG_AUTH), "x</TagTitle>y");
+    EXPECT_EQ(read.items[0].text(COL_SOURCE), a);  // the first <Source> wins
+    EXPECT_EQ(read.items[1].text(COL_TAG_AUTH), "x</TagTitle>y");
 }
 
 TEST(ItemsListFile, BrokenInputReadsAsTheItemsItHolds) {
     TestEnvironment env;
     const QString source = touch(env, "s.avi");
-    ItemsGridModel grid;
-    grid.AppendItems({sampleItem(source, "one", true), sampleItem(source, "two", true)});
+    std::vector<ItemRecord> grid;
+    Append(grid, {sampleItem(source, "one", true), sampleItem(source, "two", true)});
     const QString list = env.path("b.flst");
     ASSERT_TRUE(WriteItemsList(grid, list));
     const QByteArray whole = readBytes(list);
@@ -355,10 +360,10 @@ TEST(ItemsListFile, BrokenInputReadsAsTheItemsItHolds) {
     writeBytes(list, whole.left(whole.indexOf("<Info>", whole.lastIndexOf("<ITEM>")) + 10));
     ItemsListContent read = ReadItemsList(list);
     ASSERT_EQ(read.items.size(), 2u);
-    EXPECT_EQ(read.items[0].cell(COL_TAG_COMMENT), "A comment");
-    EXPECT_EQ(read.items[1].cell(COL_FILE), "two");
-    EXPECT_EQ(read.items[1].cell(COL_FILE_INFO), "");
-    EXPECT_EQ(read.items[1].cell(COL_TAG_TITLE), "");
+    EXPECT_EQ(read.items[0].text(COL_TAG_COMMENT), "A comment");
+    EXPECT_EQ(read.items[1].text(COL_FILE), "two");
+    EXPECT_EQ(read.items[1].text(COL_FILE_INFO), "");
+    EXPECT_EQ(read.items[1].text(COL_TAG_TITLE), "");
 
     // A Type that is not a number leaves the type icon unset.
     writeBytes(list, "<ITEM><Inc>x</Inc><Type>video</Type><Source>" + source.toUtf8() +
@@ -424,7 +429,7 @@ TEST(ItemsListFile, FuzzedFilesReadAsThePlainRulesSay) {
                 const ItemRecord& item = read.items[i];
                 const QString& value = column == COL_PROGRESS && item.sourceMissing
                                            ? item.heldProgress
-                                           : item.cell(column);
+                                           : item.text(column);
                 if (column != COL_PERCENT) {
                     ASSERT_EQ(value, reference[i][k])
                         << "field " << k << " in " << bytes.toStdString();
@@ -439,8 +444,7 @@ TEST(ItemsListFile, FuzzedFilesReadAsThePlainRulesSay) {
 TEST(ItemsListFile, ProgressCountsTheItemsOfAnEnormousList) {
     TestEnvironment env;
     const QString source = touch(env, "s.avi");
-    ItemsGridModel grid;
-    FillChildList(grid, 20000, source, QStringLiteral("m"));
+    const std::vector<ItemRecord> grid = ChildListItems(20000, source, QStringLiteral("m"));
     const QString list = env.path("big.flst");
     ASSERT_TRUE(WriteItemsList(grid, list));
     // Garbage before, between and after the blocks.
@@ -463,9 +467,8 @@ TEST(ItemsListFile, SaveKilledMidWayLeavesAWholeList) {
     TestEnvironment env;
     const QString source = touch(env, "s.avi");
     const QString list = env.path("killed.flst");
-    ItemsGridModel a, b;
-    FillChildList(a, 2000, source, QStringLiteral("a"));
-    FillChildList(b, 3000, source, QStringLiteral("b"));
+    const std::vector<ItemRecord> a = ChildListItems(2000, source, QStringLiteral("a"));
+    const std::vector<ItemRecord> b = ChildListItems(3000, source, QStringLiteral("b"));
     const QByteArray bytesA = ItemsListBytes(a);
     const QByteArray bytesB = ItemsListBytes(b);
 

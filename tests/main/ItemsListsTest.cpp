@@ -45,9 +45,7 @@ QString useListsFolder(const TestEnvironment& env, const QString& name = "Main/"
 void writeList(const TestEnvironment& env, const QString& path, int count) {
     const QString source = env.path("source.avi");
     writeBytes(source, "x");
-    ItemsGridModel grid;
-    FillChildList(grid, count, source, QFileInfo(path).baseName());
-    ASSERT_TRUE(WriteItemsList(grid, path));
+    ASSERT_TRUE(WriteItemsList(ChildListItems(count, source, QFileInfo(path).baseName()), path));
 }
 
 QStringList childTexts(ItemsLists& lists) {

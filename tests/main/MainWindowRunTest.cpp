@@ -3,7 +3,7 @@
 // generated clips and the real list files.
 #include "BatchConvert.h"
 #include "CommandLine.h"
-#include "ConversionJob.h"
+#include "ConversionRun.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
 #include "ItemsLists.h"
@@ -221,7 +221,7 @@ TEST(MainWindowRun, AbortIsNoErrorAndTheQuestionHoldsTheRun) {
     ASSERT_NE(w, nullptr);
     w->chkPlaySound()->setChecked(true);
     QSignalSpy finished(w, &frmVideoConverter::runFinished);
-    QSignalSpy ended(w->job(), &ConversionJob::itemFinished);
+    QSignalSpy ended(w->run(), &ConversionRun::itemFinished);
 
     // The user leaves the question open while the first item ends: the run
     // waits for the answer (No) before the next item starts.
@@ -247,7 +247,7 @@ TEST(MainWindowRun, AbortIsNoErrorAndTheQuestionHoldsTheRun) {
     f.env.messages.whileAsked = nullptr;
     QSignalSpy progress(w->engine(), &VideoEngine::ConvertProgress);
     ASSERT_TRUE(progress.wait(30000));
-    ASSERT_EQ(w->job()->currentRow(), 2);
+    ASSERT_EQ(w->run()->currentIndex(), 2);
     f.env.messages.script.enqueue(Messages::Yes);
     QTest::mouseClick(f.button("cmdAbort"), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(30000));
@@ -260,7 +260,7 @@ TEST(MainWindowRun, AbortIsNoErrorAndTheQuestionHoldsTheRun) {
     EXPECT_FALSE(w->lblError()->isVisibleTo(w));
     EXPECT_FALSE(QFileInfo::exists(f.env.path("last_error.txt")));
     EXPECT_TRUE(f.env.sound.played.isEmpty());
-    EXPECT_FALSE(g_bJobError);
+    EXPECT_FALSE(w->run()->errorReported());
     EXPECT_TRUE(f.main->convertEnabled());
 }
 

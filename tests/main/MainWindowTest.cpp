@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "MainLayout.h"
 #include "MainMenus.h"
 #include "Options.h"
@@ -91,7 +92,7 @@ TEST(MainWindowLoad, TheFirstListOpensWithItsTotals) {
         grid.setCellText(r, COL_TIME, times[r - 1]);
     }
     QDir().mkpath(env.path("Main"));
-    ASSERT_TRUE(WriteItemsList(*grid.gridModel(), env.path("Main/Mine.flst")));
+    ASSERT_TRUE(WriteItemsList(grid.items()->items(), env.path("Main/Mine.flst")));
     Startup startup(env.services);
     frmMain* main = startup.Run({"vidtrove", "--home", env.folder()});
     ASSERT_NE(main, nullptr);

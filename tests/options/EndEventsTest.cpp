@@ -73,7 +73,6 @@ TEST(EndEvents, EachStepFollowsItsBoxTheErrorFlagAndTheAbort) {
         TestEnvironment env;
         g_Options.Events.chkNoticeApp = c.notice;
         g_Options.Events.txtAppNotice = QLatin1String(c.command);
-        g_bJobError = c.jobError;
         FakeHost host;
         host.window.show();
         EndEvents events(env.services, &host);
@@ -82,7 +81,7 @@ TEST(EndEvents, EachStepFollowsItsBoxTheErrorFlagAndTheAbort) {
         ModalWatcher watcher;
 
         events.DoEndEvents(
-            c.sound, c.folder, c.turnOff, [&] { ++folderActions; }, c.aborted);
+            c.sound, c.folder, c.turnOff, [&] { ++folderActions; }, c.aborted, c.jobError);
         QTest::qWait(20);
 
         EXPECT_EQ(env.sound.played,

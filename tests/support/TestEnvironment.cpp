@@ -17,7 +17,6 @@
 TestEnvironment::TestEnvironment(bool install) {
     QLocale::setDefault(QLocale::c());
     FillProductIdentity();
-    g_bJobError = false;
     SetAppFolder(m_dir.path());
     // The user's Videos folder lies in the test's folder too.
     SetDefaultDestination(path(QStringLiteral("Videos")));

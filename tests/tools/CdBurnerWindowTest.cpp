@@ -1,10 +1,10 @@
 #include "AudioCdBurner.h"
 #include "CdBurnRun.h"
-#include "ConversionJob.h"
 #include "DiscImage.h"
 #include "FakeCdBurner.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "LinuxCdBurner.h"
 #include "ProductIdentity.h"
 #include "Startup.h"
@@ -90,7 +90,7 @@ struct BurnerFixture {
 
     std::unique_ptr<frmVideoCDBurner> window() {
         auto w = std::make_unique<frmVideoCDBurner>(env.services, *main, main);
-        w->SetDataSize(MeasureCdData(*grid()));
+        w->SetDataSize(MeasureCdData(*grid()->items()));
         return w;
     }
 
@@ -292,14 +292,13 @@ TEST(CdBurner, AbortWhileConvertingTheSecondItemDeletesTheWavsAndBurnsNothing) {
     f.addClip("c.avi", 1.0);
     auto w = f.window();
     bool asked = false;
-    QObject::connect(&w->run()->job(), &ConversionJob::currentBarChanged, w.get(),
-                     [&](int value, const QString&) {
-                         if (w->run()->job().currentRow() == 2 && value > 0 && !asked) {
-                             asked = true;
-                             f.env.messages.script.enqueue(Messages::Yes);
-                             w->cmdAbort_Click();
-                         }
-                     });
+    QObject::connect(w->run(), &Run::progressChanged, w.get(), [&](const RunProgress& p) {
+        if (w->run()->currentIndex() == 2 && p.itemPercent > 0 && !asked) {
+            asked = true;
+            f.env.messages.script.enqueue(Messages::Yes);
+            w->cmdAbort_Click();
+        }
+    });
     ASSERT_TRUE(f.startAndWait(*w, CdBurnRun::State::Idle, 120000));
     ASSERT_TRUE(asked);
     EXPECT_TRUE(f.env.messages.texts().contains("Abort operation?"));
@@ -350,10 +349,27 @@ TEST(CdBurner, DiscImageFromThreeClipsEndToEnd) {
     EXPECT_FALSE(w->findChild<QPushButton*>("cmdOpenCD")->isEnabled());
     w->chkPlaySound()->setChecked(true);
     f.env.dialogs.folders.enqueue(imageFolder);
-    QSignalSpy finished(w->run(), &CdBurnRun::discFinished);
+    QSignalSpy finished(w->run(), &Run::ended);
+    // While it converts, the items cannot be taken out of the list, nor
+    // converted a second time.
+    bool tried = false;
+    QObject::connect(w->run(), &Run::progressChanged, w.get(), [&](const RunProgress& p) {
+        if (tried || p.phase != RunProgress::Phase::Converting)
+            return;
+        tried = true;
+        EXPECT_FALSE(f.main->convertEnabled());
+        f.env.messages.script.enqueue(Messages::Yes);
+        f.main->RunCommand("Remove All");
+        f.grid()->setSelectedRow(3);
+        f.main->RemoveSelectedItems();
+    });
     QTest::mouseClick(w->cmdStart(), Qt::LeftButton);
     EXPECT_EQ(f.env.dialogs.titles.value(0), "Select a folder for the disc image");
     ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(f.grid()->Rows(), 3);
+    EXPECT_EQ(f.env.messages.texts().count(ItemsListModel::HeldItemsText()), 2);
+    EXPECT_TRUE(f.main->convertEnabled());
 
     EXPECT_EQ(w->lblProgressCurrent()->text(), "Finished.");
     EXPECT_TRUE(w->logText().contains(" - Disc image: " + imageFolder + "/Audio CD.cue"));

@@ -1,4 +1,4 @@
-#include "JoinJob.h"
+#include "JoinRun.h"
 #include "ToolsTestSupport.h"
 #include "cFileTools.h"
 #include "frmVideoJoiner.h"
@@ -27,7 +27,7 @@ struct Joiner {
     QStringList log;
     explicit Joiner(ToolsFixture& f)
         : window(f.env.services, *f.main, *f.main->scenarioEditor(), f.main) {
-        QObject::connect(window.job(), &ToolJob::log, [this](const QString& t) { log << t; });
+        QObject::connect(window.run(), &Run::log, [this](const QString& t) { log << t; });
         window.show();
     }
     // Clicks Join and waits for the run's end; answers whether it aborted.
@@ -76,11 +76,11 @@ TEST(Joiner, JoinsClipsOfThreeContainersIntoOneFileThatPlaysWhole) {
 
     // The phases show in their order, each in bold while it runs.
     QStringList bold;
-    QObject::connect(w.job(), &JoinJob::phaseChanged, [&](JoinJob::Phase p) {
+    QObject::connect(w.run(), &JoinRun::phaseChanged, [&](JoinRun::Phase p) {
         for (int i = 1; i <= 3; ++i)
             if (w.phaseLabel(i)->font().bold())
                 bold << w.phaseLabel(i)->text();
-        if (p == JoinJob::Phase::None)
+        if (p == JoinRun::Phase::None)
             bold << "-";
     });
     EXPECT_FALSE(j.join());
@@ -165,7 +165,7 @@ TEST(Joiner, AnItemThatCannotBeBridgedFailsAndNoResultIsWritten) {
     EXPECT_TRUE(j.window.cmdStart()->isEnabled());
     EXPECT_TRUE(j.window.cmdExit()->isEnabled());
     EXPECT_FALSE(j.window.cmdAbort()->isEnabled());
-    EXPECT_EQ(j.window.job()->phase(), JoinJob::Phase::None);
+    EXPECT_EQ(j.window.run()->phase(), JoinRun::Phase::None);
 }
 
 TEST(Joiner, AbortAndCancelStopTheRunWithoutEndEventsOrAHalfResult) {
@@ -185,15 +185,15 @@ TEST(Joiner, AbortAndCancelStopTheRunWithoutEndEventsOrAHalfResult) {
         if (c.abortInJoin) {
             // Small blocks, and Abort clicked at the join's first event: the
             // click reaches the window between two blocks.
-            j.window.job()->bufferSize = 512;
-            QObject::connect(j.window.job(), &JoinJob::phaseChanged, [&](JoinJob::Phase p) {
-                if (p != JoinJob::Phase::Joining)
+            j.window.run()->bufferSize = 512;
+            QObject::connect(j.window.run(), &JoinRun::phaseChanged, [&](JoinRun::Phase p) {
+                if (p != JoinRun::Phase::Joining)
                     return;
                 QTimer::singleShot(0, [&] {
                     QObject::connect(
-                        j.window.job()->fileTools(), &cFileTools::ProgressFileJoin, &j.window,
+                        j.window.run()->fileTools(), &cFileTools::ProgressFileJoin, &j.window,
                         [&] {
-                            if (j.window.cmdAbort()->isEnabled() && !j.window.job()->aborted())
+                            if (j.window.cmdAbort()->isEnabled() && !j.window.run()->aborted())
                                 QTimer::singleShot(0, [&] {
                                     QTest::mouseClick(j.window.cmdAbort(), Qt::LeftButton);
                                 });
@@ -244,7 +244,7 @@ TEST(Joiner, NamesTheResultAndPicksTheBridgeScenario) {
         {"plain", "MPEG", "plain"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(JoinJob::ExpandJoinPattern(c.pattern, c.format, when, "dd/MM/yyyy"), c.name)
+        EXPECT_EQ(JoinRun::ExpandJoinPattern(c.pattern, c.format, when, "dd/MM/yyyy"), c.name)
             << c.pattern;
 
     const struct {

@@ -1,4 +1,4 @@
-#include "SplitJob.h"
+#include "SplitRun.h"
 #include "ToolsTestSupport.h"
 #include "frmVideoSplitter.h"
 
@@ -24,7 +24,7 @@ struct Splitter {
     QStringList log;
     explicit Splitter(ToolsFixture& f)
         : window(f.env.services, *f.main, *f.main->scenarioEditor(), f.main) {
-        QObject::connect(window.job(), &ToolJob::log, [this](const QString& t) { log << t; });
+        QObject::connect(window.run(), &Run::log, [this](const QString& t) { log << t; });
         window.show();
     }
     // Clicks Start and waits for the run's end; answers whether it aborted.
@@ -177,12 +177,15 @@ TEST(Splitter, AbortMidSplitLeavesNoHalfPartAndRunsNoEndEvents) {
     f.env.messages.script << Messages::Yes;
     // Abort as soon as part 2 is under way: the click comes from the event
     // loop right after the part started.
-    QObject::connect(
-        s.window.job(), &ToolJob::currentCaptionChanged, &s.window, [&](const QString& text) {
-            if (s.window.job()->part() != 2 || !text.startsWith("Splitting"))
-                return;
-            QTimer::singleShot(0, [&] { QTest::mouseClick(s.window.cmdAbort(), Qt::LeftButton); });
+    QObject::connect(s.window.run(), &Run::progressChanged, &s.window, [&](const RunProgress& p) {
+        if (s.window.run()->part() != 2 || p.phase != RunProgress::Phase::Splitting ||
+            s.window.run()->aborted())
+            return;
+        QTimer::singleShot(0, [&] {
+            if (s.window.cmdAbort()->isEnabled() && !s.window.run()->aborted())
+                QTest::mouseClick(s.window.cmdAbort(), Qt::LeftButton);
         });
+    });
     EXPECT_TRUE(s.split());
     EXPECT_TRUE(QFileInfo::exists(f.out + "1.AVI"));
     EXPECT_EQ(QDir(f.out).entryList(QDir::Files), QStringList({"1.AVI"}));

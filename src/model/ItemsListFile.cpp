@@ -1,9 +1,9 @@
 #include "ItemsListFile.h"
 
 #include "Helpers.h"
-#include "ItemsGridModel.h"
 #include "SafeFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -206,10 +206,11 @@ void AppendBlock(Utf8Writer& out, const ItemRecord& item) {
         if (column == COL_INC || column == COL_TYPE) {
             out.append(std::to_string(item.icon(column)));
         } else {
+            const QString& field = item.*ItemRecord::TextField(column);
             const QString& value = column == COL_PROGRESS && item.sourceMissing &&
-                                           item.cell(column) == QLatin1String(kSourceNotFound)
+                                           field == QLatin1String(kSourceNotFound)
                                        ? item.heldProgress
-                                       : item.cell(column);
+                                       : field;
             if (NeedsEscape(value, k)) {
                 out.append(tags.close[k]);
                 out.append(Escaped(value));
@@ -459,18 +460,23 @@ const ItemsListField* ItemsListTags() {
     return kFields;
 }
 
-QByteArray ItemsListBytes(const ItemsGridModel& grid) {
+QByteArray ItemsListBytes(const std::vector<ItemRecord>& items) {
     Utf8Writer out;
-    for (int r = 1; r <= grid.Rows(); ++r) AppendBlock(out, grid.item(r));
+    for (const ItemRecord& item : items) AppendBlock(out, item);
     out.append(std::string("\r\n"));
     return QByteArray(out.bytes.data(), static_cast<qsizetype>(out.bytes.size()));
 }
 
-bool WriteItemsList(const ItemsGridModel& grid, const QString& path) {
+bool WriteItemsList(const std::vector<ItemRecord>& items, const QString& path, QString* error) {
     constexpr size_t kPiece = 1 << 20;
     AtomicFile file(path);
-    if (!file.open())
+    auto fail = [&] {
+        if (error)
+            *error = file.errorString();
         return false;
+    };
+    if (!file.open())
+        return fail();
     Utf8Writer out;
     out.bytes.reserve(kPiece + 64 * 1024);
     auto flush = [&] {
@@ -479,13 +485,15 @@ bool WriteItemsList(const ItemsGridModel& grid, const QString& path) {
         out.bytes.clear();
         return written;
     };
-    for (int r = 1; r <= grid.Rows(); ++r) {
-        AppendBlock(out, grid.item(r));
+    for (const ItemRecord& item : items) {
+        AppendBlock(out, item);
         if (out.bytes.size() >= kPiece && !flush())
-            return false;
+            return fail();
     }
     out.append(std::string("\r\n"));
-    return flush() && file.commit();
+    if (!flush() || !file.commit())
+        return fail();
+    return true;
 }
 
 ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& progress) {
@@ -547,32 +555,31 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         for (int k = 0; k < kItemsListFields; ++k) {
             const int column = kFields[k].column;
             if (k == kSourceField) {
-                item.cell(column) = std::move(source);
+                item.source = std::move(source);
                 continue;
             }
             if (column == COL_PERCENT)
                 continue;  // a loaded item starts again at zero
             QString value = FieldValue(data, end, hits[k], caches[k]);
             if (column == COL_INC) {
-                item.icon(COL_INC) = value == QLatin1String("1") ? ICON_MARKED : ICON_UNMARKED;
+                item.mark = value == QLatin1String("1") ? ICON_MARKED : ICON_UNMARKED;
             } else if (column == COL_TYPE) {
                 bool ok = false;
                 const int icon = value.toInt(&ok);
                 if (ok)
-                    item.icon(COL_TYPE) = icon;
+                    item.type = icon;
             } else {
-                item.cell(column) = std::move(value);
+                item.*ItemRecord::TextField(column) = std::move(value);
             }
         }
         // As DrowProgress(row, Progress, false) leaves it: the last progress
         // text over an empty bar.
-        item.format(COL_PROGRESS) = FMT_CENTER | FMT_SINGLE_LINE | FMT_END_ELLIPSIS;
-        item.cell(COL_PERCENT) = zero;
+        item.percent = zero;
         // Kept, shown as missing, and saved back as it was.
         if (missing) {
             ++result.missing;
             item.sourceMissing = true;
-            item.heldProgress = std::exchange(item.cell(COL_PROGRESS), sourceNotFound);
+            item.heldProgress = std::exchange(item.progress, sourceNotFound);
         }
 
         if (progress && (result.items.size() & 63) == 0 && clock.elapsed() >= 50) {
@@ -597,7 +604,14 @@ ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& pro
             empty.error = read.message(path);
         return empty;
     }
-    return ParseItemsList(QByteArrayView(read.bytes), progress);
+    ItemsListContent content = ParseItemsList(QByteArrayView(read.bytes), progress);
+    // Text without a single item block is no list this program wrote (a
+    // list of no items is empty or a lone line end): it is left alone.
+    if (content.blocks == 0 && !read.bytes.trimmed().isEmpty() &&
+        !read.bytes.contains(QByteArrayView(kItemMark.data(), kItemMark.size())))
+        content.error = QStringLiteral("The file %1 is not an items list: it holds no items.")
+                            .arg(QDir::toNativeSeparators(path));
+    return content;
 }
 
 bool ItemsListHasItems(const QString& path) {

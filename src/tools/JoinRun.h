@@ -1,19 +1,20 @@
 #pragma once
 
-#include "ToolJob.h"
+#include "Run.h"
+#include "Scenario.h"
 
 #include <QDateTime>
 
 #include <memory>
 
-class ItemsGrid;
 class cFileTools;
 
-// The joiner's run: every item of an items grid is converted with the bridge
-// scenario into an MPEG file of the temporary folder ("Bridging"), those
-// files are joined byte for byte by cFileTools ("Joining"), and the joined
-// file is converted with the destination scenario into one file named by the
-// pattern ("Converting").
+// The joiner's run: every item is converted with the bridge scenario into an
+// MPEG file of the temporary folder ("Bridging"), those files are joined byte
+// for byte by cFileTools ("Joining"), and the joined file is converted with
+// the destination scenario into one file named by the pattern ("Converting").
+// The items, both scenarios, the destination and the pattern are taken when
+// the run starts.
 //
 // An item that cannot be bridged (its source does not open, the engine
 // fails, no file comes out) fails on its own: the run goes on with the next
@@ -21,26 +22,24 @@ class cFileTools;
 // an intermediate left from an earlier join is removed first, so that it is
 // never joined in its place. The final file is written by the engine under a
 // temporary name and appears under its own name only when it is whole.
-class JoinJob : public ToolJob {
+class JoinRun : public Run {
     Q_OBJECT
 public:
     enum class Phase { None, Bridging, Joining, Converting };
     Q_ENUM(Phase)
 
-    JoinJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
-    ~JoinJob() override;
+    JoinRun(VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
+    ~JoinRun() override;
 
-    // Taken at Join: the destination folder D (ending in "/"), the two
-    // scenarios by name and the file name pattern.
-    QString destination;
-    QString bridgeScenario;
-    QString destinationScenario;
-    QString pattern;
-    // The destination scenario's format entry ("AVI - Audio-Video
-    // Interleave"), read once that scenario is loaded.
-    std::function<QString()> destinationFormat;
-    // The naming tokens of a tag text for a row.
-    std::function<QString(const QString& text, int row)> expandTokens;
+    // What a join takes when it starts.
+    struct Setup {
+        std::vector<RunItem> items;
+        QString destination;  // D (a "/" is added when missing)
+        Scenario bridge;
+        Scenario target;
+        QString pattern;  // the joined file's name pattern
+    };
+
     // The joiner's block size.
     qint32 bufferSize = kJoinBufferSize;
     // The clock of the pattern's [date] and [time] (tests set it).
@@ -49,17 +48,20 @@ public:
     static constexpr qint32 kJoinBufferSize = 1 << 20;
 
     // Starts the run at Bridging (the caller checked that there are items).
-    void Join();
+    // `list` (may be null) is the list the items came from: they are held
+    // there until the run ends.
+    void Join(Setup setup, ItemsListModel* list = nullptr);
 
     Phase phase() const { return m_phase; }
     int currentItem() const { return m_k; }
-    int rows() const;
+    int items() const { return static_cast<int>(m_setup.items.size()); }
     cFileTools* fileTools() const { return m_fileTools.get(); }
+    const QString& destination() const { return m_setup.destination; }
 
     // T: the temporary folder inside D.
     static QString TempFolder(const QString& destination);
-    // The intermediate of a row: T + the row's "File Name" + ".mpeg".
-    QString IntermediatePath(int row) const;
+    // The intermediate of item k: T + the item's "File Name" + ".mpeg".
+    QString IntermediatePath(int k) const;
     QString JoinedFile() const;
     // The result's name: the pattern's tokens "[source_extension]",
     // "[dest_extension]", "[time]" and "[date]" replaced in that order, then
@@ -71,7 +73,7 @@ public:
     static void EmptyTempFolder(const QString& destination);
 
 signals:
-    void phaseChanged(JoinJob::Phase phase);
+    void phaseChanged(JoinRun::Phase phase);
 
 protected:
     void conversionEnded(bool skipped) override;
@@ -88,8 +90,11 @@ private:
     void onJoinDone();
     void onJoinError(qint32 code, const QString& text);
     void setPhase(Phase phase);
+    // The naming tokens of a tag text for item k.
+    QString expand(const QString& text, int k) const;
+    void setTags(int k);
 
-    ItemsGrid& m_grid;
+    Setup m_setup;
     std::unique_ptr<cFileTools> m_fileTools;
     Phase m_phase = Phase::None;
     int m_k = 0;

@@ -4,6 +4,9 @@
 //   crash    prints progress, then dies from SIGABRT
 //   hang     prints progress, then ignores "q" and SIGTERM and waits forever
 //   nothing  exits with success without writing any output
+//   stall    prints slow progress (a tenth of a second of output every tenth
+//            of a second) for as long as it is left running, and ends at once
+//            when "q" arrives on its standard input
 // Progress goes to standard output in ffmpeg's "-progress pipe:1" form.
 #include <csignal>
 #include <cstdio>
@@ -31,6 +34,18 @@ int main() {
     }
     if (std::strcmp(mode, "crash") == 0) {
         std::abort();
+    }
+    if (std::strcmp(mode, "stall") == 0) {
+        std::thread([] {
+            for (int c; (c = std::getchar()) != EOF;) {
+                if (c == 'q')
+                    std::_Exit(255);
+            }
+        }).detach();
+        for (long us = 600000;; us += 100000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            progress(us);
+        }
     }
     if (std::strcmp(mode, "hang") == 0) {
         std::signal(SIGTERM, SIG_IGN);

@@ -1,15 +1,11 @@
-#include "SplitJob.h"
+#include "SplitRun.h"
 
 #include "AppFolder.h"
-#include "ConversionJob.h"
 #include "DestinationNaming.h"
 #include "Helpers.h"
 #include "ItemRange.h"
 #include "ItemRecord.h"
-#include "ItemsGrid.h"
 #include "Messages.h"
-#include "ProductIdentity.h"
-#include "RunChoices.h"
 #include "VideoEngine.h"
 
 #include <cmath>
@@ -67,40 +63,36 @@ SplitPlan PlanSplit(SplitMode mode, qint64 totalLength, const QString& numberTex
     return plan;
 }
 
-SplitJob::SplitJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages, QObject* parent)
-    : ToolJob(engine, messages, parent), m_grid(grid) {}
+SplitRun::SplitRun(VideoEngine& engine, Messages& messages, QObject* parent)
+    : Run(engine, messages, parent) {}
 
-QString SplitJob::PartPath(int p) const {
-    return WithTrailingSlash(destination) + QString::number(p) + QLatin1Char('.') + m_extension;
+QString SplitRun::PartPath(int p) const {
+    return WithTrailingSlash(m_setup.destination) + QString::number(p) + QLatin1Char('.') +
+           m_extension;
 }
 
-void SplitJob::Start(int row, SplitMode mode, const QString& numberText) {
+void SplitRun::Start(Setup setup, ItemsListModel* list) {
     if (running())
         return;
-    destination = WithTrailingSlash(destination);
-    m_errorShown = false;
-    g_bJobError = false;
-    m_row = row;
+    m_setup = std::move(setup);
+    m_setup.destination = WithTrailingSlash(m_setup.destination);
     beginRun();
+    holdItems(list, {m_setup.item});
     // A number that gives no part is told before anything is opened.
-    if (splitNumber(numberText) == 0) {
-        m_messages.Information(SplitNumberError(mode));
+    if (splitNumber(m_setup.numberText) == 0) {
+        m_messages.Information(SplitNumberError(m_setup.mode));
         endRun(false);
         return;
     }
-    if (!loadScenario || !loadScenario(scenario)) {
-        m_messages.Information(ScenarioNotLoadedText(scenario));
-        endRun(false);
-        return;
-    }
-    m_extension = ConvertExtension(destinationFormat ? destinationFormat() : QString());
-    m_source = m_grid.CellText(m_row, COL_SOURCE);
-    if (!openSource(m_source)) {
+    m_setup.scenario.ApplyTo(m_engine);
+    m_extension = ConvertExtension(m_setup.scenario.format());
+    const QString source = m_setup.item.item.source;
+    if (!openSource(source)) {
         endRun(false);
         return;
     }
     m_total = LeadingNumber(m_engine.TotalLength());
-    m_plan = PlanSplit(mode, m_total, numberText);
+    m_plan = PlanSplit(m_setup.mode, m_total, m_setup.numberText);
     if (!m_plan.error.isEmpty()) {
         m_messages.Information(m_plan.error);
         endRun(false);
@@ -108,45 +100,55 @@ void SplitJob::Start(int row, SplitMode mode, const QString& numberText) {
     }
     m_p = 1;
     m_s = 0;
-    emit totalCaptionChanged(QStringLiteral("Total (%1)").arg(m_plan.count));
-    m_engine.setSourceFile(m_source);
-    emit currentBarChanged(0, QStringLiteral("0 %"));
-    emit totalBarChanged(0, qMax(1, m_plan.barMaximum), QStringLiteral("0 %"));
+    m_engine.setSourceFile(source);
+    RunProgress& p = record();
+    p.items = m_plan.count;
+    p.itemPercent = 0;
+    p.overallValue = 0;
+    p.overallMaximum = qMax(1, m_plan.barMaximum);
+    p.overallPercent = 0;
     partStep();
 }
 
-void SplitJob::partStep() {
-    emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(m_p).arg(m_plan.count));
+void SplitRun::partStep() {
+    RunProgress& p = record();
+    p.item = m_p;
+    p.items = m_plan.count;
+    const QString source = m_setup.item.item.source;
     const QString path = PartPath(m_p);
     // A part is never written over the file it is cut from.
-    if (FileIdentity(path) == FileIdentity(m_source)) {
-        g_bJobError = true;
+    if (FileIdentity(path) == FileIdentity(source)) {
+        setJobError();
+        publish();
         emit log(QStringLiteral("Cannot write over a source file: ") + path);
         conversionEnded(true);
         return;
     }
-    if (!askOverwrite(path))
+    publish();
+    if (askOverwrite(path) != Overwrite::Write)
         return;
     m_engine.setConvertStart(static_cast<double>(m_s));
     m_engine.setConvertLength(static_cast<double>(m_plan.partLength));
     m_engine.setDestinationFile(path);
-    emit currentBarChanged(0, QStringLiteral("0 %"));
-    const QString name = GetFileName(m_source);
+    p.itemPercent = 0;
+    const QString name = GetFileName(source);
     emit log(QStringLiteral(" - Opening ") + name);
-    emit currentCaptionChanged(QStringLiteral("Splitting - ") + ShortName(name));
-    m_engine.setWriteTags(true);
-    auto tag = [this](int column) {
-        const QString text = m_grid.CellText(m_row, column);
-        return expandTokens ? expandTokens(text, m_row) : text;
+    p.phase = RunProgress::Phase::Splitting;
+    p.name = name;
+    publish();
+    const ItemRecord& item = m_setup.item.item;
+    auto tag = [this, &item](const QString& text) {
+        return ExpandNameTokens(text, m_setup.index, item.fileName, m_setup.scenario.format());
     };
-    m_engine.setTagTitle(tag(COL_TAG_TITLE));
-    m_engine.setTagAuthor(tag(COL_TAG_AUTH));
-    m_engine.setTagComment(tag(COL_TAG_COMMENT));
+    m_engine.setWriteTags(true);
+    m_engine.setTagTitle(tag(item.tagTitle));
+    m_engine.setTagAuthor(tag(item.tagAuthor));
+    m_engine.setTagComment(tag(item.tagComment));
     startConversion(QStringLiteral(" - Start convert..."), static_cast<double>(m_s),
                     static_cast<double>(qMin(m_plan.partLength, m_total - m_s)));
 }
 
-void SplitJob::conversionEnded(bool skipped) {
+void SplitRun::conversionEnded(bool skipped) {
     stopTimer();
     ++m_p;
     m_s += m_plan.partLength;
@@ -154,7 +156,7 @@ void SplitJob::conversionEnded(bool skipped) {
     schedule([this] { ConvertTracks(); });
 }
 
-void SplitJob::ConvertTracks() {
+void SplitRun::ConvertTracks() {
     if (m_s < m_total && !m_abort) {
         partStep();
         return;
@@ -162,11 +164,12 @@ void SplitJob::ConvertTracks() {
     endRun(true);
 }
 
-void SplitJob::conversionProgress(double percent) {
-    const int whole = static_cast<int>(std::floor(qBound(0.0, percent, 100.0)));
-    emit currentBarChanged(whole, QString::number(whole) + QStringLiteral(" %"));
-    const int total = m_p * 100 + whole - 100;
-    const QString totalText = ConversionJob::TotalPercentText(total, m_plan.count);
-    emit totalBarChanged(total, qMax(1, m_plan.barMaximum), totalText);
-    setCaptionFromTotal(totalText);
+void SplitRun::conversionProgress(double percent) {
+    setItemPercent(percent);
+    RunProgress& p = record();
+    const int total = m_p * 100 + p.itemPercent - 100;
+    p.overallValue = total;
+    p.overallMaximum = qMax(1, m_plan.barMaximum);
+    p.overallPercent = RunTexts::TotalPercent(total, m_plan.count);
+    p.caption = RunProgress::Caption::Percent;
 }

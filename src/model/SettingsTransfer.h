@@ -3,7 +3,6 @@
 #include "ScenarioFields.h"
 
 class VideoEngine;
-class frmConvertProperites;
 
 // Hands a scenario's settings to an engine at the start of a run, in this
 // order:
@@ -19,9 +18,6 @@ class frmConvertProperites;
 // number at all) gives the engine -1, and a choice that is no entry of its
 // list gives 1 (the list's first entry). So nothing an earlier run set
 // carries over to this one. The Audio Sample choice, the AAC profile, the
-// Manual box and the manual X and Y are not handed over.
-void TransferScenarioSettings(const frmConvertProperites& editor, VideoEngine& engine);
-
-// The same from the 24 field texts (list entries are looked up in the
-// editor's lists).
+// Manual box and the manual X and Y are not handed over. List entries are
+// looked up in the scenario lists.
 void TransferScenarioValues(const ScenarioValues& values, VideoEngine& engine);

@@ -1,46 +1,40 @@
-#include "JoinJob.h"
+#include "JoinRun.h"
 
 #include "AppFolder.h"
-#include "ConversionJob.h"
+#include "DestinationNaming.h"
 #include "Helpers.h"
 #include "ItemRange.h"
-#include "ItemRecord.h"
-#include "ItemsGrid.h"
 #include "MediaProbe.h"
 #include "Messages.h"
-#include "ProductIdentity.h"
-#include "RunChoices.h"
 #include "VideoEngine.h"
 #include "cFileTools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
-JoinJob::JoinJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages, QObject* parent)
-    : ToolJob(engine, messages, parent), m_grid(grid) {}
+JoinRun::JoinRun(VideoEngine& engine, Messages& messages, QObject* parent)
+    : Run(engine, messages, parent) {}
 
-JoinJob::~JoinJob() = default;
+JoinRun::~JoinRun() = default;
 
-int JoinJob::rows() const {
-    return m_grid.Rows();
-}
-
-QString JoinJob::TempFolder(const QString& destination) {
+QString JoinRun::TempFolder(const QString& destination) {
     return WithTrailingSlash(destination) + QStringLiteral("tmp/");
 }
 
-QString JoinJob::IntermediatePath(int row) const {
-    return TempFolder(destination) + m_grid.CellText(row, COL_FILE) + QStringLiteral(".mpeg");
+QString JoinRun::IntermediatePath(int k) const {
+    return TempFolder(m_setup.destination) +
+           m_setup.items[static_cast<size_t>(k - 1)].item.fileName + QStringLiteral(".mpeg");
 }
 
-QString JoinJob::JoinedFile() const {
-    return TempFolder(destination) + QStringLiteral("TempJoinedFile.mpeg");
+QString JoinRun::JoinedFile() const {
+    return TempFolder(m_setup.destination) + QStringLiteral("TempJoinedFile.mpeg");
 }
 
-QString JoinJob::ExpandJoinPattern(const QString& pattern, const QString& formatEntry,
+QString JoinRun::ExpandJoinPattern(const QString& pattern, const QString& formatEntry,
                                    const QDateTime& when, const QString& shortDateFormat) {
     QString name = pattern;
     name.replace(QStringLiteral("[source_extension]"), GetExtension(pattern).toLower());
@@ -55,7 +49,7 @@ QString JoinJob::ExpandJoinPattern(const QString& pattern, const QString& format
     return name.toLower();
 }
 
-void JoinJob::EmptyTempFolder(const QString& destination) {
+void JoinRun::EmptyTempFolder(const QString& destination) {
     QDir folder(TempFolder(destination));
     if (!folder.exists())
         return;
@@ -63,19 +57,33 @@ void JoinJob::EmptyTempFolder(const QString& destination) {
         QFile::remove(f.absoluteFilePath());
 }
 
-void JoinJob::setPhase(Phase phase) {
+void JoinRun::setPhase(Phase phase) {
     m_phase = phase;
     emit phaseChanged(phase);
 }
 
-void JoinJob::Join() {
+QString JoinRun::expand(const QString& text, int k) const {
+    const ItemRecord& item = m_setup.items[static_cast<size_t>(k - 1)].item;
+    return ExpandNameTokens(text, k, item.fileName, m_setup.target.format());
+}
+
+void JoinRun::setTags(int k) {
+    const ItemRecord& item = m_setup.items[static_cast<size_t>(k - 1)].item;
+    m_engine.setWriteTags(true);
+    m_engine.setTagTitle(expand(item.tagTitle, k));
+    m_engine.setTagAuthor(expand(item.tagAuthor, k));
+    m_engine.setTagComment(expand(item.tagComment, k));
+}
+
+void JoinRun::Join(Setup setup, ItemsListModel* list) {
     if (running())
         return;
-    destination = WithTrailingSlash(destination);
-    m_errorShown = false;
-    m_n = rows();
+    m_setup = std::move(setup);
+    m_setup.destination = WithTrailingSlash(m_setup.destination);
+    m_n = items();
     beginRun();
-    const QString folder = TempFolder(destination);
+    holdItems(list, m_setup.items);
+    const QString folder = TempFolder(m_setup.destination);
     MakeFolder(folder);
     if (!QFileInfo(folder).isDir()) {
         m_messages.Information(QStringLiteral("The path: ") + folder +
@@ -86,45 +94,47 @@ void JoinJob::Join() {
     startPhase(Phase::Bridging);
 }
 
-void JoinJob::startPhase(Phase phase) {
+void JoinRun::startPhase(Phase phase) {
     setPhase(phase);
-    const QString scenario = phase == Phase::Bridging ? bridgeScenario : destinationScenario;
-    if (!loadScenario || !loadScenario(scenario)) {
-        g_bJobError = true;
-        const QString text = ScenarioNotLoadedText(scenario);
-        emit log(text);
-        m_messages.Information(text);
-        setPhase(Phase::None);
-        endRun(false);
-        return;
-    }
-    g_bJobError = false;
+    (phase == Phase::Bridging ? m_setup.bridge : m_setup.target).ApplyTo(m_engine);
+    // Each phase reports its own errors.
+    clearJobError();
     m_k = 1;
-    m_abort = false;
-    emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(m_k).arg(m_n));
-    emit currentBarChanged(0, QStringLiteral("0 %"));
-    emit totalBarChanged(0, 100, QStringLiteral("0 %"));
+    RunProgress& p = record();
+    p.item = m_k;
+    p.items = m_n;
+    p.itemPercent = 0;
+    p.overallValue = 0;
+    p.overallMaximum = 100;
+    p.overallPercent = 0;
+    publish();
     if (phase == Phase::Bridging)
         bridgeStep();
     else
         finalConversion();
 }
 
-void JoinJob::bridgeStep() {
-    emit totalBarChanged(0, m_n * 100, QStringLiteral("0 %"));
+void JoinRun::bridgeStep() {
+    RunProgress& p = record();
+    p.overallValue = 0;
+    p.overallMaximum = m_n * 100;
+    p.overallPercent = 0;
     if (m_k > m_n || m_abort) {
         endBridging();
         return;
     }
-    const int row = m_k;
-    emit totalCaptionChanged(QStringLiteral("Total (%1/%2)").arg(row).arg(m_n));
-    emit currentCaptionChanged(QStringLiteral("Preparing..."));
-    emit currentBarChanged(0, QStringLiteral("0 %"));
-    const QString path = IntermediatePath(row);
-    if (!askOverwrite(path))
+    const int k = m_k;
+    const ItemRecord& item = m_setup.items[static_cast<size_t>(k - 1)].item;
+    p.item = k;
+    p.items = m_n;
+    p.phase = RunProgress::Phase::Preparing;
+    p.itemPercent = 0;
+    publish();
+    const QString path = IntermediatePath(k);
+    if (askOverwrite(path) != Overwrite::Write)
         return;
     m_engine.setDestinationFile(path);
-    const QString source = m_grid.CellText(row, COL_SOURCE);
+    const QString source = item.source;
     emit log(QStringLiteral(" - Opening ") + GetFileName(source));
     if (!openSource(source)) {
         // The item failed: what an earlier join left under its name is not
@@ -136,20 +146,15 @@ void JoinJob::bridgeStep() {
     }
     m_totalLength = static_cast<double>(LeadingNumber(m_engine.TotalLength()));
     m_engine.setSourceFile(source);
-    emit currentCaptionChanged(QStringLiteral("Bridging - ") + ShortName(GetFileName(source)));
-    const ItemSpan span = ApplyItemRange(m_grid, row, m_engine, m_totalLength);
-    m_engine.setWriteTags(true);
-    auto tag = [this, row](int column) {
-        const QString text = m_grid.CellText(row, column);
-        return expandTokens ? expandTokens(text, row) : text;
-    };
-    m_engine.setTagTitle(tag(COL_TAG_TITLE));
-    m_engine.setTagAuthor(tag(COL_TAG_AUTH));
-    m_engine.setTagComment(tag(COL_TAG_COMMENT));
+    p.phase = RunProgress::Phase::Bridging;
+    p.name = GetFileName(source);
+    publish();
+    const ItemSpan span = ApplyItemRange(item, m_engine, m_totalLength);
+    setTags(k);
     startConversion(QStringLiteral(" - Start bridging..."), span.start, span.seconds);
 }
 
-void JoinJob::conversionEnded(bool skipped) {
+void JoinRun::conversionEnded(bool skipped) {
     stopTimer();
     if (m_phase == Phase::Bridging) {
         const QString path = IntermediatePath(m_k);
@@ -162,15 +167,15 @@ void JoinJob::conversionEnded(bool skipped) {
     // Converting: the run ends.
     ++m_k;
     checkConversion(skipped);
-    if (!m_abort && !g_bJobError)
+    if (!m_abort && !errorReported())
         emit log(QStringLiteral(" - Done."));
     setPhase(Phase::None);
     endRun(true);
 }
 
-void JoinJob::endBridging() {
+void JoinRun::endBridging() {
     stopTimer();
-    if (!m_abort && !g_bJobError)
+    if (!m_abort && !errorReported())
         emit log(QStringLiteral(" - Done."));
     if (m_abort) {
         setPhase(Phase::None);
@@ -178,9 +183,9 @@ void JoinJob::endBridging() {
         return;
     }
     m_fileTools = std::make_unique<cFileTools>();
-    connect(m_fileTools.get(), &cFileTools::ProgressFileJoin, this, &JoinJob::onJoinProgress);
-    connect(m_fileTools.get(), &cFileTools::Done, this, &JoinJob::onJoinDone);
-    connect(m_fileTools.get(), &cFileTools::Error, this, &JoinJob::onJoinError);
+    connect(m_fileTools.get(), &cFileTools::ProgressFileJoin, this, &JoinRun::onJoinProgress);
+    connect(m_fileTools.get(), &cFileTools::Done, this, &JoinRun::onJoinDone);
+    connect(m_fileTools.get(), &cFileTools::Error, this, &JoinRun::onJoinError);
     setPhase(Phase::Joining);
     m_fileTools->ResetFiles();
     m_joinedSeconds = 0;
@@ -190,17 +195,22 @@ void JoinJob::endBridging() {
         if (ms > 0)
             m_joinedSeconds += static_cast<double>(ms) / 1000.0;
     }
-    emit totalBarChanged(0, m_n * 100, QStringLiteral("0 %"));
+    RunProgress& p = record();
+    p.overallValue = 0;
+    p.overallMaximum = m_n * 100;
+    p.overallPercent = 0;
+    p.phase = RunProgress::Phase::Joining;
+    p.name.clear();
     m_fileTools->setBufferSize(bufferSize);
     m_fileTools->setDestinationFile(JoinedFile());
-    emit currentCaptionChanged(QStringLiteral("Joining..."));
+    publish();
     emit log(QStringLiteral(" - Start joining..."));
     // The join's loop runs from the event loop, not inside the engine's
     // done event.
     schedule([this] { runJoin(); });
 }
 
-void JoinJob::runJoin() {
+void JoinRun::runJoin() {
     if (m_abort) {
         setPhase(Phase::None);
         endRun(false);
@@ -209,18 +219,22 @@ void JoinJob::runJoin() {
     m_fileTools->JoinFiles();
 }
 
-void JoinJob::onJoinProgress(const QString& file, qint32 index, qint32 percent, qint64) {
+void JoinRun::onJoinProgress(const QString& file, qint32 index, qint32 percent, qint64) {
     if (percent == 0)
         return;
-    emit currentBarChanged(percent, QString::number(percent) + QStringLiteral(" %"));
+    RunProgress& p = record();
+    p.itemPercent = qBound(0, static_cast<int>(percent), 100);
     const int total = index * 100 + percent - 100;
-    const QString totalText = ConversionJob::TotalPercentText(total, m_n);
-    emit totalBarChanged(total, m_n * 100, totalText);
-    emit currentCaptionChanged(QStringLiteral("Joining - ") + GetFileName(file));
-    setCaptionFromTotal(totalText);
+    p.overallValue = total;
+    p.overallMaximum = m_n * 100;
+    p.overallPercent = RunTexts::TotalPercent(total, m_n);
+    p.phase = RunProgress::Phase::Joining;
+    p.name = GetFileName(file);
+    p.caption = RunProgress::Caption::Percent;
+    publish();
 }
 
-void JoinJob::onJoinDone() {
+void JoinRun::onJoinDone() {
     if (m_abort) {
         setPhase(Phase::None);
         endRun(false);
@@ -230,39 +244,41 @@ void JoinJob::onJoinDone() {
     schedule([this] { startPhase(Phase::Converting); });
 }
 
-void JoinJob::onJoinError(qint32 code, const QString& text) {
+void JoinRun::onJoinError(qint32 code, const QString& text) {
     const QString line = text + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     if (code == cFileTools::kNoBufferSize) {  // a warning: the join goes on
         emit log(line);
         return;
     }
     stopTimer();
-    g_bJobError = true;
-    emit currentCaptionChanged(line);
+    setJobError();
     emit log(line);
     setPhase(Phase::None);
-    // Without the end-of-job events: nothing was made. The label keeps the
+    // Without the end-of-job events: nothing was made. The caption keeps the
     // error.
-    endRun(false);
-    emit currentCaptionChanged(line);
+    record().phase = RunProgress::Phase::Message;
+    record().name = line;
+    endRun(false, true);
 }
 
-void JoinJob::finalConversion() {
-    emit totalBarChanged(0, 100, QStringLiteral("0 %"));
-    emit currentCaptionChanged(QStringLiteral("Preparing..."));
-    emit currentBarChanged(0, QStringLiteral("0 %"));
+void JoinRun::finalConversion() {
+    RunProgress& p = record();
+    p.overallValue = 0;
+    p.overallMaximum = 100;
+    p.overallPercent = 0;
+    p.phase = RunProgress::Phase::Preparing;
+    p.itemPercent = 0;
+    publish();
     const QString target =
-        destination + ExpandJoinPattern(pattern,
-                                        destinationFormat ? destinationFormat() : QString(), now(),
-                                        QLocale::system().dateFormat(QLocale::ShortFormat));
+        m_setup.destination + ExpandJoinPattern(m_setup.pattern, m_setup.target.format(), now(),
+                                                QLocale::system().dateFormat(QLocale::ShortFormat));
     const QString source = JoinedFile();
-    if (!askOverwrite(target))
+    if (askOverwrite(target) != Overwrite::Write)
         return;
     m_engine.setDestinationFile(target);
     emit log(QStringLiteral(" - Opening ") + source);
     if (!openSource(source)) {
         // Nothing to convert: the run ends.
-        m_converting = false;
         conversionEnded(true);
         return;
     }
@@ -271,39 +287,34 @@ void JoinJob::finalConversion() {
     m_totalLength =
         qMax(static_cast<double>(LeadingNumber(m_engine.TotalLength())), m_joinedSeconds);
     m_engine.setSourceFile(source);
-    emit currentCaptionChanged(
-        QStringLiteral("Finishing - This may take some time, please wait... "));
-    m_engine.setWriteTags(true);
-    auto tag = [this](int column) {
-        const QString text = m_grid.CellText(1, column);
-        return expandTokens ? expandTokens(text, 1) : text;
-    };
-    m_engine.setTagTitle(tag(COL_TAG_TITLE));
-    m_engine.setTagAuthor(tag(COL_TAG_AUTH));
-    m_engine.setTagComment(tag(COL_TAG_COMMENT));
+    p.phase = RunProgress::Phase::Finishing;
+    publish();
+    setTags(1);
     startConversion(QStringLiteral(" - Start convert..."), 0, m_totalLength);
 }
 
-void JoinJob::conversionProgress(double percent) {
+void JoinRun::conversionProgress(double percent) {
+    RunProgress& p = record();
     int whole = static_cast<int>(std::floor(qBound(0.0, percent, 100.0)));
+    p.caption = RunProgress::Caption::Percent;
     if (m_phase == Phase::Bridging) {
-        emit currentBarChanged(whole, QString::number(whole) + QStringLiteral(" %"));
+        p.itemPercent = whole;
         const int total = m_k * 100 + whole - 100;
-        const QString totalText = ConversionJob::TotalPercentText(total, m_n);
-        emit totalBarChanged(total, m_n * 100, totalText);
-        setCaptionFromTotal(totalText);
+        p.overallValue = total;
+        p.overallMaximum = m_n * 100;
+        p.overallPercent = RunTexts::TotalPercent(total, m_n);
         return;
     }
     // The joined file's own length (see finalConversion).
     if (m_totalLength > 0 && percent < 100)
         whole = static_cast<int>(qBound(1.0, std::floor(position() / m_totalLength * 100.0), 99.0));
-    const QString text = QString::number(whole) + QStringLiteral(" %");
-    emit currentBarChanged(whole, text);
-    emit totalBarChanged(whole, 100, text);
-    setCaptionFromTotal(text);
+    p.itemPercent = whole;
+    p.overallValue = whole;
+    p.overallMaximum = 100;
+    p.overallPercent = whole;
 }
 
-void JoinJob::abortOther() {
+void JoinRun::abortOther() {
     if (m_phase == Phase::Joining && m_fileTools)
         m_fileTools->Abort();
 }

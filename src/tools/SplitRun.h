@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ToolJob.h"
+#include "Run.h"
+#include "Scenario.h"
 
 #include <QList>
-
-class ItemsGrid;
 
 // How the splitter cuts a source: parts of equal length, or parts of a number
 // of seconds.
@@ -27,26 +26,28 @@ SplitPlan PlanSplit(SplitMode mode, qint64 totalLength, const QString& numberTex
 // The message for a number that gives no part (empty, 0 or below).
 QString SplitNumberError(SplitMode mode);
 
-// The splitter's run: one row of the items grid, its source opened once, each
-// part converted with the scenario's settings into D + part number + "." +
-// the format's short name.
-class SplitJob : public ToolJob {
+// The splitter's run: one item, taken when the run starts, its source opened
+// once, each part converted with the scenario's settings into D + part number
+// + "." + the format's short name.
+class SplitRun : public Run {
     Q_OBJECT
 public:
-    SplitJob(ItemsGrid& grid, VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
+    SplitRun(VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
 
-    // Taken at Start: the destination folder (ending in "/") and the
-    // scenario by name.
-    QString destination;
-    QString scenario;
-    // The scenario's format entry, read once it is loaded.
-    std::function<QString()> destinationFormat;
-    std::function<QString(const QString& text, int row)> expandTokens;
+    // What a split takes when it starts.
+    struct Setup {
+        RunItem item;
+        int index = 1;        // the item's row (the naming token [123])
+        QString destination;  // D (a "/" is added when missing)
+        Scenario scenario;
+        SplitMode mode = SplitMode::Parts;
+        QString numberText;  // what the mode's box holds
+    };
 
-    // Splits `row`. Nothing starts (and runEnded follows at once) when the
-    // number gives no part, the scenario does not load, the source does not
-    // open or is too short.
-    void Start(int row, SplitMode mode, const QString& numberText);
+    // Splits the item. Nothing starts (and ended follows at once) when the
+    // number gives no part, the source does not open or is too short.
+    // `list` (may be null) holds the item until the run ends.
+    void Start(Setup setup, ItemsListModel* list = nullptr);
 
     int part() const { return m_p; }
     const SplitPlan& plan() const { return m_plan; }
@@ -61,12 +62,10 @@ private:
     void partStep();
     void ConvertTracks();
 
-    ItemsGrid& m_grid;
+    Setup m_setup;
     SplitPlan m_plan;
-    int m_row = 0;
     int m_p = 0;
     qint64 m_s = 0;
     qint64 m_total = 0;
-    QString m_source;
     QString m_extension;
 };

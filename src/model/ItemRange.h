@@ -3,11 +3,11 @@
 #include <QString>
 #include <QTime>
 
-class ItemsGrid;
+struct ItemRecord;
 class VideoEngine;
 
 // How an item is limited when converted, as the item properties write it into
-// the grid's range columns.
+// the item's range columns.
 struct ItemRangeColumns {
     QString Range = QStringLiteral("All");   // column 6
     QString RangeAll = QStringLiteral("0");  // column 9
@@ -44,7 +44,7 @@ struct ItemSpan {
     double seconds = 0;
 };
 
-// Hands a row's range and size limit (columns 9 to 12) to the engine as a
+// Hands an item's range and size limit (columns 9 to 12) to the engine as a
 // run does for each item, after OpenSource; `sourceLength` is the source's
 // length in seconds. Answers the part of the source that is converted.
-ItemSpan ApplyItemRange(const ItemsGrid& grid, int row, VideoEngine& engine, double sourceLength);
+ItemSpan ApplyItemRange(const ItemRecord& item, VideoEngine& engine, double sourceLength);

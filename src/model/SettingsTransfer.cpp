@@ -3,7 +3,6 @@
 #include "ScenarioLists.h"
 #include "ScenarioRules.h"
 #include "VideoEngine.h"
-#include "frmConvertProperites.h"
 
 #include <algorithm>
 
@@ -27,10 +26,6 @@ int number(const ScenarioValues& values, const char* element) {
     return found && text != QLatin1String("-1") ? n : -1;
 }
 }  // namespace
-
-void TransferScenarioSettings(const frmConvertProperites& editor, VideoEngine& engine) {
-    TransferScenarioValues(editor.Values(), engine);
-}
 
 void TransferScenarioValues(const ScenarioValues& values, VideoEngine& engine) {
     using namespace ScenarioLists;

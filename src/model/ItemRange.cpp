@@ -2,7 +2,6 @@
 
 #include "Helpers.h"
 #include "ItemRecord.h"
-#include "ItemsGrid.h"
 #include "VideoEngine.h"
 
 #include <QRegularExpression>
@@ -15,22 +14,20 @@ qint64 LeadingNumber(const QString& text) {
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
-ItemSpan ApplyItemRange(const ItemsGrid& grid, int row, VideoEngine& engine, double sourceLength) {
+ItemSpan ApplyItemRange(const ItemRecord& item, VideoEngine& engine, double sourceLength) {
     ItemSpan span{0, sourceLength};
-    if (grid.CellText(row, COL_RANGE_ALL) != QLatin1String("0"))
+    if (!item.limited())
         return span;
-    if (!grid.CellText(row, COL_RANGE_START_TIME).isEmpty()) {
-        engine.setConvertStart(
-            static_cast<double>(LeadingNumber(grid.CellText(row, COL_RANGE_START_TIME))));
-        engine.setConvertLength(
-            static_cast<double>(LeadingNumber(grid.CellText(row, COL_RANGE_LENGTH_TIME))));
+    if (item.hasTimeRange()) {
+        engine.setConvertStart(item.rangeStartSeconds());
+        engine.setConvertLength(item.rangeLengthSeconds());
         // The range's own length, within what the source holds.
         span.start = qMax(0.0, engine.ConvertStart());
         span.seconds = qMax(0.0, qMin(engine.ConvertLength(), sourceLength - span.start));
     }
     // Megabytes as typed, fractions included ("0.5").
-    if (!grid.CellText(row, COL_RANGE_MB).isEmpty())
-        engine.setSizeLimitMB(SizeLimitFromText(grid.CellText(row, COL_RANGE_MB)));
+    if (!item.rangeMB.isEmpty())
+        engine.setSizeLimitMB(item.sizeLimitMB());
     return span;
 }
 

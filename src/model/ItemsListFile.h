@@ -8,8 +8,6 @@
 #include <functional>
 #include <vector>
 
-class ItemsGridModel;
-
 // Items-list files (".flst"): one tagged block per item, in grid order,
 //   <ITEM><Inc>1</Inc><Type>2</Type><Item Name>clip.avi</Item Name>...</ITEM>
 // written one after the other and followed by one CR LF (an empty list is a
@@ -32,14 +30,15 @@ struct ItemsListField {
 constexpr int kItemsListFields = 25;
 const ItemsListField* ItemsListTags();
 
-// The bytes of a list file for the grid's rows (UTF-8, final CR LF included).
-QByteArray ItemsListBytes(const ItemsGridModel& grid);
+// The bytes of a list file for the items (UTF-8, final CR LF included).
+QByteArray ItemsListBytes(const std::vector<ItemRecord>& items);
 
 // Writes the list atomically: a crash or a kill leaves the old or the new
 // file, never a part of it. The text is encoded and written in pieces, so a
 // large list needs no copy of itself in memory. Answers whether the file was
-// written.
-bool WriteItemsList(const ItemsGridModel& grid, const QString& path);
+// written; when it was not, `error` (may be null) says why.
+bool WriteItemsList(const std::vector<ItemRecord>& items, const QString& path,
+                    QString* error = nullptr);
 
 // Called while reading: `done` of `total` blocks examined so far.
 using ItemsListProgress = std::function<void(int done, int total)>;
@@ -61,7 +60,8 @@ struct ItemsListContent {
 // value is no item. An item whose Source names no existing file is kept and shows kSourceNotFound
 // as its Progress (the list's own text is kept aside and saved back). A missing file reads as an
 // empty list; a file that is not a regular file, is larger than any list or
-// cannot be read reads as an empty list with `error` saying why. The file is
+// cannot be read, or that holds text but no item at all (it is no list),
+// reads as an empty list with `error` saying why. The file is
 // read, not mapped, so another program shortening it meanwhile does no harm.
 // `progress` (may be empty) is called now and then, never more often than
 // every 50 ms after the first call, and once at the end.

@@ -1,0 +1,328 @@
+#include "Run.h"
+
+#include "Helpers.h"
+#include "Messages.h"
+#include "VideoEngine.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cmath>
+#include <utility>
+
+Run::Run(VideoEngine& engine, Messages& messages, QObject* parent)
+    : QObject(parent),
+      m_engine(engine),
+      m_messages(messages),
+      m_timer(new QTimer(this)),
+      m_advance(new QTimer(this)) {
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &Run::TimerTick);
+    // The next step starts from the event loop, never from inside the last
+    // one's handlers.
+    m_advance->setSingleShot(true);
+    m_advance->setInterval(0);
+    connect(m_advance, &QTimer::timeout, this, [this] {
+        if (m_held.asking) {
+            m_held.step = true;
+            return;
+        }
+        if (auto step = std::exchange(m_step, nullptr))
+            step();
+    });
+    connect(&m_engine, &VideoEngine::ConvertProgress, this, &Run::onProgress);
+    connect(&m_engine, &VideoEngine::ConvertError, this, &Run::onError);
+    connect(&m_engine, &VideoEngine::ConvertDone, this, &Run::onDone);
+}
+
+Run::~Run() {
+    releaseItems();
+}
+
+std::vector<RunItem> SnapshotItems(const ItemsListModel& list) {
+    std::vector<RunItem> items;
+    items.reserve(static_cast<size_t>(list.count()));
+    for (int row = 1; row <= list.count(); ++row) items.push_back({list.idAt(row), list.at(row)});
+    return items;
+}
+
+void Run::holdItems(ItemsListModel* list, const std::vector<RunItem>& items) {
+    releaseItems();
+    m_list = list;
+    if (!m_list)
+        return;
+    QList<ItemsListModel::ItemId> ids;
+    for (const RunItem& i : items) {
+        if (i.id)
+            ids << i.id;
+    }
+    m_hold = m_list->hold(ids);
+}
+
+void Run::releaseItems() {
+    if (m_list && m_hold)
+        m_list->release(m_hold);
+    m_hold = 0;
+}
+
+QString Run::FirstLineWithoutError(const QString& message) {
+    // The first line ends at the first line break; a message of one line is
+    // its own first line.
+    const qsizetype end = message.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    QString first = end < 0 ? message : message.left(end);
+    first.remove(QStringLiteral("Error"));
+    return first;
+}
+
+QString Run::ReportError(Messages& messages, int code, const QString& message,
+                         const QString& lastErrorFile, bool& boxShown) {
+    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    const QString first = FirstLineWithoutError(message);
+    if (!lastErrorFile.isEmpty())
+        WriteTextFile(message, lastErrorFile);
+    if (!boxShown) {
+        boxShown = true;
+        messages.Information(
+            QStringLiteral("Erorr:") + first + codeText +
+            QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
+                           "Codec, FPS, Rate or the format himself."));
+    }
+    return first + codeText;
+}
+
+QString Run::NumberedName(const QString& path, int number) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString mark = QStringLiteral(" (%1)").arg(number);
+    if (dot <= slash + 1)  // no extension (or a name that begins with its dot)
+        return path + mark;
+    return path.left(dot) + mark + path.mid(dot);
+}
+
+void Run::publish() {
+    emit progressChanged(m_progress);
+}
+
+void Run::beginRun() {
+    m_running = true;
+    m_abort = false;
+    m_abortSent = false;
+    m_converting = false;
+    m_jobError = false;
+    m_errorShown = false;
+    m_held.done = false;
+    m_held.step = false;
+    m_held.errors.clear();
+    m_doneSourceSeconds = 0;
+    m_doneWallSeconds = 0;
+    m_elapsed = 0;
+    m_progress = RunProgress{};
+    m_progress.running = true;
+}
+
+void Run::endRun(bool endEvents, bool keepPhase) {
+    releaseItems();
+    m_timer->stop();
+    m_advance->stop();
+    m_step = nullptr;
+    m_running = false;
+    m_converting = false;
+    m_progress.running = false;
+    m_progress.itemSecondsLeft = 0;
+    m_progress.listSecondsLeft = -1;
+    m_progress.caption = RunProgress::Caption::Title;
+    if (!keepPhase)
+        m_progress.phase = m_abort ? RunProgress::Phase::Aborted : RunProgress::Phase::Ready;
+    publish();
+    emit ended(m_abort, endEvents && !m_abort);
+}
+
+void Run::schedule(std::function<void()> step) {
+    m_step = std::move(step);
+    m_advance->start();
+}
+
+void Run::stopTimer() {
+    m_timer->stop();
+    m_progress.itemSecondsLeft = 0;
+}
+
+Run::Overwrite Run::askOverwrite(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return Overwrite::Write;
+    const Messages::Answer answer =
+        m_messages.YesNoCancel(QStringLiteral("The file: \r\n") + path +
+                               QStringLiteral("\r\nis already exists, overwrite it?"));
+    if (answer == Messages::Yes)
+        return Overwrite::Write;
+    if (answer == Messages::Cancel)
+        m_abort = true;
+    conversionEnded(true);
+    return answer == Messages::Cancel ? Overwrite::Cancel : Overwrite::Skip;
+}
+
+bool Run::openSource(const QString& source) {
+    if (m_engine.OpenSource(source) == 0)
+        return true;
+    m_jobError = true;
+    m_messages.Information(QStringLiteral("Error opening the source file."));
+    emit log(QStringLiteral("Error opening the source file."));
+    return false;
+}
+
+void Run::startConversion(const QString& logText, double start, double seconds) {
+    m_engine.Prepare();
+    emit log(logText);
+    m_position = 0;
+    m_spanStart = start;
+    m_spanSeconds = seconds;
+    m_elapsed = 1;
+    m_abortSent = false;
+    m_held.errors.clear();
+    m_held.done = false;
+    m_converting = true;
+    m_timer->start();
+    m_engine.Start();
+}
+
+bool Run::checkConversion(bool skipped) {
+    bool made = true;
+    if (!skipped && !m_abortSent && m_engine.DestinationFile().isEmpty()) {
+        made = false;
+        emit errorLinkShown();
+        m_jobError = true;
+        const QString text = QStringLiteral(
+            "Cannot convert to selected format. Change the codec/rate/resolution etc..");
+        m_progress.phase = RunProgress::Phase::Message;
+        m_progress.name = text;
+        publish();
+        emit log(text);
+    }
+    logSuccess();
+    return made && !skipped && !m_abortSent;
+}
+
+void Run::logSuccess() {
+    if (!m_abort && !m_jobError)
+        emit log(QStringLiteral(" - Success."));
+}
+
+void Run::setItemPercent(double percent) {
+    m_progress.itemPercent = static_cast<int>(std::floor(qBound(0.0, percent, 100.0)));
+}
+
+void Run::onProgress(double percent, double position, double fps) {
+    if (!m_converting || percent == 0 || m_abortSent)
+        return;
+    m_position = position;
+    m_progress.fps = fps;
+    conversionProgress(percent);
+    publish();
+}
+
+void Run::onError(int code, const QString& message) {
+    if (!m_converting || code == 6 || message.contains(QStringLiteral("Audio encoding failed")))
+        return;
+    if (m_held.asking) {
+        m_held.errors.append({code, message});
+        return;
+    }
+    // A conversion the user stopped reports nothing.
+    if (m_abortSent)
+        return;
+    m_timer->stop();
+    m_jobError = true;
+    const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    conversionError(code, message);
+    m_progress.phase = RunProgress::Phase::Message;
+    m_progress.name = message + codeText;
+    publish();
+    emit log(ReportError(m_messages, code, message, lastErrorFile, m_errorShown));
+}
+
+void Run::onDone() {
+    if (!m_converting)
+        return;
+    if (m_held.asking) {
+        m_held.done = true;
+        return;
+    }
+    m_converting = false;
+    m_doneSourceSeconds += m_spanSeconds;
+    m_doneWallSeconds += m_elapsed;
+    stopTimer();
+    conversionEnded(false);
+}
+
+double Run::spanDoneSeconds() const {
+    if (!m_converting)
+        return 0;
+    return qBound(0.0, m_position - m_spanStart, qMax(0.0, m_spanSeconds));
+}
+
+qint64 Run::itemSecondsLeft() const {
+    const double done = spanDoneSeconds();
+    if (done <= 0)
+        return 0;
+    return qMax<qint64>(0, std::llround(m_elapsed / done * (m_spanSeconds - done)));
+}
+
+qint64 Run::listSecondsLeft() const {
+    const double later = laterSeconds();
+    if (later < 0)
+        return -1;
+    // Source seconds per wall second over the whole run so far.
+    const double done = m_doneSourceSeconds + spanDoneSeconds();
+    const double wall = static_cast<double>(m_doneWallSeconds + (m_converting ? m_elapsed : 0));
+    if (done <= 0 || wall <= 0)
+        return -1;
+    const double speed = done / wall;
+    // Before the conversion reports progress its own figure is not known yet.
+    const double item = spanDoneSeconds() > 0 ? static_cast<double>(itemSecondsLeft())
+                                              : (m_converting ? m_spanSeconds / speed : 0.0);
+    return std::llround(item + later / speed);
+}
+
+void Run::TimerTick() {
+    ++m_elapsed;
+    m_progress.itemSecondsLeft = itemSecondsLeft();
+    m_progress.listSecondsLeft = listSecondsLeft();
+    publish();
+}
+
+bool Run::AskAbort(QWidget* owner) {
+    if (!m_running || m_abort || m_held.asking)
+        return false;
+    // The run may have ended meanwhile (nothing is held then).
+    const bool abort = m_held.Ask(m_messages, owner) && m_running;
+    if (abort)
+        Abort();
+    replayHeld();
+    return abort;
+}
+
+void Run::replayHeld() {
+    m_held.Replay([this](int code, const QString& message) { onError(code, message); },
+                  [this] { onDone(); }, [this] { m_advance->start(); });
+}
+
+void Run::Abort() {
+    if (!m_running || m_abort)
+        return;
+    m_abort = true;
+    emit log(QStringLiteral("Aborted"));
+    m_timer->stop();
+    m_progress.caption = RunProgress::Caption::Title;
+    publish();
+    if (m_converting) {
+        // A conversion that already ended (its done event waits) is not
+        // stopped.
+        if (!m_held.done) {
+            m_abortSent = true;
+            m_engine.Abort();
+        }
+    } else {
+        abortOther();
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ScenarioFields.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class VideoEngine;
+
+// A converting scenario as a value: its name and the texts of its 24 fields
+// in file order, as its file holds them. The scenario editor edits a copy;
+// runs take one when they start and never look at the editor.
+struct Scenario {
+    QString name;
+    ScenarioValues values;
+
+    // The text of a field by its element name ("ConvertTo", ...).
+    const QString& value(const char* element) const;
+    void setValue(const char* element, const QString& text);
+    // The destination format entry ("AVI - Audio-Video Interleave").
+    const QString& format() const { return value("ConvertTo"); }
+    // The output file name pattern ("[file_name].[convert_extension]").
+    const QString& pattern() const { return value("Prefix"); }
+
+    // Hands every setting to an engine as a run does at its start.
+    void ApplyTo(VideoEngine& engine) const;
+
+    // The values a field takes when a file does not hold it: the first entry
+    // of a list, "-1" in a number box (no number), "1" for the Manual box.
+    static ScenarioValues Defaults();
+
+    bool operator==(const Scenario& other) const = default;
+};
+
+// The scenario files: one XML file per scenario in the "Scens" folder of the
+// application folder, found by name.
+namespace Scenarios {
+
+// The folder, ending in "/", and the file of a scenario.
+QString Folder();
+QString Path(const QString& name);
+
+// The names of every "*.xml" file in the folder, without ".xml", sorted by
+// name (letters' case ignored, then exact).
+QStringList Names();
+// True when the folder holds a scenario of exactly this name.
+bool Exists(const QString& name);
+
+// Reads the scenario of that name. A field the file does not hold takes its
+// default. Nothing (and `error` holding the reader's code, a line break and
+// its reason, or saying there is no such scenario) when it cannot be read.
+std::optional<Scenario> Find(const QString& name, QString* error = nullptr);
+
+// Why the named scenario cannot be used for a run, naming its file and the
+// value at fault: the file cannot be read or is no well-formed XML, a list
+// value is not an entry of its list (a misspelt format, a codec of another
+// version), the check value is not 0 or 1, or a number box holds no number.
+// The empty text when it can be used. A run never converts with settings
+// other than the scenario's own.
+QString Problem(const QString& name);
+
+// Writes a scenario's file atomically; false when the name cannot name a
+// file in the folder or the file could not be written.
+bool Write(const Scenario& scenario);
+
+// The message for a run refused because its scenario could not be loaded.
+QString NotLoadedText(const QString& name);
+
+}  // namespace Scenarios
