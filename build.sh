@@ -7,8 +7,25 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+    echo "usage: $0 run [program options] | test [ctest options] | package"
+}
+
 mode=${1:-run}
 shift || true
+# Asking for help, or a mode that does not exist, does nothing else.
+case "$mode" in
+run | test | package) ;;
+-h | --help | help)
+    usage
+    exit 0
+    ;;
+*)
+    echo "$0: unknown mode '$mode'" >&2
+    usage >&2
+    exit 2
+    ;;
+esac
 
 packages=(
     cmake ninja-build g++ pkg-config git
@@ -60,16 +77,30 @@ test)
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
     ;;
 package)
-    # A Release build of its own, packaged by CPack, then installed and run
-    # in a fresh Debian 12 root.
-    cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDTROVE_BUILD_TESTS=OFF >/dev/null
-    cmake --build build-deb
-    (cd build-deb && cpack -G DEB)
+    # The package is made from the tree the tests built when there is one
+    # configured for it (this source, an optimised build, the hardening flags):
+    # only what changed since is built again. Otherwise a Release tree of its
+    # own. Then it is installed and run in a fresh Debian 12 root.
+    started=$SECONDS
+    cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build_dir/CMakeCache.txt"; }
+    package_dir=build-deb
+    if [ -f "$build_dir/CMakeCache.txt" ] &&
+        [ "$(cache_value CMAKE_HOME_DIRECTORY)" = "$PWD" ] &&
+        [[ "$(cache_value CMAKE_BUILD_TYPE)" =~ ^(Release|RelWithDebInfo)$ ]] &&
+        [ "$(cache_value VIDTROVE_HARDENING)" != OFF ]; then
+        package_dir=$build_dir
+        echo "Packaging the build in $build_dir."
+        cmake -S . -B "$package_dir" >/dev/null
+    else
+        cmake -S . -B "$package_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DVIDTROVE_BUILD_TESTS=OFF >/dev/null
+    fi
+    cmake --build "$package_dir"
+    # The package goes to build-deb/ whichever tree it was made from.
+    (cd "$package_dir" && cpack -G DEB -B "$OLDPWD/build-deb")
     version=$(sed -n 's/^project(Vidtrove VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-    tools/package/fresh-root-check.sh "build-deb/vidtrove_${version}_amd64.deb"
-    ;;
-*)
-    echo "usage: $0 run [program options] | test [ctest options] | package" >&2
-    exit 2
+    deb=build-deb/vidtrove_${version}_amd64.deb
+    echo "$deb made in $((SECONDS - started)) s."
+    tools/package/fresh-root-check.sh "$deb"
     ;;
 esac

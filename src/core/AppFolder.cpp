@@ -22,6 +22,16 @@ QString homeFromArguments(const QStringList& arguments) {
     return {};
 }
 
+// A base folder of the desktop's rules ($XDG_DATA_HOME, $XDG_CONFIG_HOME):
+// the variable's value when it is an absolute path, else (unset, empty or
+// relative, which the rules say to ignore) `fallback` below the home folder.
+QString xdgBaseFolder(const char* variable, const char* fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
+}
+
 QString explicitHome(const QStringList& arguments) {
     QString home = homeFromArguments(arguments);
     if (home.isEmpty())
@@ -50,24 +60,27 @@ QString ResolveAppFolder(const QStringList& arguments) {
     const QString home = explicitHome(arguments);
     if (!home.isEmpty())
         return home;
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return WithTrailingSlash(data + QStringLiteral("/Vidtrove"));
+    return WithTrailingSlash(xdgBaseFolder("XDG_DATA_HOME", ".local/share") +
+                             QStringLiteral("/Vidtrove"));
 }
 
 QString ResolveSettingsFile(const QStringList& arguments) {
     const QString home = explicitHome(arguments);
     if (!home.isEmpty())
         return home + QStringLiteral("settings.reg");
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QLatin1Char('/') + ProductIdentity.MakerKey + QStringLiteral("/Vidtrove.reg");
+    return xdgBaseFolder("XDG_CONFIG_HOME", ".config") + QLatin1Char('/') +
+           ProductIdentity.MakerKey + QStringLiteral("/Vidtrove.reg");
 }
 
 QString ResolveUserSettingsFolder(const QStringList& arguments) {
-    return explicitHome(arguments);
+    const QString home = explicitHome(arguments);
+    if (!home.isEmpty())
+        return home;
+    // The toolkit would take a relative $XDG_CONFIG_HOME as it stands.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!config.isEmpty() && !QDir::isAbsolutePath(config))
+        return xdgBaseFolder("XDG_CONFIG_HOME", ".config");
+    return QString();
 }
 
 QString ShippedFilesFolder() {

@@ -12,7 +12,9 @@ void SetAppFolder(const QString& folder);
 
 // Chooses the application folder from the command line ("--home DIR" or
 // "--home=DIR"), else the VIDTROVE_HOME environment variable, else
-// $XDG_DATA_HOME/Vidtrove. Returns it with a trailing "/".
+// $XDG_DATA_HOME/Vidtrove. Returns it with a trailing "/". As the desktop's
+// base-folder rules say, $XDG_DATA_HOME and $XDG_CONFIG_HOME count only when
+// they hold absolute paths (else ~/.local/share and ~/.config).
 QString ResolveAppFolder(const QStringList& arguments);
 
 // The settings file: inside the application folder when one was given
@@ -21,8 +23,9 @@ QString ResolveSettingsFile(const QStringList& arguments);
 
 // The folder of the per-user settings (the open dialog's last folder, the
 // camera's file): the application folder when one was given explicitly, so
-// that a portable or private home keeps everything in one place; else empty
-// (the platform's per-user configuration folder).
+// that a portable or private home keeps everything in one place; else
+// ~/.config when $XDG_CONFIG_HOME is relative; else empty (the platform's
+// per-user configuration folder).
 QString ResolveUserSettingsFolder(const QStringList& arguments);
 
 // The read-only files shipped with the program (Scens, help, sound,

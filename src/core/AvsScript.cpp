@@ -209,7 +209,7 @@ private:
                 out.text = t.text;
                 ++m_at;
                 return true;
-            case Token::Name:
+            case Token::Name: {
                 ++m_at;
                 out.text = t.text;
                 if (peek().kind != Token::LeftParen) {
@@ -218,7 +218,18 @@ private:
                 }
                 out.kind = AvsExpr::Call;
                 ++m_at;
-                return arguments(out, error);
+                // Reading, rendering, copying and freeing a value all recurse
+                // once per call level: a bound keeps them within the stack.
+                if (m_depth >= AvsMaxCallNesting) {
+                    error =
+                        QStringLiteral("calls are nested more than %1 deep").arg(AvsMaxCallNesting);
+                    return false;
+                }
+                ++m_depth;
+                const bool ok = arguments(out, error);
+                --m_depth;
+                return ok;
+            }
             case Token::End:
                 error = QStringLiteral("a value is missing");
                 return false;
@@ -266,6 +277,7 @@ private:
     const QString& m_line;
     const QList<Token>& m_tokens;
     qsizetype m_at = 0;
+    int m_depth = 0;  // calls open around the current token
 };
 
 // Parses the whole text as one expression.

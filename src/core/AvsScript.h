@@ -56,6 +56,10 @@ struct AvsScriptText {
     QList<AvsLineError> errors;
 };
 
+// The deepest nesting of calls a line may have ("Crop (TurnLeft (x), ...)"
+// is two); a deeper line is an error of its own.
+inline constexpr int AvsMaxCallNesting = 64;
+
 // Reads the script's lines (CR LF, LF or CR ends). Pure.
 AvsScriptText ParseAvsScript(const QString& text);
 

@@ -78,13 +78,11 @@ void SaveWidthHeight(qint32 lWidth, qint32 lHeight) {
     s.SetRegistryValue(QStringLiteral("l_Height"), QString::number(lHeight), SettingsStore::REG_SZ);
 }
 
-void WriteInstallationOptions() {
-    SettingsStore s;
-    s.KeyRoot = SettingsStore::ProgramKeyRoot();
-    s.Subkey = QStringLiteral("General");
+QList<SettingsStore::InstalledValue> InstallationOptionValues() {
+    const QString general = SettingsStore::ProgramKeyRoot() + QStringLiteral("\\General");
     // 0x00BBGGRR: RGB(70, 110, 160) behind RGB(255, 255, 255).
-    s.SetRegistryValue(QStringLiteral("picColor"), QString::number(0xA06E46),
-                       SettingsStore::REG_SZ);
-    s.SetRegistryValue(QStringLiteral("picTextColor"), QString::number(0xFFFFFF),
-                       SettingsStore::REG_SZ);
+    return {
+        {general, QStringLiteral("picColor"), QString::number(0xA06E46), SettingsStore::REG_SZ},
+        {general, QStringLiteral("picTextColor"), QString::number(0xFFFFFF), SettingsStore::REG_SZ},
+    };
 }

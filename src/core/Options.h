@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SettingsStore.h"
+
+#include <QList>
 #include <QString>
 
 // The program-wide options record. Filled from the settings store by the
@@ -54,7 +57,7 @@ OptionsRecord LoadOptions(bool turnOffOffered);
 // The installation step's option values: the title colours of the windows
 // (a white title on steel blue), so that a first start does not show black
 // text on a black title strip. Everything else starts at its default.
-void WriteInstallationOptions();
+QList<SettingsStore::InstalledValue> InstallationOptionValues();
 
 // Writes the main window's last normal size (twips) as General\l_Width and
 // General\l_Height.

@@ -216,8 +216,17 @@ bool LockedTemporary::sync() {
 bool LockedTemporary::renameTo(const QString& target) {
     if (m_fd < 0)
         return false;
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) !=
-        0) {
+    // The rename replaces the name itself (a link is replaced, not followed);
+    // what it must never replace is a device, a pipe, a socket or a folder.
+    struct stat there {};
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    if (::lstat(nativeTarget.constData(), &there) == 0 && !S_ISREG(there.st_mode) &&
+        !S_ISLNK(there.st_mode)) {
+        m_error = S_ISDIR(there.st_mode) ? QStringLiteral("it is a folder")
+                                         : QStringLiteral("it is not a regular file");
+        return false;
+    }
+    if (::rename(QFile::encodeName(m_path).constData(), nativeTarget.constData()) != 0) {
         m_error = systemError(errno);
         return false;
     }
@@ -368,6 +377,46 @@ LockedTemporary::~LockedTemporary() {
     remove();
 }
 
+bool ResolveReplaceTarget(const QString& path, QString& target, QString* error) {
+    auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (path.isEmpty())
+        return refuse(QStringLiteral("no file is named"));
+    const QString folder = QFileInfo(path).absolutePath();
+    QString at = QFileInfo(path).absoluteFilePath();
+    // Links are followed one step at a time so that a dangling one is
+    // followed too; the system's own limit on a chain of links is 40.
+    for (int steps = 0;; ++steps) {
+        const QFileInfo info(at);
+        if (!info.isSymLink())
+            break;
+        if (steps == 40)
+            return refuse(QStringLiteral("it is a chain of too many symbolic links"));
+        at = info.symLinkTarget();
+        if (at.isEmpty())
+            return refuse(QStringLiteral("its symbolic link cannot be read"));
+    }
+    // A link may name another file of the folder (the rename below then
+    // replaces that file), never one elsewhere: the writer would replace or
+    // create a file in a folder it was not asked to write in.
+    const QString targetFolder = QFileInfo(at).absolutePath();
+    if (at != QFileInfo(path).absoluteFilePath()) {
+        const QString real = QFileInfo(targetFolder).canonicalFilePath();
+        if (real.isEmpty() || real != QFileInfo(folder).canonicalFilePath())
+            return refuse(
+                QStringLiteral("it is a symbolic link to %1, outside its folder").arg(at));
+    }
+    const QFileInfo end(at);
+    if (end.exists() && !end.isFile())
+        return refuse(end.isDir() ? QStringLiteral("it is a folder")
+                                  : QStringLiteral("it is not a regular file"));
+    target = at;
+    return true;
+}
+
 AtomicFile::AtomicFile(const QString& path) : m_path(path) {}
 
 AtomicFile::~AtomicFile() {
@@ -376,15 +425,15 @@ AtomicFile::~AtomicFile() {
 
 bool AtomicFile::open() {
     m_failed = false;
-    // A link stays a link: its target gets the new content.
-    const QFileInfo info(m_path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            m_path = target;
-    }
-    if (!m_temporary.create(m_path))
+    QString why;
+    if (!ResolveReplaceTarget(m_path, m_path, &why)) {
+        m_error = why;
         return false;
+    }
+    if (!m_temporary.create(m_path)) {
+        m_error = m_temporary.errorString();
+        return false;
+    }
     const QFileInfo existing(m_path);
     if (existing.exists())
         QFile::setPermissions(m_temporary.path(), existing.permissions());
@@ -393,6 +442,8 @@ bool AtomicFile::open() {
 
 bool AtomicFile::write(const char* data, qint64 size) {
     if (m_failed || !m_temporary.isOpen() || !m_temporary.write(data, size)) {
+        if (!m_failed)
+            m_error = m_temporary.errorString();
         m_failed = true;
         return false;
     }
@@ -401,6 +452,8 @@ bool AtomicFile::write(const char* data, qint64 size) {
 
 bool AtomicFile::commit() {
     if (m_failed || !m_temporary.isOpen() || !m_temporary.sync() || !m_temporary.renameTo(m_path)) {
+        if (m_error.isEmpty())
+            m_error = m_temporary.errorString();
         cancel();
         return false;
     }

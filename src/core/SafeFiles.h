@@ -78,7 +78,9 @@ public:
     bool sync();
 
     // Renames the file over `target` and lets it go. False (with
-    // errorString()) when the rename failed; the file is then still held.
+    // errorString()) when the rename failed or `target` is something other
+    // than a regular file, a symbolic link (replaced, not followed) or
+    // nothing; the file is then still held.
     bool renameTo(const QString& target);
     // Deletes the file and lets it go.
     void remove();
@@ -98,9 +100,17 @@ private:
 // Removes the folder's temporary files (names as above) whose writer is gone.
 void RemoveStaleTemporaries(const QString& folder);
 
+// The file that replacing `path` replaces: `path` itself, or, when it is a
+// symbolic link to a file of the same folder, that file. False (with `error`
+// set) when the path is a link that leads out of its folder, or names
+// something other than a regular file or nothing (a device, a pipe, a
+// folder): nothing may be written there.
+bool ResolveReplaceTarget(const QString& path, QString& target, QString* error = nullptr);
+
 // Replaces a file atomically: a crash or a kill leaves the old or the new
 // content, never a part. The permissions of a file that is replaced are kept;
-// a symbolic link is followed and its target replaced.
+// a symbolic link to a file of the same folder is followed and its target
+// replaced; anything ResolveReplaceTarget refuses is left alone (open fails).
 class AtomicFile {
 public:
     explicit AtomicFile(const QString& path);
@@ -112,11 +122,12 @@ public:
     // Makes the written content the file's. False when anything failed.
     bool commit();
     void cancel();
-    // Why the file could not be written (after open, write or commit failed).
-    QString errorString() const { return m_temporary.errorString(); }
+    // Why open, write or commit failed.
+    QString errorString() const { return m_error; }
 
 private:
     QString m_path;
+    QString m_error;
     LockedTemporary m_temporary;
     bool m_failed = false;
 };

@@ -440,7 +440,18 @@ bool SettingsStore::SetRegistryValue(const QString& name, const QVariant& value,
     return WriteFileAtomically(m_file, f.serialise());
 }
 
-bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& keys) {
+namespace {
+QByteArray sectionLine(const QString& key) {
+    return '[' + normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key).toUtf8() + ']';
+}
+
+QByteArray valueLine(const SettingsStore::InstalledValue& v) {
+    return escape(v.name, true) + '=' + QByteArray::number(v.type) + ':' + escape(v.value, false);
+}
+}  // namespace
+
+bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& keys,
+                                        const QList<InstalledValue>& values) {
     if (QFileInfo::exists(file))
         return false;
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -450,7 +461,40 @@ bool SettingsStore::InstallSettingsFile(const QString& file, const QStringList& 
     if (QFileInfo::exists(file))
         return false;
     QByteArray text = "; " + ProductIdentity.ProductName.toUtf8() + " settings\n";
-    for (const QString& key : keys)
-        text += '[' + normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key).toUtf8() + "]\n";
+    for (const QString& key : keys) {
+        text += sectionLine(key) + '\n';
+        const QString normalised = normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key);
+        for (const InstalledValue& v : values)
+            if (normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + v.key)
+                    .compare(normalised, Qt::CaseInsensitive) == 0)
+                text += valueLine(v) + '\n';
+    }
     return WriteFileAtomically(file, text);
+}
+
+bool SettingsStore::CompleteInstallation(const QString& file, const QStringList& keys,
+                                         const QList<InstalledValue>& values) {
+    QLockFile lock(file + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(kLockTimeoutMs))
+        return false;
+    RegFile f = RegFile::read(file);
+    if (!f.exists)
+        return false;
+    bool changed = false;
+    for (const QString& key : keys) {
+        if (f.findSection(normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key)) >= 0)
+            continue;
+        f.lines.push_back(sectionLine(key));
+        changed = true;
+    }
+    for (const InstalledValue& v : values) {
+        const qsizetype section =
+            f.findSection(normalisedKey(QStringLiteral("HKEY_LOCAL_MACHINE\\") + v.key));
+        if (section < 0 || f.findValue(section, v.name) >= 0)
+            continue;
+        f.lines.insert(f.lines.begin() + f.sectionEnd(section), valueLine(v));
+        changed = true;
+    }
+    return !changed || WriteFileAtomically(file, f.serialise());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,10 +67,28 @@ public:
     // "SOFTWARE\<MakerKey>\<ProductName>": the program's settings root.
     static QString ProgramKeyRoot();
 
+    // A value the installation step writes: `name` (empty: the key's unnamed
+    // value) of the key `key`, a full path below HKEY_LOCAL_MACHINE.
+    struct InstalledValue {
+        QString key;
+        QString name;
+        QString value;
+        int type = REG_SZ;
+    };
+
     // The installation step: when `file` does not exist at all, creates it with
-    // the given keys (full paths below HKEY_LOCAL_MACHINE). Answers true when
-    // it created the file.
-    static bool InstallSettingsFile(const QString& file, const QStringList& keys);
+    // the given keys (full paths below HKEY_LOCAL_MACHINE) and values, in one
+    // write, so that a kill leaves no file or all of it. Answers true when it
+    // created the file.
+    static bool InstallSettingsFile(const QString& file, const QStringList& keys,
+                                    const QList<InstalledValue>& values = {});
+
+    // Completes an installation step that was cut short, in one write: adds
+    // the keys of `keys` that the file lacks, and the values of `values` that
+    // it lacks where their key exists. Nothing the file holds is changed.
+    // False when the file does not exist or cannot be written.
+    static bool CompleteInstallation(const QString& file, const QStringList& keys,
+                                     const QList<InstalledValue>& values);
 
 private:
     QString keyPath() const;

@@ -1,5 +1,28 @@
 #include "CommandLine.h"
 
+int ToolkitOptionLength(const QStringList& arguments, int at) {
+    // The options the toolkit takes from the command line itself.
+    static const char* const kWithValue[] = {
+        "-platform",      "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+        "-qwindowicon",   "-qwindowtitle",       "-session",       "-style",  "-stylesheet",
+        "-display",       "-geometry",           "-title",         "-name",   "-visual",
+        "-qmljsdebugger",
+    };
+    static const char* const kAlone[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    const QString& a = arguments.at(at);
+    for (const char* option : kAlone)
+        if (a == QLatin1String(option))
+            return 1;
+    for (const char* option : kWithValue) {
+        const QLatin1String name(option);
+        if (a.startsWith(name + QLatin1Char('=')))
+            return 1;
+        if (a == name)
+            return at + 1 < arguments.size() ? 2 : 0;
+    }
+    return 0;
+}
+
 CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     CommandLineRequest r;
     auto fail = [&r](const QString& message) {
@@ -65,8 +88,15 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
         } else if (a.startsWith(QLatin1String("--")) ||
                    (convert && a.startsWith(QLatin1Char('-')))) {
             return fail(QStringLiteral("unknown option %1").arg(a));
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            // "-st" (the windows start hidden) and the toolkit's own options.
+        } else if (a.trimmed().compare(QLatin1String("-st"), Qt::CaseInsensitive) == 0) {
+            // The windows start hidden with "-st" exactly; its look-alikes
+            // ("-ST", "-st ") start them as usual.
+        } else if (const int length = ToolkitOptionLength(arguments, i)) {
+            i += length - 1;  // the toolkit's own, with its value
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            // Neither an option nor, without "--" before it, a file: its
+            // value would otherwise be added as one.
+            return fail(QStringLiteral("unknown option %1").arg(a));
         } else {
             // Files to convert, or to add to the open items list.
             r.files << a;
@@ -89,7 +119,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
 
 QString CommandLineHelp() {
     return QStringLiteral(
-        "Usage: vidtrove [--home DIR] [--full-edition] [-st] [FILE...]\n"
+        "Usage: vidtrove [--home DIR] [--full-edition] [-st] [--] [FILE...]\n"
         "       vidtrove [--home DIR] --convert [--list NAME | FILE...] [--scenario NAME]\n"
         "                [--to DIR] [--overwrite yes|no]\n"
         "\n"
@@ -100,10 +130,13 @@ QString CommandLineHelp() {
         "\n"
         "Options:\n"
         "  --convert            convert without windows and exit: status 0 when every\n"
-        "                       item converted, 1 when any failed or was skipped, 2 on\n"
-        "                       a usage error\n"
+        "                       item converted, 1 when any failed or was skipped, 2\n"
+        "                       when the request cannot be carried out (a usage\n"
+        "                       error, a settings file that cannot be used)\n"
         "  --list NAME          convert the items list NAME of the lists folder\n"
         "  FILE...              convert these files (checked as the Add command does)\n"
+        "  --                   the arguments that follow are files, even those that\n"
+        "                       begin with -\n"
         "  --scenario NAME      the converting scenario (default: the one chosen last\n"
         "                       in the main window)\n"
         "  --to DIR             the destination folder, created when missing (default:\n"
@@ -115,6 +148,7 @@ QString CommandLineHelp() {
         "                       General)\n"
         "  --home DIR           keep the application folder and the settings in DIR\n"
         "                       (also VIDTROVE_HOME)\n"
-        "  --help               show this text\n"
+        "  -st                  start with the main window hidden\n"
+        "  -h, --help           show this text\n"
         "  --version            show the version\n");
 }

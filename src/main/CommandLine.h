@@ -21,5 +21,10 @@ struct CommandLineRequest {
 // to the folder set-up and skipped here.
 CommandLineRequest ParseCommandLine(const QStringList& arguments);
 
+// How many arguments from `at` on form one of the toolkit's own options
+// ("-platform offscreen", "-style=fusion", "-reverse"): 1 or 2, or 0 for
+// anything else (also such an option that lacks its value).
+int ToolkitOptionLength(const QStringList& arguments, int at);
+
 // The text of --help.
 QString CommandLineHelp();

@@ -21,6 +21,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 // Reverse keeps the whole clip in memory: beyond this it is refused.
 constexpr double kReverseBytes = 2.0 * 1024 * 1024 * 1024;
+// The most of a faulty line an error message quotes.
+constexpr qsizetype kShownLineCharacters = 200;
 
 // One filter of the graph. Sources read stream `stream` of input `input`.
 struct Filter {
@@ -124,7 +126,28 @@ private:
     bool call(const AvsExpr& expr, Clip& out);
     bool source(const QString& function, const AvsArgument* file, bool wav, Clip& out);
     bool splice(const std::vector<AvsExpr>& parts, Clip& out);
-    bool effect(const QString& name, const QMap<QString, const AvsArgument*>& a, Clip& c);
+
+    // The effects: each turns the clip of its call into filters. `function`
+    // is the name as the table spells it, whatever the script's case.
+    using Arguments = QMap<QString, const AvsArgument*>;
+    using EffectBuilder = bool (Renderer::*)(const QString& function, const Arguments& a, Clip& c);
+    struct Effect {
+        const char* name;
+        EffectBuilder build;
+    };
+    // The effect named `function` (any case), or null.
+    static const Effect* findEffect(const QString& function);
+    void videoFilter(Clip& c, const QString& body);
+    void audioFilter(Clip& c, const QString& body);  // only where the clip has sound
+    bool turn(const QString& f, const Arguments& a, Clip& c);
+    bool flip(const QString& f, const Arguments& a, Clip& c);
+    bool reverse(const QString& f, const Arguments& a, Clip& c);
+    bool crop(const QString& f, const Arguments& a, Clip& c);
+    bool addBorders(const QString& f, const Arguments& a, Clip& c);
+    bool letterbox(const QString& f, const Arguments& a, Clip& c);
+    bool blurOrSharpen(const QString& f, const Arguments& a, Clip& c);
+    bool fade(const QString& f, const Arguments& a, Clip& c);
+    bool subtitle(const QString& f, const Arguments& a, Clip& c);
 
     bool clipArgument(const QString& function, const AvsArgument* argument, Clip& out);
     // The argument `name`, or null with `out` set to the fallback when it is
@@ -154,10 +177,14 @@ private:
 
 bool Renderer::run(const AvsScriptText& script, QString& error) {
     auto lineError = [&error](int line, const QString& text, const QString& why) {
-        error = QStringLiteral("Line %1 of the script cannot be rendered: %2")
-                    .arg(line)
-                    .arg(text.trimmed()) +
-                kCrLf + why;
+        // A line of a hand-made script can be any length; the message shows
+        // enough of it to find it.
+        QString shown = text.trimmed();
+        if (shown.size() > kShownLineCharacters)
+            shown = shown.left(kShownLineCharacters) + QStringLiteral("...");
+        error =
+            QStringLiteral("Line %1 of the script cannot be rendered: %2").arg(line).arg(shown) +
+            kCrLf + why;
         return false;
     };
     if (!script.errors.isEmpty()) {
@@ -336,7 +363,10 @@ bool Renderer::call(const AvsExpr& expr, Clip& out) {
         return false;
     if (out.v.isEmpty())
         return fail(QStringLiteral("%1 needs a clip with video.").arg(name));
-    return effect(lower, a, out);
+    const Effect* effect = findEffect(name);
+    if (!effect)
+        return fail(QStringLiteral("%1 is not a function this program can render.").arg(name));
+    return (this->*effect->build)(QLatin1String(effect->name), a, out);
 }
 
 bool Renderer::source(const QString& function, const AvsArgument* file, bool wav, Clip& out) {
@@ -488,194 +518,211 @@ bool Renderer::splice(const std::vector<AvsExpr>& parts, Clip& out) {
     return true;
 }
 
-bool Renderer::effect(const QString& name, const QMap<QString, const AvsArgument*>& a, Clip& c) {
-    auto video = [&](const QString& body) { c.v = chain(c.v, body, false); };
-    auto audio = [&](const QString& body) {
-        if (!c.a.isEmpty())
-            c.a = chain(c.a, body, true);
-    };
+void Renderer::videoFilter(Clip& c, const QString& body) {
+    c.v = chain(c.v, body, false);
+}
 
-    if (name == QLatin1String("turnleft") || name == QLatin1String("turnright")) {
-        video(name == QLatin1String("turnleft") ? QStringLiteral("transpose=cclock")
-                                                : QStringLiteral("transpose=clock"));
-        std::swap(c.width, c.height);
+void Renderer::audioFilter(Clip& c, const QString& body) {
+    if (!c.a.isEmpty())
+        c.a = chain(c.a, body, true);
+}
+
+const Renderer::Effect* Renderer::findEffect(const QString& function) {
+    static const Effect kEffects[] = {
+        {"TurnLeft", &Renderer::turn},
+        {"TurnRight", &Renderer::turn},
+        {"Turn180", &Renderer::turn},
+        {"FlipHorizontal", &Renderer::flip},
+        {"FlipVertical", &Renderer::flip},
+        {"Reverse", &Renderer::reverse},
+        {"Crop", &Renderer::crop},
+        {"AddBorders", &Renderer::addBorders},
+        {"Letterbox", &Renderer::letterbox},
+        {"Blur", &Renderer::blurOrSharpen},
+        {"Sharpen", &Renderer::blurOrSharpen},
+        {"FadeIn", &Renderer::fade},
+        {"FadeOut", &Renderer::fade},
+        {"Subtitle", &Renderer::subtitle},
+    };
+    for (const Effect& e : kEffects)
+        if (function.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+bool Renderer::turn(const QString& f, const Arguments&, Clip& c) {
+    if (f == QLatin1String("Turn180")) {
+        videoFilter(c, QStringLiteral("hflip,vflip"));
         return true;
     }
-    if (name == QLatin1String("turn180")) {
-        video(QStringLiteral("hflip,vflip"));
+    videoFilter(c, f == QLatin1String("TurnLeft") ? QStringLiteral("transpose=cclock")
+                                                  : QStringLiteral("transpose=clock"));
+    std::swap(c.width, c.height);
+    return true;
+}
+
+bool Renderer::flip(const QString& f, const Arguments&, Clip& c) {
+    videoFilter(c, f == QLatin1String("FlipHorizontal") ? QStringLiteral("hflip")
+                                                        : QStringLiteral("vflip"));
+    return true;
+}
+
+bool Renderer::reverse(const QString&, const Arguments&, Clip& c) {
+    const double bytes = double(c.frames) * c.width * c.height *
+                         (m_pixelFormat == QLatin1String("yuv420p") ? 1.5 : 3.0);
+    if (bytes > kReverseBytes)
+        return fail(QStringLiteral("Reverse keeps the whole clip in memory, and %1 frames of "
+                                   "%2x%3 need more than %4 GB.")
+                        .arg(c.frames)
+                        .arg(c.width)
+                        .arg(c.height)
+                        .arg(kReverseBytes / 1024 / 1024 / 1024));
+    videoFilter(c, QStringLiteral("reverse"));
+    audioFilter(c, QStringLiteral("areverse"));
+    return true;
+}
+
+bool Renderer::crop(const QString& f, const Arguments& a, Clip& c) {
+    qint64 left, top, width, height;
+    if (!integer(f, a, "left", {}, left) || !integer(f, a, "top", {}, top) ||
+        !integer(f, a, "width", {}, width) || !integer(f, a, "height", {}, height))
+        return false;
+    // Zero keeps the picture to its edge; a negative size counts from the
+    // right or bottom edge.
+    const qint64 w = width > 0 ? width : c.width - left + width;
+    const qint64 h = height > 0 ? height : c.height - top + height;
+    if (left < 0 || top < 0 || w <= 0 || h <= 0 || left + w > c.width || top + h > c.height)
+        return fail(QStringLiteral("Crop: the area %1x%2 at %3,%4 does not lie within the "
+                                   "%5x%6 picture.")
+                        .arg(w)
+                        .arg(h)
+                        .arg(left)
+                        .arg(top)
+                        .arg(c.width)
+                        .arg(c.height));
+    noteGeometry({int(left), int(top), int(w), int(h)});
+    videoFilter(c, QStringLiteral("crop=%1:%2:%3:%4:exact=1").arg(w).arg(h).arg(left).arg(top));
+    c.width = int(w);
+    c.height = int(h);
+    return true;
+}
+
+bool Renderer::addBorders(const QString& f, const Arguments& a, Clip& c) {
+    qint64 left, top, right, bottom, rgb;
+    if (!integer(f, a, "left", {}, left) || !integer(f, a, "top", {}, top) ||
+        !integer(f, a, "right", {}, right) || !integer(f, a, "bottom", {}, bottom) ||
+        !integer(f, a, "color", 0, rgb))
+        return false;
+    if (left < 0 || top < 0 || right < 0 || bottom < 0 || left + right > 16384 ||
+        top + bottom > 16384)
+        return fail(QStringLiteral("AddBorders: the borders must be 0 to 16384 pixels wide."));
+    if (left + top + right + bottom == 0)
         return true;
-    }
-    if (name == QLatin1String("fliphorizontal")) {
-        video(QStringLiteral("hflip"));
+    noteGeometry({int(left), int(top), int(right), int(bottom)});
+    c.width += int(left + right);
+    c.height += int(top + bottom);
+    videoFilter(c, QStringLiteral("pad=%1:%2:%3:%4:color=%5")
+                       .arg(c.width)
+                       .arg(c.height)
+                       .arg(left)
+                       .arg(top)
+                       .arg(colour(quint32(rgb))));
+    return true;
+}
+
+bool Renderer::letterbox(const QString& f, const Arguments& a, Clip& c) {
+    qint64 top, bottom, x1, x2, rgb;
+    if (!integer(f, a, "top", {}, top) || !integer(f, a, "bottom", {}, bottom) ||
+        !integer(f, a, "x1", 0, x1) || !integer(f, a, "x2", 0, x2) ||
+        !integer(f, a, "color", 0, rgb))
+        return false;
+    if (top < 0 || bottom < 0 || x1 < 0 || x2 < 0 || top + bottom > c.height || x1 + x2 > c.width)
+        return fail(QStringLiteral("Letterbox: the bars do not fit the %1x%2 picture.")
+                        .arg(c.width)
+                        .arg(c.height));
+    noteGeometry({int(top), int(bottom), int(x1), int(x2)});
+    QStringList boxes;
+    const QString fill = QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=%4:color=%5:t=fill");
+    const QString col = colour(quint32(rgb));
+    if (top > 0)
+        boxes << fill.arg(0).arg(0).arg(c.width).arg(top).arg(col);
+    if (bottom > 0)
+        boxes << fill.arg(0).arg(c.height - bottom).arg(c.width).arg(bottom).arg(col);
+    if (x1 > 0)
+        boxes << fill.arg(0).arg(0).arg(x1).arg(c.height).arg(col);
+    if (x2 > 0)
+        boxes << fill.arg(c.width - x2).arg(0).arg(x2).arg(c.height).arg(col);
+    if (!boxes.isEmpty())
+        videoFilter(c, boxes.join(QLatin1Char(',')));
+    return true;
+}
+
+bool Renderer::blurOrSharpen(const QString& f, const Arguments& a, Clip& c) {
+    const bool blur = f == QLatin1String("Blur");
+    double amount;
+    if (!number(f, a, "amount", {}, amount))
+        return false;
+    const double low = blur ? -1.0 : -1.58, high = blur ? 1.58 : 1.0;
+    if (amount < low || amount > high)
+        return fail(QStringLiteral("%1: the amount must be from %2 to %3, not %4.")
+                        .arg(f)
+                        .arg(low)
+                        .arg(high)
+                        .arg(a.value(QStringLiteral("amount"))->rawText));
+    if (amount != 0)
+        videoFilter(c, kernelFilter(blur ? amount : -amount));
+    return true;
+}
+
+bool Renderer::fade(const QString& f, const Arguments& a, Clip& c) {
+    const bool in = f == QLatin1String("FadeIn");
+    qint64 frames, rgb;
+    double fps;
+    if (!integer(f, a, "num_frames", {}, frames) || !integer(f, a, "color", 0, rgb) ||
+        !number(f, a, "fps", 24.0, fps))
+        return false;
+    if (frames < 0)
+        return fail(QStringLiteral("%1: the number of frames cannot be negative.").arg(f));
+    frames = std::min(frames, c.frames);
+    if (frames == 0)
         return true;
-    }
-    if (name == QLatin1String("flipvertical")) {
-        video(QStringLiteral("vflip"));
-        return true;
-    }
-    if (name == QLatin1String("reverse")) {
-        const double bytes = double(c.frames) * c.width * c.height *
-                             (m_pixelFormat == QLatin1String("yuv420p") ? 1.5 : 3.0);
-        if (bytes > kReverseBytes)
-            return fail(QStringLiteral("Reverse keeps the whole clip in memory, and %1 frames of "
-                                       "%2x%3 need more than %4 GB.")
-                            .arg(c.frames)
-                            .arg(c.width)
-                            .arg(c.height)
-                            .arg(kReverseBytes / 1024 / 1024 / 1024));
-        video(QStringLiteral("reverse"));
-        audio(QStringLiteral("areverse"));
-        return true;
-    }
-    if (name == QLatin1String("crop")) {
-        qint64 left, top, width, height;
-        if (!integer(QStringLiteral("Crop"), a, "left", {}, left) ||
-            !integer(QStringLiteral("Crop"), a, "top", {}, top) ||
-            !integer(QStringLiteral("Crop"), a, "width", {}, width) ||
-            !integer(QStringLiteral("Crop"), a, "height", {}, height))
-            return false;
-        // Zero keeps the picture to its edge; a negative size counts from the
-        // right or bottom edge.
-        const qint64 w = width > 0 ? width : c.width - left + width;
-        const qint64 h = height > 0 ? height : c.height - top + height;
-        if (left < 0 || top < 0 || w <= 0 || h <= 0 || left + w > c.width || top + h > c.height)
-            return fail(QStringLiteral("Crop: the area %1x%2 at %3,%4 does not lie within the "
-                                       "%5x%6 picture.")
-                            .arg(w)
-                            .arg(h)
-                            .arg(left)
-                            .arg(top)
-                            .arg(c.width)
-                            .arg(c.height));
-        noteGeometry({int(left), int(top), int(w), int(h)});
-        video(QStringLiteral("crop=%1:%2:%3:%4:exact=1").arg(w).arg(h).arg(left).arg(top));
-        c.width = int(w);
-        c.height = int(h);
-        return true;
-    }
-    if (name == QLatin1String("addborders")) {
-        qint64 left, top, right, bottom, rgb;
-        if (!integer(QStringLiteral("AddBorders"), a, "left", {}, left) ||
-            !integer(QStringLiteral("AddBorders"), a, "top", {}, top) ||
-            !integer(QStringLiteral("AddBorders"), a, "right", {}, right) ||
-            !integer(QStringLiteral("AddBorders"), a, "bottom", {}, bottom) ||
-            !integer(QStringLiteral("AddBorders"), a, "color", 0, rgb))
-            return false;
-        if (left < 0 || top < 0 || right < 0 || bottom < 0 || left + right > 16384 ||
-            top + bottom > 16384)
-            return fail(QStringLiteral("AddBorders: the borders must be 0 to 16384 pixels wide."));
-        if (left + top + right + bottom == 0)
-            return true;
-        noteGeometry({int(left), int(top), int(right), int(bottom)});
-        c.width += int(left + right);
-        c.height += int(top + bottom);
-        video(QStringLiteral("pad=%1:%2:%3:%4:color=%5")
-                  .arg(c.width)
-                  .arg(c.height)
-                  .arg(left)
-                  .arg(top)
-                  .arg(colour(quint32(rgb))));
-        return true;
-    }
-    if (name == QLatin1String("letterbox")) {
-        qint64 top, bottom, x1, x2, rgb;
-        if (!integer(QStringLiteral("Letterbox"), a, "top", {}, top) ||
-            !integer(QStringLiteral("Letterbox"), a, "bottom", {}, bottom) ||
-            !integer(QStringLiteral("Letterbox"), a, "x1", 0, x1) ||
-            !integer(QStringLiteral("Letterbox"), a, "x2", 0, x2) ||
-            !integer(QStringLiteral("Letterbox"), a, "color", 0, rgb))
-            return false;
-        if (top < 0 || bottom < 0 || x1 < 0 || x2 < 0 || top + bottom > c.height ||
-            x1 + x2 > c.width)
-            return fail(QStringLiteral("Letterbox: the bars do not fit the %1x%2 picture.")
-                            .arg(c.width)
-                            .arg(c.height));
-        noteGeometry({int(top), int(bottom), int(x1), int(x2)});
-        QStringList boxes;
-        const QString fill = QStringLiteral("drawbox=x=%1:y=%2:w=%3:h=%4:color=%5:t=fill");
-        const QString col = colour(quint32(rgb));
-        if (top > 0)
-            boxes << fill.arg(0).arg(0).arg(c.width).arg(top).arg(col);
-        if (bottom > 0)
-            boxes << fill.arg(0).arg(c.height - bottom).arg(c.width).arg(bottom).arg(col);
-        if (x1 > 0)
-            boxes << fill.arg(0).arg(0).arg(x1).arg(c.height).arg(col);
-        if (x2 > 0)
-            boxes << fill.arg(c.width - x2).arg(0).arg(x2).arg(c.height).arg(col);
-        if (!boxes.isEmpty())
-            video(boxes.join(QLatin1Char(',')));
-        return true;
-    }
-    if (name == QLatin1String("blur") || name == QLatin1String("sharpen")) {
-        const bool blur = name == QLatin1String("blur");
-        const QString f = blur ? QStringLiteral("Blur") : QStringLiteral("Sharpen");
-        double amount;
-        if (!number(f, a, "amount", {}, amount))
-            return false;
-        const double low = blur ? -1.0 : -1.58, high = blur ? 1.58 : 1.0;
-        if (amount < low || amount > high)
-            return fail(QStringLiteral("%1: the amount must be from %2 to %3, not %4.")
-                            .arg(f)
-                            .arg(low)
-                            .arg(high)
-                            .arg(a.value(QStringLiteral("amount"))->rawText));
-        if (amount != 0)
-            video(kernelFilter(blur ? amount : -amount));
-        return true;
-    }
-    if (name == QLatin1String("fadein") || name == QLatin1String("fadeout")) {
-        const bool in = name == QLatin1String("fadein");
-        const QString f = in ? QStringLiteral("FadeIn") : QStringLiteral("FadeOut");
-        qint64 frames, rgb;
-        double fps;
-        if (!integer(f, a, "num_frames", {}, frames) || !integer(f, a, "color", 0, rgb) ||
-            !number(f, a, "fps", 24.0, fps))
-            return false;
-        if (frames < 0)
-            return fail(QStringLiteral("%1: the number of frames cannot be negative.").arg(f));
-        frames = std::min(frames, c.frames);
-        if (frames == 0)
-            return true;
-        const qint64 start = in ? 0 : c.frames - frames;
-        video(QStringLiteral("fade=t=%1:s=%2:n=%3:c=%4")
-                  .arg(in ? QStringLiteral("in") : QStringLiteral("out"))
-                  .arg(start)
-                  .arg(frames)
-                  .arg(colour(quint32(rgb))));
-        audio(QStringLiteral("afade=t=%1:st=%2:d=%3")
-                  .arg(in ? QStringLiteral("in") : QStringLiteral("out"),
-                       seconds(double(start) / c.fps()), seconds(double(frames) / c.fps())));
-        return true;
-    }
-    if (name == QLatin1String("subtitle")) {
-        QString words, font;
-        qint64 size, rgb, halo, x, y, firstFrame, lastFrame;
-        const QString f = QStringLiteral("Subtitle");
-        if (!text(f, a, "text", {}, words) || !text(f, a, "font", QStringLiteral("Arial"), font) ||
-            !integer(f, a, "size", 18, size) || !integer(f, a, "text_color", 0xFFFF00, rgb) ||
-            !integer(f, a, "halo_color", 0, halo) || !integer(f, a, "x", 8, x) ||
-            !integer(f, a, "y", size, y) || !integer(f, a, "first_frame", 0, firstFrame) ||
-            !integer(f, a, "last_frame", c.frames - 1, lastFrame))
-            return false;
-        if (size <= 0 || size > 4096)
-            return fail(QStringLiteral("Subtitle: the size must be from 1 to 4096."));
-        // (x, y) is the left end of the text's base line; -1 centres it.
-        const QString left = x == -1 ? QStringLiteral("(w-text_w)/2") : QString::number(x);
-        const QString base = y == -1 ? QStringLiteral("(h+max_glyph_a)/2") : QString::number(y);
-        QString body = QStringLiteral(
-                           "drawtext=expansion=none:text=%1:font=%2:fontsize=%3:"
-                           "fontcolor=%4:borderw=1:bordercolor=%5:x=%6:y=%7-max_glyph_a")
-                           .arg(FilterGraphValue(words), FilterGraphValue(font))
-                           .arg(size)
-                           .arg(colour(quint32(rgb)), colour(quint32(halo)), left, base);
-        if (firstFrame > 0 || lastFrame < c.frames - 1)
-            body +=
-                QStringLiteral(":enable=") +
+    const qint64 start = in ? 0 : c.frames - frames;
+    videoFilter(c, QStringLiteral("fade=t=%1:s=%2:n=%3:c=%4")
+                       .arg(in ? QStringLiteral("in") : QStringLiteral("out"))
+                       .arg(start)
+                       .arg(frames)
+                       .arg(colour(quint32(rgb))));
+    audioFilter(c, QStringLiteral("afade=t=%1:st=%2:d=%3")
+                       .arg(in ? QStringLiteral("in") : QStringLiteral("out"),
+                            seconds(double(start) / c.fps()), seconds(double(frames) / c.fps())));
+    return true;
+}
+
+bool Renderer::subtitle(const QString& f, const Arguments& a, Clip& c) {
+    QString words, font;
+    qint64 size, rgb, halo, x, y, firstFrame, lastFrame;
+    if (!text(f, a, "text", {}, words) || !text(f, a, "font", QStringLiteral("Arial"), font) ||
+        !integer(f, a, "size", 18, size) || !integer(f, a, "text_color", 0xFFFF00, rgb) ||
+        !integer(f, a, "halo_color", 0, halo) || !integer(f, a, "x", 8, x) ||
+        !integer(f, a, "y", size, y) || !integer(f, a, "first_frame", 0, firstFrame) ||
+        !integer(f, a, "last_frame", c.frames - 1, lastFrame))
+        return false;
+    if (size <= 0 || size > 4096)
+        return fail(QStringLiteral("Subtitle: the size must be from 1 to 4096."));
+    // (x, y) is the left end of the text's base line; -1 centres it.
+    const QString left = x == -1 ? QStringLiteral("(w-text_w)/2") : QString::number(x);
+    const QString base = y == -1 ? QStringLiteral("(h+max_glyph_a)/2") : QString::number(y);
+    QString body = QStringLiteral(
+                       "drawtext=expansion=none:text=%1:font=%2:fontsize=%3:"
+                       "fontcolor=%4:borderw=1:bordercolor=%5:x=%6:y=%7-max_glyph_a")
+                       .arg(FilterGraphValue(words), FilterGraphValue(font))
+                       .arg(size)
+                       .arg(colour(quint32(rgb)), colour(quint32(halo)), left, base);
+    if (firstFrame > 0 || lastFrame < c.frames - 1)
+        body += QStringLiteral(":enable=") +
                 FilterGraphValue(QStringLiteral("between(n,%1,%2)").arg(firstFrame).arg(lastFrame));
-        video(body);
-        return true;
-    }
-    return fail(QStringLiteral("%1 is not a function this program can render.").arg(name));
+    videoFilter(c, body);
+    return true;
 }
 
 QString Renderer::graph(bool player) const {

@@ -139,6 +139,30 @@ TEST(AvsScript, SurvivesMangledScripts) {
     }
 }
 
+TEST(AvsScript, NestingIsBoundedAndNamedByLine) {
+    auto nested = [](int depth) {
+        return QString("Blur (").repeated(depth) + "x" + QString(", 1)").repeated(depth);
+    };
+    const struct {
+        int depth;
+        bool ok;
+    } cases[] = {
+        {1, true}, {AvsMaxCallNesting, true}, {AvsMaxCallNesting + 1, false}, {8000, false}};
+    for (const auto& c : cases) {
+        const QString line = "videoclip = " + nested(c.depth);
+        const AvsScriptText s = ParseAvsScript("#\r\n" + line + "\r\nreturn videoclip\r\n");
+        ASSERT_EQ(s.errors.isEmpty(), c.ok) << c.depth;
+        EXPECT_EQ(s.statements.size(), c.ok ? 2 : 1);
+        if (!c.ok) {
+            EXPECT_EQ(s.errors.first().lineNumber, 2);
+            EXPECT_EQ(s.errors.first().lineText, line);
+            EXPECT_EQ(s.errors.first().message, "calls are nested more than 64 deep");
+        }
+        AvsExpr expr;
+        EXPECT_EQ(ParseAvsExpression(nested(c.depth), expr), c.ok);
+    }
+}
+
 TEST(AvsScript, ReadsOnlyBoundedRegularFiles) {
     QTemporaryDir dir;
     const QString script = dir.filePath("a.avs");

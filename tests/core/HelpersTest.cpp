@@ -1,5 +1,7 @@
 #include "AppFolder.h"
 #include "Helpers.h"
+#include "ProductIdentity.h"
+#include "SafeFiles.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -7,9 +9,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -208,6 +213,121 @@ TEST(TextFiles, ReplacingKeepsLongNamesPermissionsAndLinks) {
     } cuts[] = {
         {"abc", 2, "ab"}, {"\u7247\u7247", 4, "\u7247"}, {"\u7247", 2, ""}, {"ab", 9, "ab"}};
     for (const auto& c : cuts) EXPECT_EQ(CutToBytes(c.name, c.bytes), c.cut) << c.bytes;
+}
+
+// A write replaces a regular file of its own folder or makes a new one; it
+// never follows a link out of the folder nor replaces a device, a pipe or a
+// folder, whatever stands at the name.
+TEST(TextFiles, LinksOutOfTheFolderAndSpecialFilesAreLeftAlone) {
+    TestEnvironment env;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("target.txt");
+    writeBytes(target, "keep");
+    const QString error = env.path("last_error.txt");
+    const QString pipe = env.path("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(env.folder()).mkdir("folder"));
+
+    const struct {
+        QString name;
+        QString linkTo;  // empty: `name` itself is the special file
+        const char* says;
+    } cases[] = {
+        {error, target, "outside its folder"},
+        {error, QDir(env.folder()).relativeFilePath(target), "outside its folder"},
+        {error, elsewhere.filePath("missing.txt"), "outside its folder"},
+        {error, "/dev/null", "outside its folder"},
+        {error, pipe, "not a regular file"},
+        {pipe, {}, "not a regular file"},
+        {env.path("folder"), {}, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.name + " -> " + c.linkTo).toStdString());
+        if (!c.linkTo.isEmpty()) {
+            QFile::remove(c.name);
+            ASSERT_TRUE(QFile::link(c.linkTo, c.name));
+        }
+        const QFileInfo before(c.name);
+        EXPECT_FALSE(WriteTextFile("an error", c.name));
+        AtomicFile file(c.name);
+        EXPECT_FALSE(file.open());
+        EXPECT_TRUE(file.errorString().contains(c.says)) << file.errorString().toStdString();
+
+        const QFileInfo after(c.name);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
+        EXPECT_EQ(after.isDir(), before.isDir());
+        EXPECT_EQ(readBytes(target), "keep");
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("missing.txt")));
+        EXPECT_TRUE(temporaries(env.folder()).isEmpty());
+        EXPECT_TRUE(temporaries(elsewhere.path()).isEmpty());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // The engine's outputs are renamed into place the same way.
+    LockedTemporary output;
+    ASSERT_TRUE(output.create(pipe));
+    EXPECT_FALSE(output.renameTo(pipe));
+    output.remove();
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A link to a file of the same folder still has its target replaced.
+    writeBytes(env.path("errors-today.txt"), "old");
+    QFile::remove(error);
+    ASSERT_TRUE(QFile::link("errors-today.txt", error));
+    EXPECT_TRUE(WriteTextFile("new", error));
+    EXPECT_TRUE(QFileInfo(error).isSymLink());
+    EXPECT_EQ(readBytes(env.path("errors-today.txt")), "new\r\n");
+}
+
+// The desktop's base-folder rules: a relative $XDG_DATA_HOME or
+// $XDG_CONFIG_HOME is ignored (as if unset); an absolute one counts.
+TEST(AppFolder, RelativeBaseFoldersAreIgnored) {
+    FillProductIdentity();
+    const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME"),
+                     home = qgetenv("VIDTROVE_HOME");
+    qunsetenv("VIDTROVE_HOME");
+    const QString user = QDir::homePath();
+    const QString conf = "/" + ProductIdentity.MakerKey + "/Vidtrove.reg";
+    const struct {
+        const char* value;  // both variables; null: unset
+        QString appFolder, settingsFile, userSettings;
+    } cases[] = {
+        {nullptr, user + "/.local/share/Vidtrove/", user + "/.config" + conf, ""},
+        {"", user + "/.local/share/Vidtrove/", user + "/.config" + conf, ""},
+        {"rel/dir", user + "/.local/share/Vidtrove/", user + "/.config" + conf, user + "/.config"},
+        {"./x", user + "/.local/share/Vidtrove/", user + "/.config" + conf, user + "/.config"},
+        {"/abs/dir", "/abs/dir/Vidtrove/", "/abs/dir" + conf, ""},
+    };
+    for (const auto& c : cases) {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            if (c.value)
+                qputenv(name, c.value);
+            else
+                qunsetenv(name);
+        }
+        const QStringList args = {"vidtrove"};
+        EXPECT_EQ(ResolveAppFolder(args), c.appFolder) << (c.value ? c.value : "unset");
+        EXPECT_EQ(ResolveSettingsFile(args), c.settingsFile) << (c.value ? c.value : "unset");
+        EXPECT_EQ(ResolveUserSettingsFolder(args), c.userSettings) << (c.value ? c.value : "unset");
+    }
+    // An application folder of its own wins over both.
+    EXPECT_EQ(ResolveAppFolder({"vidtrove", "--home", "/h"}), "/h/");
+    EXPECT_EQ(ResolveSettingsFile({"vidtrove", "--home=/h"}), "/h/settings.reg");
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_DATA_HOME", data);
+    restore("XDG_CONFIG_HOME", config);
+    restore("VIDTROVE_HOME", home);
 }
 
 TEST(PathHistory, NewestFirstWithoutDuplicatesAtMostSixteen) {

@@ -150,6 +150,39 @@ TEST(SettingsStore, InstallationCreatesKeysOnlyWithoutAFile) {
     EXPECT_FALSE(other.KeyExists());
 }
 
+TEST(SettingsStore, CompletingAnInstallationAddsOnlyWhatIsMissing) {
+    TestEnvironment env(false);
+    const QString file = env.settingsFile();
+    const QString root = SettingsStore::ProgramKeyRoot();
+    const QString general = root + "\\General";
+    const QList<SettingsStore::InstalledValue> values = {
+        {general, "picColor", "1", SettingsStore::REG_SZ},
+        {general, "picTextColor", "2", SettingsStore::REG_SZ},
+        {"SOFTWARE\\AviSynth", "", "ffmpeg", SettingsStore::REG_SZ},
+        {root + "\\Missing", "Lost", "x", SettingsStore::REG_SZ},
+    };
+    // Not for a file that is not there.
+    EXPECT_FALSE(SettingsStore::CompleteInstallation(file, {"SOFTWARE\\AviSynth"}, values));
+    EXPECT_FALSE(QFile::exists(file));
+
+    ASSERT_TRUE(SettingsStore::InstallSettingsFile(file, {root, general}));
+    ASSERT_TRUE(generalStore().SetRegistryValue("picTextColor", "255"));  // the user's
+    ASSERT_TRUE(SettingsStore::CompleteInstallation(file, {"SOFTWARE\\AviSynth"}, values));
+    SettingsStore s = generalStore();
+    EXPECT_EQ(s.GetRegistryValue("picColor").toString(), "1");
+    EXPECT_EQ(s.GetRegistryValue("picTextColor").toString(), "255");
+    SettingsStore avs;
+    avs.KeyRoot = "SOFTWARE\\AviSynth";
+    EXPECT_EQ(avs.GetRegistryValue(QString()).toString(), "ffmpeg");
+    s.Subkey = "Missing";
+    EXPECT_FALSE(s.KeyExists());  // only the keys it was given are made
+
+    // Once complete, completing again changes nothing.
+    const QByteArray complete = fileBytes(file);
+    ASSERT_TRUE(SettingsStore::CompleteInstallation(file, {"SOFTWARE\\AviSynth"}, values));
+    EXPECT_EQ(fileBytes(file), complete);
+}
+
 TEST(SettingsStore, TwoProcessesWritingAtOnceLoseNothing) {
     TestEnvironment env;
     const int count = 150;

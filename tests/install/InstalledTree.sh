@@ -16,7 +16,8 @@ p=$work/moved
 
 for f in bin/vidtrove "share/vidtrove/Scens/A General.xml" share/vidtrove/credits.txt \
     share/applications/vidtrove.desktop share/metainfo/org.vidtrove.Vidtrove.metainfo.xml \
-    share/man/man1/vidtrove.1; do
+    share/man/man1/vidtrove.1.gz share/mime/packages/vidtrove.xml \
+    share/doc/vidtrove/copyright share/doc/vidtrove/changelog.gz; do
     [ -f "$p/$f" ] || fail "missing $f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -28,9 +29,19 @@ done
 desktop-file-validate "$p/share/applications/vidtrove.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$p/share/metainfo/org.vidtrove.Vidtrove.metainfo.xml" >/dev/null ||
     fail "metainfo"
-warnings=$(groff -man -ww -z "$p/share/man/man1/vidtrove.1" 2>&1)
+warnings=$(zcat "$p/share/man/man1/vidtrove.1.gz" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "manual page: $warnings"
-grep -q "@[A-Z_]*@" "$p/share/man/man1/vidtrove.1" && fail "manual page keeps a placeholder"
+zgrep -q "@[A-Z_]*@" "$p/share/man/man1/vidtrove.1.gz" && fail "manual page keeps a placeholder"
+zgrep -q "@[A-Z_]*@" "$p/share/doc/vidtrove/changelog.gz" && fail "changelog keeps a placeholder"
+
+# The effects scripts' own MIME type: the shared database takes the package
+# file, and the desktop entry names the type.
+mkdir -p "$work/mime/packages"
+cp "$p/share/mime/packages/vidtrove.xml" "$work/mime/packages/"
+update-mime-database "$work/mime" || fail "the MIME package is refused"
+grep -qx "50:text/x-avisynth:\*.avs" "$work/mime/globs2" || fail "no *.avs glob in the MIME package"
+grep -q "^MimeType=.*text/x-avisynth;" "$p/share/applications/vidtrove.desktop" ||
+    fail "the desktop entry does not name text/x-avisynth"
 
 # "Open with" offers the program for every media file it adds: each
 # extension's MIME types (shared-mime-info's globs) meet the entry's list.

@@ -140,7 +140,7 @@ TEST(SpecialFiles, ASettingsFileThatCannotBeReadStopsStartUpWithTheReason) {
         makeSpecial(kind, env.settingsFile(), 300 << 20);
         Startup startup(env.services);
         EXPECT_EQ(startup.Run({"vidtrove", "--home", env.folder()}), nullptr);
-        EXPECT_EQ(startup.exitCode(), 1);
+        EXPECT_EQ(startup.exitCode(), 2);  // as --convert below
         ASSERT_EQ(env.messages.count(), 1);
         EXPECT_TRUE(env.messages.texts().first().contains(env.settingsFile()));
 

@@ -11,6 +11,7 @@
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "UserSettings.h"
+#include "VideoEngine.h"
 #include "frmMain.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,10 +27,18 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
 
 QStringList argsFor(const TestEnvironment& env, QStringList extra = {}) {
     return QStringList{QStringLiteral("vidtrove"), QStringLiteral("--home"), env.folder()} + extra;
@@ -94,6 +104,144 @@ TEST(Startup, FilesOfTheCommandLineAndOfALaterStartLandInTheOpenList) {
     EXPECT_FALSE(InstanceLink::HandOver(AppFolder(), {}));
 }
 
+// "vidtrove FILE..." while the program shows the "Cannot add" box for one of
+// them: the box stays open after the second start has gone, and the first
+// program lives on and adds the other file.
+TEST(Startup, HandedFilesWithOneRefusedWhileTheBoxIsOpen) {
+    TestEnvironment env;
+    TestMedia::AudioOnly(env.path("good.wav"), 1);
+    writeFile(env.path("notes.txt"), "not media");
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+
+    QProcess second;
+    second.setWorkingDirectory(env.folder());
+    // The user reads the box until long after the second start has ended.
+    // (a box's own event loop, as a modal box runs it)
+    env.messages.whileAsked = [&](const QString&) {
+        QEventLoop box;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (second.state() == QProcess::NotRunning)
+                QTimer::singleShot(200, &box, &QEventLoop::quit);
+        });
+        poll.start(50);
+        QTimer::singleShot(20000, &box, &QEventLoop::quit);
+        box.exec();
+        EXPECT_EQ(second.state(), QProcess::NotRunning);
+    };
+    env.messages.script.enqueue(Messages::Ok);
+    second.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), "notes.txt", "good.wav"});
+    ItemsGrid* grid = main->cGrid1();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.state() == QProcess::NotRunning && grid->Rows() == 1; }, 30000))
+        << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(grid->CellText(1, COL_SOURCE), env.path("good.wav"));
+    ASSERT_EQ(env.messages.count(), 1);
+    EXPECT_TRUE(env.messages.shown[0].text.startsWith("Cannot add: \n" + env.path("notes.txt")));
+    main->hide();
+}
+
+// A start made while the first one is still starting (here: while it builds
+// its main window) waits for it and hands its file over instead of opening a
+// second window on the same lists.
+TEST(Startup, ASecondStartDuringStartUpHandsItsFilesOver) {
+    TestEnvironment env;
+    const QString during = TestMedia::AudioOnly(env.path("during.wav"), 1);
+    QProcess second;
+    const auto engine = env.services.createEngine;
+    env.services.createEngine = [&] {
+        if (second.state() == QProcess::NotRunning) {
+            second.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), during});
+            EXPECT_TRUE(second.waitForStarted());
+            // Busy starting (no events) while the second start looks for it.
+            QThread::msleep(1500);
+        }
+        return engine();
+    };
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(second.state(), QProcess::NotRunning) << "the second start ended too early";
+    ItemsGrid* grid = main->cGrid1();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.state() == QProcess::NotRunning && grid->Rows() == 1; }, 30000))
+        << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(grid->CellText(1, COL_SOURCE), during);
+    main->hide();
+}
+
+// A path longer than the system takes is refused by the start that was
+// given it, as the system would refuse it; the others are handed over.
+TEST(Startup, APathTooLongForTheSystemIsRefusedByTheStartGivenIt) {
+    TestEnvironment env;
+    TestMedia::AudioOnly(env.path("short.wav"), 1);
+    Startup startup(env.services);
+    frmMain* main = startup.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    QProcess second;
+    second.setWorkingDirectory(env.folder());
+    const QString tooLong = QString(5000, 'z') + ".wav";
+    second.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), tooLong, "short.wav"});
+    ItemsGrid* grid = main->cGrid1();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second.state() == QProcess::NotRunning && grid->Rows() == 1; }, 30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    EXPECT_TRUE(said.contains("vidtrove: cannot add zzz")) << said.toStdString();
+    EXPECT_TRUE(said.contains("File name too long")) << said.toStdString();
+    EXPECT_LT(said.size(), 400);
+    EXPECT_EQ(grid->CellText(1, COL_SOURCE), env.path("short.wav"));
+    EXPECT_EQ(env.messages.count(), 0);
+    main->hide();
+}
+
+// A first start killed after it had created the settings file: the next
+// start completes the installation and keeps what the user set meanwhile;
+// once complete, a key the user removed stays removed.
+TEST(Startup, AnInstallationCutShortIsCompletedAtTheNextStart) {
+    TestEnvironment env(false);
+    const QString root = SettingsStore::ProgramKeyRoot();
+    ASSERT_TRUE(SettingsStore::InstallSettingsFile(
+        env.settingsFile(),
+        {root, root + "\\General", root + "\\Events", root + "\\IDv Tags", root + "\\Display"}));
+    SettingsStore general;
+    general.KeyRoot = root;
+    general.Subkey = "General";
+    ASSERT_TRUE(general.SetRegistryValue("picTextColor", "255"));
+    ASSERT_FALSE(IsAviSynthInstalled());
+    {
+        Startup startup(env.services);
+        frmMain* main = startup.Run(argsFor(env));
+        ASSERT_NE(main, nullptr);
+        main->hide();
+    }
+    EXPECT_EQ(general.GetRegistryValue("picColor").toString(), QString::number(0xA06E46));
+    EXPECT_EQ(general.GetRegistryValue("picTextColor").toString(), "255");
+    EXPECT_TRUE(IsAviSynthInstalled());  // the effects creator does not warn
+    EXPECT_EQ(general.GetRegistryValue(kInstalledValue).toString(), "1.0.4");
+
+    // Removed by the user after a complete installation: not put back.
+    QFile f(env.settingsFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    const qsizetype at = text.indexOf("[HKEY_LOCAL_MACHINE\\SOFTWARE\\AviSynth]");
+    ASSERT_GE(at, 0);
+    text.truncate(at);
+    writeFile(env.settingsFile(), text);
+    ASSERT_FALSE(IsAviSynthInstalled());
+    Startup again(env.services);
+    frmMain* main = again.Run(argsFor(env));
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(IsAviSynthInstalled());
+    main->hide();
+}
+
 TEST(Startup, ShippedFilesNeverReplaceTheUsersOwn) {
     TestEnvironment env;
     {
@@ -116,7 +264,7 @@ TEST(Startup, MissingGeneralKeyRefusesToRun) {
     }
     Startup startup(env.services);
     EXPECT_EQ(startup.Run(argsFor(env)), nullptr);
-    EXPECT_NE(startup.exitCode(), 0);
+    EXPECT_EQ(startup.exitCode(), 2);
     ASSERT_EQ(env.messages.count(), 1);
     EXPECT_EQ(env.messages.shown[0].text,
               "The main reistry key doesn't existed.\n\nThis program cannot run, please reinstall "

@@ -1,3 +1,4 @@
+#include "AvsScript.h"
 #include "EngineTestSupport.h"
 #include "FfmpegEngine.h"
 #include "MediaProbe.h"
@@ -213,6 +214,47 @@ TEST_F(ScriptTest, SurvivesMangledScripts) {
         }
     }
     EXPECT_GT(rendered, 0);
+}
+
+// A call nested thousands deep (a 72 KB line) is refused by its line number,
+// where reading or rendering it would overflow the stack; the deepest
+// nesting allowed still renders.
+TEST_F(ScriptTest, DeeplyNestedCallsAreRefusedWithTheirLine) {
+    auto nested = [](int depth) {
+        return QString("TurnLeft (").repeated(depth - 1) + "Reverse (File1" +
+               QString(")").repeated(depth);
+    };
+    const QString head = "File1 = Directshowsource(\"big.avi\")\r\n#\r\n";
+    const QString deep = nested(8000);
+    ASSERT_GT(deep.size(), 72000);
+    writeText(dir() + "deep.avs", head + "videoclip = " + deep + "\r\nreturn videoclip\r\n");
+    const ScriptGraph g = RenderAvsScript(dir() + "deep.avs");
+    EXPECT_FALSE(g.ok);
+    EXPECT_TRUE(
+        g.error.startsWith("Line 3 of the script cannot be rendered: videoclip = "
+                           "TurnLeft (TurnLeft ("))
+        << g.error.left(400).toStdString();
+    EXPECT_TRUE(g.error.contains("nested more than 64 deep")) << g.error.left(400).toStdString();
+    EXPECT_LT(g.error.size(), 1000);  // the line is quoted in part
+
+    // Adding probes it through the engine, a conversion starts it: both refuse.
+    FfmpegEngine engine;
+    EXPECT_NE(engine.OpenSource(dir() + "deep.avs"), 0);
+    engine.setSourceFile(dir() + "deep.avs");
+    engine.setDestinationFile(dir() + "deep.mp4");
+    const ConvertRun run = RunConversion(engine);
+    ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::NoSource});
+    EXPECT_TRUE(run.errorMessages.first().contains("Line 3 of the script"));
+    EXPECT_FALSE(QFile::exists(dir() + "deep.mp4"));
+
+    const struct {
+        int depth;
+        bool ok;
+    } cases[] = {{AvsMaxCallNesting, true}, {AvsMaxCallNesting + 1, false}};
+    for (const auto& c : cases) {
+        const ScriptGraph r = RenderAvsText(head + "return " + nested(c.depth) + "\r\n", dir());
+        EXPECT_EQ(r.ok, c.ok) << c.depth << " " << r.error.toStdString();
+    }
 }
 
 TEST(FilterGraphValue, QuotesEveryCharacterTheGraphReads) {

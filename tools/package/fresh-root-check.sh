@@ -4,8 +4,8 @@
 # The root is made by mmdebstrap (installed when missing) from the Debian
 # mirror, the package is installed with apt-get so that its dependencies come
 # along, and inside the root "vidtrove --version" and a "--convert" of a
-# generated clip must succeed, and the desktop entry, icon, metainfo and
-# manual page must be in their places. Needs root (for the chroot) and the
+# generated clip must succeed, and the desktop entry, icon, metainfo, MIME
+# package, manual page, copyright and changelog must be in their places. Needs root (for the chroot) and the
 # network to the mirror; takes some minutes.
 set -euo pipefail
 deb=$(realpath "$1")
@@ -24,8 +24,9 @@ set -euo pipefail
 export QT_QPA_PLATFORM=offscreen HOME=/tmp/user
 echo "== $(vidtrove --version)"
 for f in /usr/share/applications/vidtrove.desktop /usr/share/icons/hicolor/48x48/apps/vidtrove.png \
-    /usr/share/metainfo/org.vidtrove.Vidtrove.metainfo.xml /usr/share/man/man1/vidtrove.1 \
-    "/usr/share/vidtrove/Scens/A General.xml"; do
+    /usr/share/metainfo/org.vidtrove.Vidtrove.metainfo.xml /usr/share/man/man1/vidtrove.1.gz \
+    /usr/share/mime/packages/vidtrove.xml /usr/share/doc/vidtrove/copyright \
+    /usr/share/doc/vidtrove/changelog.gz "/usr/share/vidtrove/Scens/A General.xml"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 grep -q '^Exec=vidtrove %F' /usr/share/applications/vidtrove.desktop
