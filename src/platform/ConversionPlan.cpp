@@ -127,19 +127,41 @@ qint64 SizeLimitBytes(double megabytes) {
     return std::max<qint64>(1, qint64(std::floor(std::min(megabytes, 1e9) * 1024 * 1024)));
 }
 
-ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
-                              const QString& source, const QString& output,
-                              const ScriptGraph* script) {
-    ConversionPlan plan;
+namespace PlanStages {
+
+double RangeSeconds(double sourceSeconds, double start, double length) {
+    const double available = std::max(0.0, sourceSeconds - std::max(0.0, start));
+    return length > 0 ? std::min(length, available) : available;
+}
+
+QStringList InputArguments(const QString& source, double start, double length,
+                           const ScriptGraph* script) {
+    QStringList a;
+    if (script) {
+        for (const QString& input : script->inputs) a << "-i" << QStringLiteral("file:") + input;
+        // The range is cut from what the graph makes.
+        if (start > 0)
+            a << "-ss" << number(start);
+        if (length > 0)
+            a << "-t" << number(length);
+    } else {
+        if (start > 0)
+            a << "-ss" << number(start);
+        a << "-i" << QStringLiteral("file:") + source;
+        if (length > 0)
+            a << "-t" << number(length);
+    }
+    return a;
+}
+
+Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool script) {
     const FormatChoice& format = Format(s.convertTo);
-    plan.muxer = format.muxer;
-    auto refuse = [&plan](const QString& why) {
-        plan.ok = false;
-        plan.error = why;
-        return plan;
+    Streams out;
+    auto refuse = [&out](const QString& why) {
+        out.error = why;
+        return out;
     };
 
-    // --- which streams, which encoders ----------------------------------
     QString video = VideoCodec(s.videoCodec).encoder;
     const bool videoChosen = video != kDefault;
     if (video == kDefault)
@@ -188,7 +210,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         if (fitting.isEmpty())
             return refuse(QStringLiteral("The audio codec \"%1\" cannot be stored in \"%2\" files.")
                               .arg(audioText, format.text));
-        plan.adaptations << QStringLiteral("audio codec %1 instead of %2").arg(fitting, audio);
+        out.adaptations << QStringLiteral("audio codec %1 instead of %2").arg(fitting, audio);
         audio = fitting;
     }
 
@@ -200,36 +222,357 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                                      "with the chosen codecs.")
                           .arg(format.text));
     }
+    out.video = video;
+    out.audio = audio;
+    return out;
+}
 
+SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info, const QString& audio,
+                          double seconds) {
     // A size limit is a budget: the video's bit rate is capped so that the
-    // whole range fits, and the hard stop (-fs) keeps room for what the
-    // encoders still hold when it triggers and for what the container adds
-    // after it (the index of MP4 and QuickTime files). The engine checks the
-    // result and converts again with a smaller budget when it is still over.
-    const double available = std::max(0.0, info.durationSeconds - std::max(0.0, s.start));
-    const double expected = s.length > 0 ? std::min(s.length, available) : available;
-    plan.limitBytes = SizeLimitBytes(s.sizeLimitMB);
-    const qint64 limitBytes = qint64(double(plan.limitBytes) * std::clamp(s.sizeBudget, 0.01, 1.0));
-    int videoCapKbps = 0;
-    if (limitBytes > 0 && expected > 0) {
-        int audioKbps = 0;
-        if (audio == kCopy) {
-            audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
-        } else if (audio != kNone) {
-            if (IsLossless(audio)) {
-                const int rate = s.audioSampleRate > 0
-                                     ? s.audioSampleRate
-                                     : (info.sampleRate > 0 ? info.sampleRate : 48000);
-                audioKbps = rate * std::max(2, info.channels) * 16 / 1000;
-            } else {
-                audioKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
-                if (audioKbps <= 0)
-                    audioKbps = 192;
-            }
+    // whole range fits. The engine checks the result and converts again with
+    // a smaller budget when it is still over.
+    SizeBudget budget;
+    budget.limitBytes = SizeLimitBytes(s.sizeLimitMB);
+    budget.aimBytes = qint64(double(budget.limitBytes) * std::clamp(s.sizeBudget, 0.01, 1.0));
+    if (budget.aimBytes <= 0 || seconds <= 0)
+        return budget;
+    int audioKbps = 0;
+    if (audio == kCopy) {
+        audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
+    } else if (audio != kNone) {
+        if (IsLossless(audio)) {
+            const int rate = s.audioSampleRate > 0
+                                 ? s.audioSampleRate
+                                 : (info.sampleRate > 0 ? info.sampleRate : 48000);
+            audioKbps = rate * std::max(2, info.channels) * 16 / 1000;
+        } else {
+            audioKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+            if (audioKbps <= 0)
+                audioKbps = 192;
         }
-        const double budgetKbps = double(limitBytes) * 8 / 1000 / expected * 0.9;
-        videoCapKbps = std::max(32, int(budgetKbps) - audioKbps);
     }
+    budget.audioKbps = audioKbps;
+    const double budgetKbps = double(budget.aimBytes) * 8 / 1000 / seconds * 0.9;
+    budget.videoCapKbps = std::max(32, int(budgetKbps) - audioKbps);
+    return budget;
+}
+
+QStringList VideoEncoderArguments(int videoCodecChoice, const QString& video,
+                                  const QString& muxer) {
+    QStringList a;
+    const VideoCodecChoice& vc = VideoCodec(videoCodecChoice);
+    a << "-c:v" << video;
+    if (vc.encoder == video)
+        a << vc.options;
+    if (muxer == QLatin1String("avi") && vc.encoder == video && !vc.aviTag.isEmpty())
+        a << "-vtag" << vc.aviTag;
+    if (PlaysOnlyIn420(video))
+        a << "-pix_fmt"
+          << "yuv420p";
+    // Apple's players take H.265 in MP4 and QuickTime only by this tag.
+    if (video == QLatin1String("libx265") &&
+        (muxer == QLatin1String("mp4") || muxer == QLatin1String("mov")))
+        a << "-tag:v"
+          << "hvc1";
+    return a;
+}
+
+Geometry PlanGeometry(const QString& video, QSize sourceSize, int resolutionChoice) {
+    Geometry g;
+    const ResolutionChoice& res = Resolution(resolutionChoice);
+    QSize frame = res.width > 0 ? QSize(res.width, res.height) : sourceSize;
+    QSize picture = res.innerWidth > 0 ? QSize(res.innerWidth, res.innerHeight) : frame;
+    const QList<QSize> fixed = FixedFrameSizes(video);
+    if (!fixed.isEmpty() && !fixed.contains(frame)) {
+        const QSize chosen = nearestSize(fixed, frame);
+        // The picture keeps its shape inside the size the codec takes.
+        const double f = std::min(double(chosen.width()) / picture.width(),
+                                  double(chosen.height()) / picture.height());
+        picture = QSize(std::min(chosen.width(), even(picture.width() * f, 2)),
+                        std::min(chosen.height(), even(picture.height() * f, 2)));
+        g.adaptations << QStringLiteral("frame %1x%2 for %3")
+                             .arg(chosen.width())
+                             .arg(chosen.height())
+                             .arg(video);
+        frame = chosen;
+    }
+    if (const QSize largest = MaxFrameSize(video);
+        largest.isValid() &&
+        (frame.width() > largest.width() || frame.height() > largest.height())) {
+        // The picture keeps its shape inside the largest frame.
+        const double f = std::min(double(largest.width()) / frame.width(),
+                                  double(largest.height()) / frame.height());
+        frame = QSize(even(frame.width() * f, 4), even(frame.height() * f, 4));
+        picture = QSize(std::min(frame.width(), even(picture.width() * f, 2)),
+                        std::min(frame.height(), even(picture.height() * f, 2)));
+        g.adaptations << QStringLiteral("frame %1x%2 for %3")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(video);
+    }
+    const int m = FrameSizeMultiple(video);
+    if (fixed.isEmpty() && (frame.width() % m || frame.height() % m)) {
+        const QSize rounded(even(frame.width() - m / 2.0 + 0.01, m),
+                            even(frame.height() - m / 2.0 + 0.01, m));
+        if (picture == frame)
+            picture = rounded;
+        frame = rounded;
+        g.adaptations << QStringLiteral("frame %1x%2 for %3")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(video);
+    }
+    if (picture != sourceSize)
+        g.filters << QStringLiteral("scale=%1:%2").arg(picture.width()).arg(picture.height());
+    if (picture != frame)
+        g.filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
+                         .arg(frame.width())
+                         .arg(frame.height());
+    g.frame = frame;
+    g.picture = picture;
+    return g;
+}
+
+FrameTiming PlanFrameTiming(const QString& video, int fpsChoice, double manualFps, int sourceNum,
+                            int sourceDen) {
+    FrameTiming out;
+    Rate rate;
+    const FrameRateChoice& fr = ChoiceTable::FrameRate(fpsChoice);
+    if (manualFps > 0) {
+        const AVRational q = av_d2q(manualFps, 100000);
+        rate = {q.num, q.den};
+    } else if (fr.num > 0) {
+        rate = {fr.num, fr.den};
+    }
+    const bool rateChosen = rate.num > 0;
+    if (!rateChosen) {
+        rate = {sourceNum, sourceDen};
+        // Time bases beyond 16 bits are refused by the MPEG family.
+        if (rate.num > 65535 || rate.den > 65535) {
+            const AVRational q = av_d2q(rate.value(), 1001);
+            rate = {q.num, q.den};
+        }
+    }
+    bool rateChanged = rateChosen || rate.num != sourceNum || rate.den != sourceDen;
+    if (const QList<Rate> rates = supportedRates(video); !rates.isEmpty()) {
+        if (rate.num <= 0)
+            rate = {25, 1};
+        const Rate supported = nearestSupportedRate(rates, rate);
+        if (supported.num * qint64(rate.den) != rate.num * qint64(supported.den)) {
+            out.adaptations << QStringLiteral("%1/%2 fps for %3")
+                                   .arg(supported.num)
+                                   .arg(supported.den)
+                                   .arg(video);
+            rate = supported;
+            rateChanged = true;
+        }
+    }
+    out.num = rate.num;
+    out.den = rate.den;
+    out.write = rateChanged && rate.num > 0;
+    return out;
+}
+
+QStringList AspectArguments(int aspectChoice) {
+    const QString aspect = Aspect(aspectChoice).aspect;
+    if (aspect.isEmpty())
+        return {};
+    return {QStringLiteral("-aspect"), aspect};
+}
+
+QStringList RateControlArguments(const QString& video, const ConversionSettings& s,
+                                 qint64 sourceVideoBitrate, int videoCapKbps) {
+    QStringList a;
+    int bitrate = s.videoBitrate;
+    if (bitrate <= 0 && VideoRate(s.videoRate).sameAsSource && sourceVideoBitrate > 0)
+        bitrate = int(sourceVideoBitrate / 1000);
+    int maxRate = s.videoMaxRate, buffer = s.videoBufferSize;
+    const bool h264 = video == QLatin1String("libx264");
+    if (videoCapKbps > 0) {
+        // x264 keeps its quality mode under the cap; the others get a bit
+        // rate within it.
+        if (bitrate > videoCapKbps || (bitrate <= 0 && !h264))
+            bitrate = videoCapKbps * 9 / 10;
+        if (maxRate <= 0 || maxRate > videoCapKbps)
+            maxRate = videoCapKbps;
+        if (buffer <= 0 || buffer > videoCapKbps)
+            buffer = videoCapKbps;
+    }
+    if (bitrate > 0 && maxRate > 0 && maxRate < bitrate)
+        maxRate = bitrate;
+    if (maxRate > 0 && buffer <= 0)
+        buffer = maxRate;
+    const bool theora = video == QLatin1String("libtheora");
+    // The quantiser bounds are handed on where they mean the same: the MPEG
+    // scale, and H.264's scale converted.
+    const bool bounds = h264 || UsesMpegQuantiser(video);
+    auto quantiser = [h264](int q) { return QString::number(h264 ? h264Quantiser(q) : q); };
+    if (bitrate > 0) {
+        a << "-b:v" << QStringLiteral("%1k").arg(bitrate);
+        if (s.videoMinRate > 0)
+            a << "-minrate" << QStringLiteral("%1k").arg(std::min(s.videoMinRate, bitrate));
+        if (maxRate > 0)
+            a << "-maxrate" << QStringLiteral("%1k").arg(maxRate);
+        if (buffer > 0)
+            a << "-bufsize" << QStringLiteral("%1k").arg(buffer);
+        if (bounds && s.videoQMin > 0)
+            a << "-qmin" << quantiser(s.videoQMin);
+        if (bounds && s.videoQMax > 0)
+            a << "-qmax" << quantiser(std::max(s.videoQMax, s.videoQMin));
+    } else if (maxRate > 0) {
+        // A capped quality mode (x264 under a size limit).
+        a << "-crf" << QString::number(h264Quantiser(4) + 5) << "-maxrate"
+          << QStringLiteral("%1k").arg(maxRate) << "-bufsize"
+          << QStringLiteral("%1k").arg(buffer > 0 ? buffer : maxRate);
+    } else {
+        int q = 4;  // the MPEG-scale default: good quality at a fair size
+        if (s.videoQMin > 0 && s.videoQMax > 0)
+            q = int(std::lround((s.videoQMin + s.videoQMax) / 2.0));
+        else if (s.videoQMin > 0 || s.videoQMax > 0)
+            q = std::max(s.videoQMin, s.videoQMax);
+        q = std::clamp(q, 1, 31);
+        const QStringList constantQuality = ConstantQuality(video, h264Quantiser(q) + 5);
+        if (!constantQuality.isEmpty())
+            a << constantQuality;
+        else if (theora)
+            a << "-q:v" << QString::number(std::clamp(10 - (q - 1) / 3, 0, 10));
+        else
+            a << "-q:v" << QString::number(q);
+    }
+    return a;
+}
+
+Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaInfo& info,
+                int convertTo) {
+    Audio out;
+    const FormatChoice& format = Format(convertTo);
+    QStringList& a = out.arguments;
+    const bool chosenRate = s.audioSampleRate > 0;
+    int rate = chosenRate ? s.audioSampleRate : info.sampleRate;
+    if (rate <= 0)
+        rate = 44100;
+    QList<int> allowed;
+    if (const AVCodec* encoder = encoderNamed(audio); encoder && encoder->supported_samplerates)
+        for (const int* r = encoder->supported_samplerates; *r; ++r) allowed << *r;
+    if (!format.sampleRates.isEmpty() && !format.freeRateEncoders.contains(audio)) {
+        if (allowed.isEmpty()) {
+            allowed = format.sampleRates;
+        } else {
+            QList<int> both;
+            for (int r : allowed)
+                if (format.sampleRates.contains(r))
+                    both << r;
+            allowed = both.isEmpty() ? allowed : both;
+        }
+    }
+    if (!allowed.isEmpty() && !allowed.contains(rate)) {
+        const int fitting = nearestOf(allowed, rate);
+        out.adaptations
+            << QStringLiteral("%1 Hz for %2 in %3").arg(fitting).arg(audio, format.muxer);
+        rate = fitting;
+    }
+    if (chosenRate || rate != info.sampleRate) {
+        a << "-ar" << QString::number(rate);
+        out.sampleRate = rate;
+    }
+
+    const QString muxer = format.muxer;
+    const bool twoChannelContainer = muxer == QLatin1String("flv") ||
+                                     muxer == QLatin1String("swf") ||
+                                     muxer == QLatin1String("3gp") || muxer == QLatin1String("3g2");
+    if (s.audioChannels == 1 || s.audioChannels == 2)
+        a << "-ac" << QString::number(s.audioChannels);
+    else if (info.channels > 2 && twoChannelContainer)
+        a << "-ac"
+          << "2";
+
+    int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+    if (kbps <= 0)
+        kbps = DefaultAudioBitrate(audio);
+    if (kbps > 0 && !IsLossless(audio)) {
+        if (audio == QLatin1String("libvorbis")) {
+            a << "-q:a" << vorbisQuality(kbps);
+        } else {
+            const QList<int> fixedRates = FixedAudioBitrates(audio, rate);
+            if (!fixedRates.isEmpty() && !fixedRates.contains(kbps)) {
+                kbps = nearestOf(fixedRates, kbps);
+                out.adaptations << QStringLiteral("%1 kbit/s for %2").arg(kbps).arg(audio);
+            }
+            a << "-b:a" << QStringLiteral("%1k").arg(kbps);
+        }
+    }
+    return out;
+}
+
+namespace {
+bool isQuickTime(const QString& muxer) {
+    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
+    return quickTime.contains(muxer);
+}
+}  // namespace
+
+qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seconds, bool video,
+                     bool audio) {
+    const qint64 limit = budget.aimBytes;
+    // Room for about a second of what the encoders still hold.
+    const qint64 held = budget.videoCapKbps > 0 ? qint64(budget.videoCapKbps) * 1000 / 8 : 0;
+    // The index written after the last packet: some twelve bytes per video
+    // frame and per audio frame, and a few kilobytes more.
+    qint64 index = 0;
+    if (isQuickTime(muxer)) {
+        const double framesPerSecond = (video ? 30.0 : 0.0) + (audio ? 50.0 : 0.0);
+        index = 4096 + qint64(seconds * framesPerSecond * 12);
+    }
+    const qint64 stop = limit - std::min(held, limit / 10) - std::min(index, limit / 4);
+    return std::max<qint64>(stop, 1);
+}
+
+QStringList TagArguments(const ConversionSettings& s, const QString& muxer) {
+    QStringList a;
+    if (!s.writeTags)
+        return a;
+    if (!s.title.isEmpty())
+        a << "-metadata" << QStringLiteral("title=") + s.title;
+    if (!s.author.isEmpty()) {
+        a << "-metadata" << QStringLiteral("artist=") + s.author;
+        // Windows Media files name the same field "author".
+        if (muxer == QLatin1String("asf"))
+            a << "-metadata" << QStringLiteral("author=") + s.author;
+    }
+    if (!s.comment.isEmpty())
+        a << "-metadata" << QStringLiteral("comment=") + s.comment;
+    return a;
+}
+
+QStringList ContainerArguments(const QString& muxer) {
+    if (isQuickTime(muxer))
+        return {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+    return {};
+}
+
+}  // namespace PlanStages
+
+ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
+                              const QString& source, const QString& output,
+                              const ScriptGraph* script) {
+    using namespace PlanStages;
+    ConversionPlan plan;
+    const FormatChoice& format = Format(s.convertTo);
+    plan.muxer = format.muxer;
+
+    const Streams streams = ChooseStreams(s, info, script != nullptr);
+    if (!streams.error.isEmpty()) {
+        plan.error = streams.error;
+        return plan;
+    }
+    const QString& video = streams.video;
+    const QString& audio = streams.audio;
+    plan.adaptations << streams.adaptations;
+
+    const double expected = RangeSeconds(info.durationSeconds, s.start, s.length);
+    const SizeBudget budget = PlanSizeBudget(s, info, audio, expected);
+    plan.limitBytes = budget.limitBytes;
 
     QStringList& a = plan.arguments;
     a << "-hide_banner"
@@ -241,214 +584,44 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
       << "-stats_period"
       << "0.5"
       << "-y";
-    QStringList scriptFilters;  // the scenario's frame filters after the script's graph
-    if (script) {
-        for (const QString& input : script->inputs) a << "-i" << QStringLiteral("file:") + input;
-        // The range is cut from what the graph makes.
-        if (s.start > 0)
-            a << "-ss" << number(s.start);
-        if (s.length > 0)
-            a << "-t" << number(s.length);
-    } else {
-        if (s.start > 0)
-            a << "-ss" << number(s.start);
-        a << "-i" << QStringLiteral("file:") + source;
-        if (s.length > 0)
-            a << "-t" << number(s.length);
-    }
+    a << InputArguments(source, s.start, s.length, script);
     const qsizetype graphAt = a.size();
 
-    // --- video -----------------------------------------------------------
+    QStringList scriptFilters;  // the scenario's frame filters after the script's graph
     if (video != kNone) {
         plan.expectVideo = true;
         plan.videoEncoder = video;
         const qsizetype mapAt = a.size();
-        a << "-map" << QStringLiteral("0:%1").arg(info.videoStream);
-        if (script)
-            a[mapAt + 1] = QStringLiteral("[vout]");
+        a << "-map"
+          << (script ? QStringLiteral("[vout]") : QStringLiteral("0:%1").arg(info.videoStream));
         if (video == kCopy) {
             a << "-c:v"
               << "copy";
         } else {
-            const VideoCodecChoice& vc = VideoCodec(s.videoCodec);
-            a << "-c:v" << video;
-            if (vc.encoder == video)
-                a << vc.options;
-            if (format.muxer == QLatin1String("avi") && vc.encoder == video && !vc.aviTag.isEmpty())
-                a << "-vtag" << vc.aviTag;
-            if (PlaysOnlyIn420(video))
-                a << "-pix_fmt"
-                  << "yuv420p";
-            // Apple's players take H.265 in MP4 and QuickTime only by this tag.
-            if (video == QLatin1String("libx265") &&
-                (format.muxer == QLatin1String("mp4") || format.muxer == QLatin1String("mov")))
-                a << "-tag:v"
-                  << "hvc1";
-
-            // Frame size: the chosen one, or the source's, then what the codec demands.
-            const ResolutionChoice& res = Resolution(s.videoResolution);
+            a << VideoEncoderArguments(s.videoCodec, video, format.muxer);
             const QSize sourceSize(info.width, info.height);
-            QSize frame = res.width > 0 ? QSize(res.width, res.height) : sourceSize;
-            QSize picture = res.innerWidth > 0 ? QSize(res.innerWidth, res.innerHeight) : frame;
-            const QList<QSize> fixed = FixedFrameSizes(video);
-            if (!fixed.isEmpty() && !fixed.contains(frame)) {
-                const QSize chosen = nearestSize(fixed, frame);
-                // The picture keeps its shape inside the size the codec takes.
-                const double f = std::min(double(chosen.width()) / picture.width(),
-                                          double(chosen.height()) / picture.height());
-                picture = QSize(std::min(chosen.width(), even(picture.width() * f, 2)),
-                                std::min(chosen.height(), even(picture.height() * f, 2)));
-                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
-                                        .arg(chosen.width())
-                                        .arg(chosen.height())
-                                        .arg(video);
-                frame = chosen;
-            }
-            if (const QSize largest = MaxFrameSize(video);
-                largest.isValid() &&
-                (frame.width() > largest.width() || frame.height() > largest.height())) {
-                // The picture keeps its shape inside the largest frame.
-                const double f = std::min(double(largest.width()) / frame.width(),
-                                          double(largest.height()) / frame.height());
-                frame = QSize(even(frame.width() * f, 4), even(frame.height() * f, 4));
-                picture = QSize(std::min(frame.width(), even(picture.width() * f, 2)),
-                                std::min(frame.height(), even(picture.height() * f, 2)));
-                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
-                                        .arg(frame.width())
-                                        .arg(frame.height())
-                                        .arg(video);
-            }
-            const int m = FrameSizeMultiple(video);
-            if (fixed.isEmpty() && (frame.width() % m || frame.height() % m)) {
-                const QSize rounded(even(frame.width() - m / 2.0 + 0.01, m),
-                                    even(frame.height() - m / 2.0 + 0.01, m));
-                if (picture == frame)
-                    picture = rounded;
-                frame = rounded;
-                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
-                                        .arg(frame.width())
-                                        .arg(frame.height())
-                                        .arg(video);
-            }
-            QStringList filters;
-            if (picture != sourceSize)
-                filters << QStringLiteral("scale=%1:%2").arg(picture.width()).arg(picture.height());
-            if (picture != frame)
-                filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
-                               .arg(frame.width())
-                               .arg(frame.height());
-            if (!filters.isEmpty() && script) {
-                scriptFilters = filters;
+            const Geometry geometry = PlanGeometry(video, sourceSize, s.videoResolution);
+            plan.adaptations << geometry.adaptations;
+            if (!geometry.filters.isEmpty() && script) {
+                scriptFilters = geometry.filters;
                 a[mapAt + 1] = QStringLiteral("[vconv]");
-            } else if (!filters.isEmpty()) {
-                a << "-vf" << filters.join(QLatin1Char(','));
+            } else if (!geometry.filters.isEmpty()) {
+                a << "-vf" << geometry.filters.join(QLatin1Char(','));
             }
-            if (frame != sourceSize) {
-                plan.width = frame.width();
-                plan.height = frame.height();
+            if (geometry.frame != sourceSize) {
+                plan.width = geometry.frame.width();
+                plan.height = geometry.frame.height();
             }
-
-            // Frame rate: manual, chosen, or the source's; then the codec's.
-            Rate rate;
-            const FrameRateChoice& fr = FrameRate(s.videoFPS);
-            if (s.videoFPSx > 0) {
-                const AVRational q = av_d2q(s.videoFPSx, 100000);
-                rate = {q.num, q.den};
-            } else if (fr.num > 0) {
-                rate = {fr.num, fr.den};
-            }
-            const bool rateChosen = rate.num > 0;
-            if (!rateChosen) {
-                rate = {info.fpsNum, info.fpsDen};
-                // Time bases beyond 16 bits are refused by the MPEG family.
-                if (rate.num > 65535 || rate.den > 65535) {
-                    const AVRational q = av_d2q(rate.value(), 1001);
-                    rate = {q.num, q.den};
-                }
-            }
-            bool rateChanged = rateChosen || rate.num != info.fpsNum || rate.den != info.fpsDen;
-            if (const QList<Rate> rates = supportedRates(video); !rates.isEmpty()) {
-                if (rate.num <= 0)
-                    rate = {25, 1};
-                const Rate supported = nearestSupportedRate(rates, rate);
-                if (supported.num * qint64(rate.den) != rate.num * qint64(supported.den)) {
-                    plan.adaptations << QStringLiteral("%1/%2 fps for %3")
-                                            .arg(supported.num)
-                                            .arg(supported.den)
-                                            .arg(video);
-                    rate = supported;
-                    rateChanged = true;
-                }
-            }
-            if (rateChanged && rate.num > 0)
+            const FrameTiming rate =
+                PlanFrameTiming(video, s.videoFPS, s.videoFPSx, info.fpsNum, info.fpsDen);
+            plan.adaptations << rate.adaptations;
+            if (rate.write)
                 a << "-r" << QStringLiteral("%1/%2").arg(rate.num).arg(rate.den);
-
-            const QString aspect = Aspect(s.videoAspect).aspect;
-            if (!aspect.isEmpty())
-                a << "-aspect" << aspect;
-
-            // Rate control: a bit rate when one is known, else a quality.
-            int bitrate = s.videoBitrate;
-            if (bitrate <= 0 && VideoRate(s.videoRate).sameAsSource && info.videoBitrate > 0)
-                bitrate = int(info.videoBitrate / 1000);
-            int maxRate = s.videoMaxRate, buffer = s.videoBufferSize;
-            const bool h264Encoder = video == QLatin1String("libx264");
-            if (videoCapKbps > 0) {
-                // x264 keeps its quality mode under the cap; the others get a
-                // bit rate within it.
-                if (bitrate > videoCapKbps || (bitrate <= 0 && !h264Encoder))
-                    bitrate = videoCapKbps * 9 / 10;
-                if (maxRate <= 0 || maxRate > videoCapKbps)
-                    maxRate = videoCapKbps;
-                if (buffer <= 0 || buffer > videoCapKbps)
-                    buffer = videoCapKbps;
-            }
-            if (bitrate > 0 && maxRate > 0 && maxRate < bitrate)
-                maxRate = bitrate;
-            if (maxRate > 0 && buffer <= 0)
-                buffer = maxRate;
-            const bool theora = video == QLatin1String("libtheora");
-            const bool h264 = video == QLatin1String("libx264");
-            // The quantiser bounds are handed on where they mean the same:
-            // the MPEG scale, and H.264's scale converted.
-            const bool bounds = h264 || UsesMpegQuantiser(video);
-            auto quantiser = [h264](int q) { return QString::number(h264 ? h264Quantiser(q) : q); };
-            if (bitrate > 0) {
-                a << "-b:v" << QStringLiteral("%1k").arg(bitrate);
-                if (s.videoMinRate > 0)
-                    a << "-minrate" << QStringLiteral("%1k").arg(std::min(s.videoMinRate, bitrate));
-                if (maxRate > 0)
-                    a << "-maxrate" << QStringLiteral("%1k").arg(maxRate);
-                if (buffer > 0)
-                    a << "-bufsize" << QStringLiteral("%1k").arg(buffer);
-                if (bounds && s.videoQMin > 0)
-                    a << "-qmin" << quantiser(s.videoQMin);
-                if (bounds && s.videoQMax > 0)
-                    a << "-qmax" << quantiser(std::max(s.videoQMax, s.videoQMin));
-            } else if (maxRate > 0) {
-                // A capped quality mode (x264 under a size limit).
-                a << "-crf" << QString::number(h264Quantiser(4) + 5) << "-maxrate"
-                  << QStringLiteral("%1k").arg(maxRate) << "-bufsize"
-                  << QStringLiteral("%1k").arg(buffer > 0 ? buffer : maxRate);
-            } else {
-                int q = 4;  // the MPEG-scale default: good quality at a fair size
-                if (s.videoQMin > 0 && s.videoQMax > 0)
-                    q = int(std::lround((s.videoQMin + s.videoQMax) / 2.0));
-                else if (s.videoQMin > 0 || s.videoQMax > 0)
-                    q = std::max(s.videoQMin, s.videoQMax);
-                q = std::clamp(q, 1, 31);
-                const QStringList constantQuality = ConstantQuality(video, h264Quantiser(q) + 5);
-                if (!constantQuality.isEmpty())
-                    a << constantQuality;
-                else if (theora)
-                    a << "-q:v" << QString::number(std::clamp(10 - (q - 1) / 3, 0, 10));
-                else
-                    a << "-q:v" << QString::number(q);
-            }
+            a << AspectArguments(s.videoAspect);
+            a << RateControlArguments(video, s, info.videoBitrate, budget.videoCapKbps);
         }
     }
 
-    // --- audio -----------------------------------------------------------
     if (audio != kNone) {
         plan.expectAudio = true;
         plan.audioEncoder = audio;
@@ -459,61 +632,10 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
               << "copy";
         } else {
             a << "-c:a" << audio;
-            const bool chosenRate = s.audioSampleRate > 0;
-            int rate = chosenRate ? s.audioSampleRate : info.sampleRate;
-            if (rate <= 0)
-                rate = 44100;
-            QList<int> allowed;
-            if (const AVCodec* encoder = encoderNamed(audio);
-                encoder && encoder->supported_samplerates)
-                for (const int* r = encoder->supported_samplerates; *r; ++r) allowed << *r;
-            if (!format.sampleRates.isEmpty() && !format.freeRateEncoders.contains(audio)) {
-                if (allowed.isEmpty()) {
-                    allowed = format.sampleRates;
-                } else {
-                    QList<int> both;
-                    for (int r : allowed)
-                        if (format.sampleRates.contains(r))
-                            both << r;
-                    allowed = both.isEmpty() ? allowed : both;
-                }
-            }
-            if (!allowed.isEmpty() && !allowed.contains(rate)) {
-                const int fitting = nearestOf(allowed, rate);
-                plan.adaptations
-                    << QStringLiteral("%1 Hz for %2 in %3").arg(fitting).arg(audio, format.muxer);
-                rate = fitting;
-            }
-            if (chosenRate || rate != info.sampleRate) {
-                a << "-ar" << QString::number(rate);
-                plan.sampleRate = rate;
-            }
-
-            const QString muxer = format.muxer;
-            const bool twoChannelContainer =
-                muxer == QLatin1String("flv") || muxer == QLatin1String("swf") ||
-                muxer == QLatin1String("3gp") || muxer == QLatin1String("3g2");
-            if (s.audioChannels == 1 || s.audioChannels == 2)
-                a << "-ac" << QString::number(s.audioChannels);
-            else if (info.channels > 2 && twoChannelContainer)
-                a << "-ac"
-                  << "2";
-
-            int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
-            if (kbps <= 0)
-                kbps = DefaultAudioBitrate(audio);
-            if (kbps > 0 && !IsLossless(audio)) {
-                if (audio == QLatin1String("libvorbis")) {
-                    a << "-q:a" << vorbisQuality(kbps);
-                } else {
-                    const QList<int> fixedRates = FixedAudioBitrates(audio, rate);
-                    if (!fixedRates.isEmpty() && !fixedRates.contains(kbps)) {
-                        kbps = nearestOf(fixedRates, kbps);
-                        plan.adaptations << QStringLiteral("%1 kbit/s for %2").arg(kbps).arg(audio);
-                    }
-                    a << "-b:a" << QStringLiteral("%1k").arg(kbps);
-                }
-            }
+            const Audio sound = PlanAudio(audio, s, info, s.convertTo);
+            a << sound.arguments;
+            plan.sampleRate = sound.sampleRate;
+            plan.adaptations << sound.adaptations;
         }
     }
 
@@ -531,39 +653,13 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         a.insert(graphAt + 1, graph);
     }
 
-    // --- range, limit, tags, container -----------------------------------
     plan.expectedSeconds = expected;
-    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
-    if (limitBytes > 0) {
-        // Room for about a second of what the encoders still hold.
-        const qint64 held = videoCapKbps > 0 ? qint64(videoCapKbps) * 1000 / 8 : 0;
-        // The index written after the last packet: some twelve bytes per
-        // video frame and per audio frame, and a few kilobytes more.
-        qint64 index = 0;
-        if (quickTime.contains(format.muxer)) {
-            const double framesPerSecond =
-                (plan.expectVideo ? 30.0 : 0.0) + (plan.expectAudio ? 50.0 : 0.0);
-            index = 4096 + qint64(expected * framesPerSecond * 12);
-        }
-        const qint64 stop =
-            limitBytes - std::min(held, limitBytes / 10) - std::min(index, limitBytes / 4);
-        a << "-fs" << QString::number(std::max<qint64>(stop, 1));
-    }
-    if (s.writeTags) {
-        if (!s.title.isEmpty())
-            a << "-metadata" << QStringLiteral("title=") + s.title;
-        if (!s.author.isEmpty()) {
-            a << "-metadata" << QStringLiteral("artist=") + s.author;
-            // Windows Media files name the same field "author".
-            if (format.muxer == QLatin1String("asf"))
-                a << "-metadata" << QStringLiteral("author=") + s.author;
-        }
-        if (!s.comment.isEmpty())
-            a << "-metadata" << QStringLiteral("comment=") + s.comment;
-    }
-    if (quickTime.contains(format.muxer))
-        a << "-movflags"
-          << "+faststart";
+    if (budget.aimBytes > 0)
+        a << "-fs"
+          << QString::number(
+                 HardStopBytes(budget, format.muxer, expected, plan.expectVideo, plan.expectAudio));
+    a << TagArguments(s, format.muxer);
+    a << ContainerArguments(format.muxer);
     a << "-f" << format.muxer << QStringLiteral("file:") + output;
     plan.ok = true;
     return plan;

@@ -3,6 +3,7 @@
 #include "MediaProbe.h"
 #include "ScriptRender.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -51,3 +52,94 @@ qint64 SizeLimitBytes(double megabytes);
 ConversionPlan PlanConversion(const ConversionSettings& settings, const MediaInfo& info,
                               const QString& source, const QString& output,
                               const ScriptGraph* script = nullptr);
+
+// The stages PlanConversion is made of, in the order it runs them. Each takes
+// the few values it decides on and gives back its part of the command line
+// with what it had to adapt, so that each can be checked on its own.
+namespace PlanStages {
+
+// The length of the range that gets converted: from `start` for `length`
+// seconds (0 = to the end), within the source.
+double RangeSeconds(double sourceSeconds, double start, double length);
+
+// The inputs and the range: the source (or a script's inputs, the range then
+// cut from what its graph makes).
+QStringList InputArguments(const QString& source, double start, double length,
+                           const ScriptGraph* script);
+
+// The encoder of each stream: an ffmpeg encoder, ChoiceTable::kNone when the
+// stream is left out or ChoiceTable::kCopy; `error` tells why the choices
+// cannot work in the format.
+struct Streams {
+    QString video, audio;
+    QStringList adaptations;
+    QString error;
+};
+Streams ChooseStreams(const ConversionSettings& settings, const MediaInfo& info, bool script);
+
+// A size limit as a budget for the range: the limit and the share aimed at in
+// bytes, the audio's expected rate and the cap the video's rate gets (kbit/s,
+// 0 without a limit).
+struct SizeBudget {
+    qint64 limitBytes = 0;
+    qint64 aimBytes = 0;
+    int audioKbps = 0;
+    int videoCapKbps = 0;
+};
+SizeBudget PlanSizeBudget(const ConversionSettings& settings, const MediaInfo& info,
+                          const QString& audioEncoder, double seconds);
+
+// The video encoder and what goes with it in the container (options, tags,
+// pixel format).
+QStringList VideoEncoderArguments(int videoCodecChoice, const QString& encoder,
+                                  const QString& muxer);
+
+// The frame size: the chosen one or the source's, then what the encoder
+// demands. `filters` make the picture, `frame` is the output's size.
+struct Geometry {
+    QSize frame, picture;
+    QStringList filters;
+    QStringList adaptations;
+};
+Geometry PlanGeometry(const QString& encoder, QSize source, int resolutionChoice);
+
+// The frame rate: manual, chosen, or the source's; then what the encoder
+// takes. `write` when the output's rate must be set.
+struct FrameTiming {
+    int num = 0, den = 1;
+    bool write = false;
+    QStringList adaptations;
+};
+FrameTiming PlanFrameTiming(const QString& encoder, int fpsChoice, double manualFps, int sourceNum,
+                            int sourceDen);
+
+// The display aspect the scenario chooses.
+QStringList AspectArguments(int aspectChoice);
+
+// Rate control: a bit rate when one is known (chosen, the source's, or the
+// size limit's cap), else a constant quality.
+QStringList RateControlArguments(const QString& encoder, const ConversionSettings& settings,
+                                 qint64 sourceVideoBitrate, int videoCapKbps);
+
+// The audio stream's sample rate, channels and bit rate. `sampleRate` is the
+// rate written, 0 when the source's is kept.
+struct Audio {
+    QStringList arguments;
+    int sampleRate = 0;
+    QStringList adaptations;
+};
+Audio PlanAudio(const QString& encoder, const ConversionSettings& settings, const MediaInfo& info,
+                int convertTo);
+
+// The hard stop (-fs) under a size budget: room for what the encoders still
+// hold when it triggers and for the index written after it.
+qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seconds, bool video,
+                     bool audio);
+
+// The tags to write.
+QStringList TagArguments(const ConversionSettings& settings, const QString& muxer);
+
+// The container's own options.
+QStringList ContainerArguments(const QString& muxer);
+
+}  // namespace PlanStages
