@@ -128,6 +128,11 @@ qint64 SizeLimitBytes(double megabytes) {
 }
 
 namespace PlanStages {
+namespace {
+// The least rates a size budget gives a re-encoded picture or sound (kbit/s).
+constexpr int kMinVideoKbps = 16;
+constexpr int kMinAudioKbps = 32;
+}  // namespace
 
 double RangeSeconds(double sourceSeconds, double start, double length) {
     const double available = std::max(0.0, sourceSeconds - std::max(0.0, start));
@@ -227,34 +232,93 @@ Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool s
     return out;
 }
 
-SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info, const QString& audio,
-                          double seconds) {
-    // A size limit is a budget: the video's bit rate is capped so that the
-    // whole range fits. The engine checks the result and converts again with
-    // a smaller budget when it is still over.
+SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
+                          const Streams& streams, double seconds) {
+    // A size limit is a budget: the rates are capped so that the whole range
+    // fits. The engine checks the result and converts again with a smaller
+    // budget when it is still over, or when the hard stop cut it short.
     SizeBudget budget;
     budget.limitBytes = SizeLimitBytes(s.sizeLimitMB);
     budget.aimBytes = qint64(double(budget.limitBytes) * std::clamp(s.sizeBudget, 0.01, 1.0));
     if (budget.aimBytes <= 0 || seconds <= 0)
         return budget;
+    const QString& audio = streams.audio;
+    const QString& video = streams.video;
+    // What the whole range may take per second, and that with room for the
+    // container and the encoders' swings.
+    const double limitKbps =
+        double(budget.aimBytes) * std::clamp(s.rateBudget, 0.01, 1.0) * 8 / 1000 / seconds;
+    const double budgetKbps = limitKbps * 0.9;
+
     int audioKbps = 0;
+    bool fixedAudio = false;  // a rate that cannot be lowered
     if (audio == kCopy) {
         audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
+        fixedAudio = info.audioBitrate > 0;
     } else if (audio != kNone) {
         if (IsLossless(audio)) {
             const int rate = s.audioSampleRate > 0
                                  ? s.audioSampleRate
                                  : (info.sampleRate > 0 ? info.sampleRate : 48000);
-            audioKbps = rate * std::max(2, info.channels) * 16 / 1000;
+            const int channels = s.audioChannels == 1 || s.audioChannels == 2
+                                     ? s.audioChannels
+                                     : std::max(1, info.channels);
+            const bool eightBit =
+                audio == QLatin1String("pcm_u8") || audio == QLatin1String("pcm_s8") ||
+                audio == QLatin1String("pcm_alaw") || audio == QLatin1String("pcm_mulaw");
+            audioKbps = rate * channels * (eightBit ? 8 : 16) / 1000;
+            // FLAC packs the samples by about half; only raw samples have a
+            // rate known before converting.
+            if (audio == QLatin1String("flac"))
+                audioKbps /= 2;
+            else
+                fixedAudio = true;
         } else {
             audioKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
             if (audioKbps <= 0)
                 audioKbps = 192;
+            // Under a tight limit the sound gets at most half of it beside a
+            // picture (all of it without one), but no less than speech needs.
+            const int share = int(video != kNone ? budgetKbps / 2 : budgetKbps);
+            if (audioKbps > share) {
+                audioKbps = std::max(kMinAudioKbps, share);
+                budget.audioCapKbps = audioKbps;
+            }
         }
     }
     budget.audioKbps = audioKbps;
-    const double budgetKbps = double(budget.aimBytes) * 8 / 1000 / seconds * 0.9;
-    budget.videoCapKbps = std::max(32, int(budgetKbps) - audioKbps);
+
+    // The least the picture can take: a copy keeps its rate, an encoder goes
+    // down to a floor.
+    int videoKbps = 0;
+    bool fixedVideo = false;
+    if (video == kCopy) {
+        videoKbps = int(info.videoBitrate / 1000);
+        fixedVideo = info.videoBitrate > 0;
+    } else if (video != kNone) {
+        videoKbps = kMinVideoKbps;
+    }
+    if ((fixedAudio || fixedVideo) && audioKbps + videoKbps > limitKbps) {
+        const QString what = fixedAudio && !fixedVideo ? QStringLiteral("the sound alone")
+                             : fixedVideo && !fixedAudio
+                                 ? QStringLiteral("the copied picture alone")
+                                 : QStringLiteral("the copied streams");
+        const QString codec = fixedAudio ? (audio == kCopy ? QStringLiteral("Same Audio Codec")
+                                            : AudioCodec(s.audioCodec).encoder == kDefault
+                                                ? audio
+                                                : AudioCodec(s.audioCodec).text)
+                                         : QStringLiteral("Same Video Codec");
+        budget.error = QStringLiteral(
+                           "The %1 s to convert cannot fit in the size limit of %2 MB with \"%3\" "
+                           "in \"%4\" files: %5 takes %6 kbit/s, the limit allows %7 kbit/s.")
+                           .arg(seconds, 0, 'f', 1)
+                           .arg(s.sizeLimitMB, 0, 'g', 4)
+                           .arg(codec, Format(s.convertTo).text, what)
+                           .arg(audioKbps + (fixedVideo ? videoKbps : 0))
+                           .arg(int(limitKbps));
+        return budget;
+    }
+    budget.videoCapKbps = std::max(kMinVideoKbps, int(budgetKbps) - audioKbps);
     return budget;
 }
 
@@ -444,7 +508,7 @@ QStringList RateControlArguments(const QString& video, const ConversionSettings&
 }
 
 Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaInfo& info,
-                int convertTo) {
+                int convertTo, int capKbps) {
     Audio out;
     const FormatChoice& format = Format(convertTo);
     QStringList& a = out.arguments;
@@ -490,13 +554,21 @@ Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaIn
     int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
     if (kbps <= 0)
         kbps = DefaultAudioBitrate(audio);
+    const bool capped = capKbps > 0 && (kbps <= 0 || kbps > capKbps);
+    if (capped)
+        kbps = capKbps;
     if (kbps > 0 && !IsLossless(audio)) {
         if (audio == QLatin1String("libvorbis")) {
             a << "-q:a" << vorbisQuality(kbps);
         } else {
             const QList<int> fixedRates = FixedAudioBitrates(audio, rate);
             if (!fixedRates.isEmpty() && !fixedRates.contains(kbps)) {
-                kbps = nearestOf(fixedRates, kbps);
+                // Under a size limit the next lower rate, else the nearest.
+                int lower = fixedRates.first();
+                for (int r : fixedRates)
+                    if (r <= kbps)
+                        lower = std::max(lower, r);
+                kbps = capped ? lower : nearestOf(fixedRates, kbps);
                 out.adaptations << QStringLiteral("%1 kbit/s for %2").arg(kbps).arg(audio);
             }
             a << "-b:a" << QStringLiteral("%1k").arg(kbps);
@@ -571,8 +643,12 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     plan.adaptations << streams.adaptations;
 
     const double expected = RangeSeconds(info.durationSeconds, s.start, s.length);
-    const SizeBudget budget = PlanSizeBudget(s, info, audio, expected);
+    const SizeBudget budget = PlanSizeBudget(s, info, streams, expected);
     plan.limitBytes = budget.limitBytes;
+    if (!budget.error.isEmpty()) {
+        plan.error = budget.error;
+        return plan;
+    }
 
     QStringList& a = plan.arguments;
     a << "-hide_banner"
@@ -632,7 +708,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
               << "copy";
         } else {
             a << "-c:a" << audio;
-            const Audio sound = PlanAudio(audio, s, info, s.convertTo);
+            const Audio sound = PlanAudio(audio, s, info, s.convertTo, budget.audioCapKbps);
             a << sound.arguments;
             plan.sampleRate = sound.sampleRate;
             plan.adaptations << sound.adaptations;

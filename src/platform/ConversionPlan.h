@@ -21,6 +21,9 @@ struct ConversionSettings {
     // The share of the limit the plan aims at: 1 at first, less when an
     // output came out too large and is converted again.
     double sizeBudget = 1.0;
+    // The share of that the rates aim at: less when the hard stop at the
+    // limit cut an output short and it is converted again.
+    double rateBudget = 1.0;
     bool writeTags = false;
     QString title, author, comment;
 };
@@ -78,16 +81,19 @@ struct Streams {
 Streams ChooseStreams(const ConversionSettings& settings, const MediaInfo& info, bool script);
 
 // A size limit as a budget for the range: the limit and the share aimed at in
-// bytes, the audio's expected rate and the cap the video's rate gets (kbit/s,
-// 0 without a limit).
+// bytes, the audio's expected rate and the caps the rates get (kbit/s, 0 for
+// no cap). A lossy sound is lowered to fit beside the picture; `error` tells
+// when streams whose rate cannot be lowered (raw samples, copies) do not fit.
 struct SizeBudget {
     qint64 limitBytes = 0;
     qint64 aimBytes = 0;
     int audioKbps = 0;
+    int audioCapKbps = 0;
     int videoCapKbps = 0;
+    QString error;
 };
 SizeBudget PlanSizeBudget(const ConversionSettings& settings, const MediaInfo& info,
-                          const QString& audioEncoder, double seconds);
+                          const Streams& streams, double seconds);
 
 // The video encoder and what goes with it in the container (options, tags,
 // pixel format).
@@ -121,15 +127,16 @@ QStringList AspectArguments(int aspectChoice);
 QStringList RateControlArguments(const QString& encoder, const ConversionSettings& settings,
                                  qint64 sourceVideoBitrate, int videoCapKbps);
 
-// The audio stream's sample rate, channels and bit rate. `sampleRate` is the
-// rate written, 0 when the source's is kept.
+// The audio stream's sample rate, channels and bit rate, the bit rate at most
+// `capKbps` when that is set (a size budget). `sampleRate` is the rate
+// written, 0 when the source's is kept.
 struct Audio {
     QStringList arguments;
     int sampleRate = 0;
     QStringList adaptations;
 };
 Audio PlanAudio(const QString& encoder, const ConversionSettings& settings, const MediaInfo& info,
-                int convertTo);
+                int convertTo, int capKbps = 0);
 
 // The hard stop (-fs) under a size budget: room for what the encoders still
 // hold when it triggers and for the index written after it.
