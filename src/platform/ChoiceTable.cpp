@@ -347,6 +347,9 @@ QSize MaxFrameSize(const QString& encoder) {
     // H.263+ stops at 2048x1152; Sorenson Video breaks down above about 3K.
     if (encoder == QLatin1String("h263p") || encoder == QLatin1String("svq1"))
         return {2048, 1152};
+    // MPEG-2's high level: 1920 samples a line, 1152 lines.
+    if (encoder == QLatin1String("mpeg2video"))
+        return {1920, 1152};
     return {};
 }
 

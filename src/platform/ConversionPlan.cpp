@@ -219,6 +219,18 @@ Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool s
         audio = fitting;
     }
 
+    // A Flash movie's header is finished by its last picture: without one the
+    // file stays unfinished.
+    if (video == kNone && audio != kNone && format.muxer == QLatin1String("swf")) {
+        if (!info.hasVideo)
+            return refuse(QStringLiteral("Cannot convert to \"%1\": the source has no video, and "
+                                         "these files cannot be finished without a picture.")
+                              .arg(format.text));
+        return refuse(QStringLiteral("The video codec \"%1\" cannot be used for \"%2\" files: "
+                                     "they cannot be finished without a picture.")
+                          .arg(VideoCodec(s.videoCodec).text, format.text));
+    }
+
     if (video == kNone && audio == kNone) {
         if (format.videoEncoder == kNone && !info.hasAudio)
             return refuse(QStringLiteral("Cannot convert to \"%1\": the source has no audio.")
@@ -342,10 +354,61 @@ QStringList VideoEncoderArguments(int videoCodecChoice, const QString& video,
     return a;
 }
 
-Geometry PlanGeometry(const QString& video, QSize sourceSize, int resolutionChoice) {
+namespace {
+// The pixel shapes (height over width) MPEG-1 pictures can name.
+const double kMpeg1PixelShapes[] = {1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                    0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
+
+bool near(double a, double b) {
+    return std::abs(a - b) <= 0.01 * b;
+}
+}  // namespace
+
+bool KeepsPixelShape(const QString& encoder, const QString& muxer, double sar, QSize frame) {
+    if (near(sar, 1.0))
+        return true;
+    // Flash files have no field for it.
+    if (muxer == QLatin1String("flv") || muxer == QLatin1String("swf"))
+        return false;
+    if (encoder == QLatin1String("mpeg1video")) {
+        for (double shape : kMpeg1PixelShapes)
+            if (near(1.0 / sar, shape))
+                return true;
+        return false;
+    }
+    // MPEG-2 names the shape of the whole frame: 4:3, 16:9 or 2.21:1.
+    if (encoder == QLatin1String("mpeg2video")) {
+        const double dar = sar * frame.width() / std::max(1, frame.height());
+        return near(dar, 4.0 / 3) || near(dar, 16.0 / 9) || near(dar, 2.21);
+    }
+    return true;
+}
+
+Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInfo& info,
+                      int resolutionChoice, bool aspectChosen) {
     Geometry g;
+    // The frames as the filters get them: turned as they are shown.
+    const QSize sourceSize =
+        info.turned() ? QSize(info.height, info.width) : QSize(info.width, info.height);
+    double sar = info.sarNum > 0 && info.sarDen > 0 ? double(info.sarNum) / info.sarDen : 1.0;
+    if (info.turned())
+        sar = 1.0 / sar;
+    const double shown =
+        sourceSize.height() > 0 ? sourceSize.width() * sar / sourceSize.height() : 1.0;
+
     const ResolutionChoice& res = Resolution(resolutionChoice);
     QSize frame = res.width > 0 ? QSize(res.width, res.height) : sourceSize;
+    bool square = false;  // the picture is made of square pixels
+    if (res.width <= 0 && !aspectChosen && !KeepsPixelShape(video, muxer, sar, frame)) {
+        // The source's own size where its pixel shape cannot be stored: as
+        // wide as it is shown, in square pixels.
+        frame = QSize(even(frame.width() * sar, 2), frame.height());
+        square = true;
+        g.adaptations << QStringLiteral("frame %1x%2 in square pixels for %3")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(muxer);
+    }
     QSize picture = res.innerWidth > 0 ? QSize(res.innerWidth, res.innerHeight) : frame;
     const QList<QSize> fixed = FixedFrameSizes(video);
     if (!fixed.isEmpty() && !fixed.contains(frame)) {
@@ -387,20 +450,51 @@ Geometry PlanGeometry(const QString& video, QSize sourceSize, int resolutionChoi
                              .arg(frame.height())
                              .arg(video);
     }
+    // Stretched to its box the picture keeps its shape through the pixels'
+    // shape; where that cannot be stored it keeps it with bars instead.
+    if (!aspectChosen && !square && picture.height() > 0) {
+        const double stretched = shown * picture.height() / picture.width();
+        if (!KeepsPixelShape(video, muxer, stretched, frame)) {
+            const double f = std::min(double(picture.width()) / shown, double(picture.height()));
+            picture = QSize(std::min(picture.width(), even(shown * f, 2)),
+                            std::min(picture.height(), even(f, 2)));
+            square = true;
+            g.adaptations << QStringLiteral("picture %1x%2 with bars for %3")
+                                 .arg(picture.width())
+                                 .arg(picture.height())
+                                 .arg(video);
+        }
+    }
+    // Fields are woven into whole frames before any scaling: the output is
+    // coded as frames.
+    if (info.interlaced)
+        g.filters << QStringLiteral("yadif=mode=send_frame:parity=auto:deint=all");
     if (picture != sourceSize)
         g.filters << QStringLiteral("scale=%1:%2").arg(picture.width()).arg(picture.height());
     if (picture != frame)
         g.filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
                          .arg(frame.width())
                          .arg(frame.height());
+    if (square)
+        g.filters << QStringLiteral("setsar=1");
     g.frame = frame;
     g.picture = picture;
     return g;
 }
 
-FrameTiming PlanFrameTiming(const QString& video, int fpsChoice, double manualFps, int sourceNum,
-                            int sourceDen) {
+namespace {
+// Containers that store each frame's own time; the others show frames at one
+// rate.
+bool keepsFrameTimes(const QString& muxer) {
+    static const QStringList timed{"mp4", "mov", "3gp", "3g2", "matroska", "webm", "asf", "flv"};
+    return timed.contains(muxer);
+}
+}  // namespace
+
+FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, int fpsChoice,
+                            double manualFps, const MediaInfo& info) {
     FrameTiming out;
+    const int sourceNum = info.fpsNum, sourceDen = info.fpsDen;
     Rate rate;
     const FrameRateChoice& fr = ChoiceTable::FrameRate(fpsChoice);
     if (manualFps > 0) {
@@ -419,7 +513,9 @@ FrameTiming PlanFrameTiming(const QString& video, int fpsChoice, double manualFp
         }
     }
     bool rateChanged = rateChosen || rate.num != sourceNum || rate.den != sourceDen;
+    bool fixedRate = false;
     if (const QList<Rate> rates = supportedRates(video); !rates.isEmpty()) {
+        fixedRate = true;
         if (rate.num <= 0)
             rate = {25, 1};
         const Rate supported = nearestSupportedRate(rates, rate);
@@ -431,6 +527,19 @@ FrameTiming PlanFrameTiming(const QString& video, int fpsChoice, double manualFp
             rate = supported;
             rateChanged = true;
         }
+    }
+    if (!rateChosen && !fixedRate && keepsFrameTimes(muxer)) {
+        // Every frame at its own time, as the source has it: no frames
+        // repeated to fill a rate that merely divides all of them.
+        out.arguments << "-fps_mode:v"
+                      << "vfr";
+        // The encoders of today take the source's time base as it is.
+        if (PlaysOnlyIn420(video))
+            out.arguments << "-enc_time_base:v"
+                          << "-1";
+    } else if (!rateChosen && info.variableRate()) {
+        // One rate for all frames: the source's average.
+        rateChanged = true;
     }
     out.num = rate.num;
     out.den = rate.den;
@@ -579,10 +688,31 @@ Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaIn
 
 namespace {
 bool isQuickTime(const QString& muxer) {
-    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
+    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2", "ipod"};
     return quickTime.contains(muxer);
 }
 }  // namespace
+
+QString ChooseMuxer(int convertTo, const QString& video, const QString& audio,
+                    const MediaInfo& info) {
+    const QString muxer = Format(convertTo).muxer;
+    // MPEG-2 pictures belong in an MPEG-2 program stream: in an MPEG-1 system
+    // stream players misread the length and drop pictures.
+    if (muxer == QLatin1String("mpeg") &&
+        (video == QLatin1String("mpeg2video") ||
+         (video == kCopy && info.videoCodec == QLatin1String("mpeg2video"))))
+        return QStringLiteral("vob");
+    // QuickTime's own sound description for compressed sound is one that
+    // players find fault with; the MPEG-4 form of the same file is read by
+    // all of them, where the codecs fit it.
+    if (muxer == QLatin1String("mov")) {
+        static const QStringList mp4Audio{"aac", "libmp3lame", "ac3", "mp2"};
+        const FormatChoice& mp4 = Format(7);
+        if (mp4Audio.contains(audio) && (video == kNone || mp4.videoEncoders.contains(video)))
+            return QStringLiteral("mp4");
+    }
+    return muxer;
+}
 
 qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seconds, bool video,
                      bool audio) {
@@ -617,10 +747,17 @@ QStringList TagArguments(const ConversionSettings& s, const QString& muxer) {
     return a;
 }
 
-QStringList ContainerArguments(const QString& muxer) {
+QStringList ContainerArguments(const QString& muxer, int convertTo) {
+    QStringList a;
+    // The index before the media, so that playing can start at once.
     if (isQuickTime(muxer))
-        return {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
-    return {};
+        a << "-movflags"
+          << "+faststart";
+    // A QuickTime file written in its MPEG-4 form still says what it is.
+    if (muxer == QLatin1String("mp4") && Format(convertTo).muxer == QLatin1String("mov"))
+        a << "-brand"
+          << "qt  ";
+    return a;
 }
 
 }  // namespace PlanStages
@@ -630,8 +767,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                               const ScriptGraph* script) {
     using namespace PlanStages;
     ConversionPlan plan;
-    const FormatChoice& format = Format(s.convertTo);
-    plan.muxer = format.muxer;
+    plan.muxer = Format(s.convertTo).muxer;
 
     const Streams streams = ChooseStreams(s, info, script != nullptr);
     if (!streams.error.isEmpty()) {
@@ -641,6 +777,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     const QString& video = streams.video;
     const QString& audio = streams.audio;
     plan.adaptations << streams.adaptations;
+    const QString muxer = ChooseMuxer(s.convertTo, video, audio, info);
+    plan.muxer = muxer;
 
     const double expected = RangeSeconds(info.durationSeconds, s.start, s.length);
     const SizeBudget budget = PlanSizeBudget(s, info, streams, expected);
@@ -664,6 +802,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     const qsizetype graphAt = a.size();
 
     QStringList scriptFilters;  // the scenario's frame filters after the script's graph
+    bool endTogether = false;   // the picture's rate changes: it may outrun the sound
     if (video != kNone) {
         plan.expectVideo = true;
         plan.videoEncoder = video;
@@ -674,9 +813,10 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             a << "-c:v"
               << "copy";
         } else {
-            a << VideoEncoderArguments(s.videoCodec, video, format.muxer);
-            const QSize sourceSize(info.width, info.height);
-            const Geometry geometry = PlanGeometry(video, sourceSize, s.videoResolution);
+            a << VideoEncoderArguments(s.videoCodec, video, muxer);
+            const bool aspectChosen = !Aspect(s.videoAspect).aspect.isEmpty();
+            const Geometry geometry =
+                PlanGeometry(video, muxer, info, s.videoResolution, aspectChosen);
             plan.adaptations << geometry.adaptations;
             if (!geometry.filters.isEmpty() && script) {
                 scriptFilters = geometry.filters;
@@ -684,15 +824,16 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             } else if (!geometry.filters.isEmpty()) {
                 a << "-vf" << geometry.filters.join(QLatin1Char(','));
             }
-            if (geometry.frame != sourceSize) {
+            if (geometry.frame != QSize(info.width, info.height)) {
                 plan.width = geometry.frame.width();
                 plan.height = geometry.frame.height();
             }
-            const FrameTiming rate =
-                PlanFrameTiming(video, s.videoFPS, s.videoFPSx, info.fpsNum, info.fpsDen);
+            const FrameTiming rate = PlanFrameTiming(video, muxer, s.videoFPS, s.videoFPSx, info);
             plan.adaptations << rate.adaptations;
             if (rate.write)
                 a << "-r" << QStringLiteral("%1/%2").arg(rate.num).arg(rate.den);
+            a << rate.arguments;
+            endTogether = rate.write && plan.expectVideo && info.hasAudio;
             a << AspectArguments(s.videoAspect);
             a << RateControlArguments(video, s, info.videoBitrate, budget.videoCapKbps);
         }
@@ -730,13 +871,17 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     }
 
     plan.expectedSeconds = expected;
+    // A converted rate rounds the picture's end up to a whole frame and
+    // more: both streams end with the range.
+    if (endTogether && plan.expectAudio && expected > 0)
+        a << "-t" << number(expected);
     if (budget.aimBytes > 0)
         a << "-fs"
           << QString::number(
-                 HardStopBytes(budget, format.muxer, expected, plan.expectVideo, plan.expectAudio));
-    a << TagArguments(s, format.muxer);
-    a << ContainerArguments(format.muxer);
-    a << "-f" << format.muxer << QStringLiteral("file:") + output;
+                 HardStopBytes(budget, muxer, expected, plan.expectVideo, plan.expectAudio));
+    a << TagArguments(s, muxer);
+    a << ContainerArguments(muxer, s.convertTo);
+    a << "-f" << muxer << QStringLiteral("file:") + output;
     plan.ok = true;
     return plan;
 }

@@ -100,24 +100,37 @@ SizeBudget PlanSizeBudget(const ConversionSettings& settings, const MediaInfo& i
 QStringList VideoEncoderArguments(int videoCodecChoice, const QString& encoder,
                                   const QString& muxer);
 
-// The frame size: the chosen one or the source's, then what the encoder
-// demands. `filters` make the picture, `frame` is the output's size.
+// Whether a picture of pixels `sar` wide (to 1 high) keeps its shape in the
+// output: Flash files store no pixel shape, MPEG-1 a set of them, MPEG-2 only
+// frames of 4:3, 16:9 and 2.21:1.
+bool KeepsPixelShape(const QString& encoder, const QString& muxer, double sar, QSize frame);
+
+// The frame size: the chosen one or the source's as shown (turned), then
+// what the encoder demands. The picture keeps its shown shape: through the
+// pixels' shape where the output stores it, else in square pixels (with bars
+// in a fixed frame), unless the scenario chooses an aspect. Interlaced
+// sources are deinterlaced first. `filters` make the picture, `frame` is the
+// output's size.
 struct Geometry {
     QSize frame, picture;
     QStringList filters;
     QStringList adaptations;
 };
-Geometry PlanGeometry(const QString& encoder, QSize source, int resolutionChoice);
+Geometry PlanGeometry(const QString& encoder, const QString& muxer, const MediaInfo& info,
+                      int resolutionChoice, bool aspectChosen);
 
 // The frame rate: manual, chosen, or the source's; then what the encoder
-// takes. `write` when the output's rate must be set.
+// takes. `write` when the output's rate must be set. With the source's rate
+// the frames keep their own times where the container stores them
+// (`arguments`), and a source of varying rate gets its average elsewhere.
 struct FrameTiming {
     int num = 0, den = 1;
     bool write = false;
+    QStringList arguments;
     QStringList adaptations;
 };
-FrameTiming PlanFrameTiming(const QString& encoder, int fpsChoice, double manualFps, int sourceNum,
-                            int sourceDen);
+FrameTiming PlanFrameTiming(const QString& encoder, const QString& muxer, int fpsChoice,
+                            double manualFps, const MediaInfo& info);
 
 // The display aspect the scenario chooses.
 QStringList AspectArguments(int aspectChoice);
@@ -146,7 +159,12 @@ qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seco
 // The tags to write.
 QStringList TagArguments(const ConversionSettings& settings, const QString& muxer);
 
+// The muxer for the format with these streams (MPEG-2 in a program stream,
+// QuickTime with compressed sound in its MPEG-4 form).
+QString ChooseMuxer(int convertTo, const QString& videoEncoder, const QString& audioEncoder,
+                    const MediaInfo& info);
+
 // The container's own options.
-QStringList ContainerArguments(const QString& muxer);
+QStringList ContainerArguments(const QString& muxer, int convertTo);
 
 }  // namespace PlanStages
