@@ -484,9 +484,9 @@ Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInf
 
 namespace {
 // Containers that store each frame's own time; the others show frames at one
-// rate.
+// rate (Flash files do keep times, but players take the rate in their header).
 bool keepsFrameTimes(const QString& muxer) {
-    static const QStringList timed{"mp4", "mov", "3gp", "3g2", "matroska", "webm", "asf", "flv"};
+    static const QStringList timed{"mp4", "mov", "3gp", "3g2", "matroska", "webm", "asf"};
     return timed.contains(muxer);
 }
 }  // namespace

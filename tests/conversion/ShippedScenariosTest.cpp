@@ -207,9 +207,16 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
             RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration", "-of",
                                 "default=nw=1:nk=1", "file:" + output})
                 .split('\n', Qt::SkipEmptyParts);
-        if (ends.size() == 2 && ends[0] != "N/A" && ends[1] != "N/A") {
-            EXPECT_NEAR(ends[0].toDouble(), ends[1].toDouble(), 0.1)
+        // Within a picture and a sound packet of each other, and (where the
+        // stream lengths are exact) the picture no more than its last frame
+        // past the clip.
+        if (ends.size() == 2 && ends[0] != "N/A" && ends[1] != "N/A" && out.fps() > 0) {
+            EXPECT_NEAR(ends[0].toDouble(), ends[1].toDouble(), 1 / out.fps() + 0.05)
                 << ends.join(' ').toStdString();
+            if (plan.muxer == "3gp" || plan.muxer == "3g2" || plan.muxer == "mp4") {
+                EXPECT_LE(ends[0].toDouble(), 1.5 + 1 / out.fps() + 0.005)
+                    << ends.join(' ').toStdString();
+            }
         }
     }
     // QuickTime's family: the index first, so that playing starts at once;
@@ -406,6 +413,11 @@ TEST_P(PlayersShowRight, ShapeTimingAndFrames) {
                 .trimmed()
                 .toInt();
         EXPECT_NEAR(frames, c.frames, c.frames * 0.05);
+        // An AVI index has an entry for every frame time at its rate: one at
+        // a rate that merely divides all frame times is mostly empty entries.
+        if (QFileInfo(output).suffix() == "avi") {
+            EXPECT_NEAR(VideoEntry(output, "nb_frames").toInt(), c.frames, c.frames * 0.05);
+        }
     }
     EXPECT_NEAR(PictureShape(output), ShownShape(c.source), ShownShape(c.source) * 0.03);
     if (c.source == Kind::Interlaced) {

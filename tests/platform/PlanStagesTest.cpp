@@ -210,7 +210,7 @@ TEST(PlanStages, FrameTimingKeepsVaryingRates) {
         {"libx264", "mp4", 1, "", true},
         {"mpeg4", "mov", 1, "", true},
         {"wmv2", "asf", 1, "", true},
-        {"flv", "flv", 1, "", true},
+        {"flv", "flv", 1, "8250/299", false},
         {"mpeg4", "avi", 1, "8250/299", false},
         {"flv", "swf", 1, "8250/299", false},
         {"libtheora", "ogg", 1, "8250/299", false},
