@@ -484,9 +484,10 @@ Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInf
 
 namespace {
 // Containers that store each frame's own time; the others show frames at one
-// rate (Flash files do keep times, but players take the rate in their header).
+// rate. Flash and Windows Media files keep times too, but readers take a
+// rate from their header or guess one, and stumble over frames off it.
 bool keepsFrameTimes(const QString& muxer) {
-    static const QStringList timed{"mp4", "mov", "3gp", "3g2", "matroska", "webm", "asf"};
+    static const QStringList timed{"mp4", "mov", "3gp", "3g2", "matroska", "webm"};
     return timed.contains(muxer);
 }
 }  // namespace

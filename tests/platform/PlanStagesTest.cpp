@@ -209,7 +209,7 @@ TEST(PlanStages, FrameTimingKeepsVaryingRates) {
     const Case cases[] = {
         {"libx264", "mp4", 1, "", true},
         {"mpeg4", "mov", 1, "", true},
-        {"wmv2", "asf", 1, "", true},
+        {"wmv2", "asf", 1, "8250/299", false},
         {"flv", "flv", 1, "8250/299", false},
         {"mpeg4", "avi", 1, "8250/299", false},
         {"flv", "swf", 1, "8250/299", false},
