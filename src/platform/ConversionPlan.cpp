@@ -529,15 +529,20 @@ FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, int fpsC
             rateChanged = true;
         }
     }
-    if (!rateChosen && !fixedRate && keepsFrameTimes(muxer)) {
+    if (!rateChosen && !fixedRate && info.variableRate() && keepsFrameTimes(muxer)) {
         // Every frame at its own time, as the source has it: no frames
-        // repeated to fill a rate that merely divides all of them.
+        // repeated to fill a rate that merely divides all of them. (A source
+        // at one rate keeps it, its last frame filled out as before.)
         out.arguments << "-fps_mode:v"
                       << "vfr";
-        // The encoders of today take the source's time base as it is.
+        // The encoders of today take the source's time base as it is; the
+        // older ones count time in 16 bits, and a base rate beyond that gets
+        // the (16-bit) average written instead.
         if (PlaysOnlyIn420(video))
             out.arguments << "-enc_time_base:v"
                           << "-1";
+        else if (info.baseFpsNum > 65535 || info.baseFpsDen > 65535)
+            rateChanged = true;
     } else if (!rateChosen && info.variableRate()) {
         // One rate for all frames: the source's average.
         rateChanged = true;

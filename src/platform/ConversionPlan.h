@@ -120,9 +120,9 @@ Geometry PlanGeometry(const QString& encoder, const QString& muxer, const MediaI
                       int resolutionChoice, bool aspectChosen);
 
 // The frame rate: manual, chosen, or the source's; then what the encoder
-// takes. `write` when the output's rate must be set. With the source's rate
-// the frames keep their own times where the container stores them
-// (`arguments`), and a source of varying rate gets its average elsewhere.
+// takes. `write` when the output's rate must be set. With the source's rate a
+// source of varying rate keeps each frame's time where the container stores
+// it (`arguments`), and gets its average rate elsewhere.
 struct FrameTiming {
     int num = 0, den = 1;
     bool write = false;

@@ -225,8 +225,19 @@ TEST(PlanStages, FrameTimingKeepsVaryingRates) {
         EXPECT_EQ(t.write ? QStringLiteral("%1/%2").arg(t.num).arg(t.den) : QString(), c.rate);
         EXPECT_EQ(t.arguments.contains("vfr"), c.ownTimes);
     }
-    // A source at one rate gets none written where its frames keep their times.
+    // A source at one rate keeps it, with nothing written.
     EXPECT_FALSE(PlanFrameTiming("mpeg4", "avi", 1, -1, minute()).write);
+    EXPECT_TRUE(PlanFrameTiming("libx264", "mp4", 1, -1, minute()).arguments.isEmpty());
+    // A phone's 1/90000 s time base is beyond MPEG-4 Part 2's 16 bits: its
+    // average rate is written.
+    MediaInfo phone = minute();
+    phone.fpsNum = 30000;
+    phone.fpsDen = 1001;
+    phone.baseFpsNum = 90000;
+    const FrameTiming t = PlanFrameTiming("mpeg4", "mp4", 1, -1, phone);
+    EXPECT_TRUE(t.write);
+    EXPECT_EQ(QStringLiteral("%1/%2").arg(t.num).arg(t.den), "30000/1001");
+    EXPECT_FALSE(PlanFrameTiming("libx264", "mp4", 1, -1, phone).write);
 }
 
 TEST(PlanStages, StreamsAndMuxerForWhatPlayersRead) {
