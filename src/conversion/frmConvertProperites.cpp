@@ -542,6 +542,8 @@ void frmConvertProperites::selectText(QComboBox* combo, const QString& text) {
 void frmConvertProperites::cboConvertTo_Click() {
     const int before = m_cboVideoCodec->currentIndex();
     selectText(m_cboVideoCodec, ScenarioRules::VideoCodecForFormat(m_cboConvertTo->currentText()));
+    selectText(m_cboAudioCodec, ScenarioRules::AudioCodecForFormat(m_cboConvertTo->currentText(),
+                                                                   m_cboAudioCodec->currentText()));
     // Setting the list runs its handler even when the entry stays the same.
     if (m_cboVideoCodec->currentIndex() == before)
         cboVideoCodec_Click();

@@ -5,7 +5,9 @@
 // The entries of the scenario editor's lists, in list order. A list position
 // plus 1 is the choice value the video engine receives (the audio channels
 // list: the position itself). These texts are also the vocabulary of the
-// scenario files, so they are kept exactly, double blanks included.
+// scenario files, so they are kept exactly, double blanks included. The lists
+// the engine reads are the texts of its choice table (ChoiceTable.h); Prefix,
+// AudioProfile and Wizard are the editor's own.
 namespace ScenarioLists {
 const QStringList& ConvertTo();
 const QStringList& Prefix();

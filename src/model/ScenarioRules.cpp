@@ -1,5 +1,6 @@
 #include "ScenarioRules.h"
 
+#include "ChoiceTable.h"
 #include "Helpers.h"
 #include "ProductIdentity.h"
 
@@ -15,6 +16,25 @@ QString VideoCodecForFormat(const QString& convertToEntry) {
         head == QLatin1String("OGG"))
         return QStringLiteral("Empty");
     return QStringLiteral("As Default");
+}
+
+QString AudioCodecForFormat(const QString& convertToEntry, const QString& audioCodecEntry) {
+    using namespace ChoiceTable;
+    const FormatChoice* format = nullptr;
+    for (const FormatChoice& f : Formats())
+        if (f.text == convertToEntry)
+            format = &f;
+    const AudioCodecChoice* codec = nullptr;
+    for (const AudioCodecChoice& c : AudioCodecs())
+        if (c.text == audioCodecEntry)
+            codec = &c;
+    if (!format || !codec || codec->encoder == kDefault || codec->encoder == kNone ||
+        codec->encoder == kCopy || format->audioEncoders.contains(codec->encoder))
+        return audioCodecEntry;
+    for (const QString& variant : PcmVariants(codec->encoder))
+        if (format->audioEncoders.contains(variant))
+            return audioCodecEntry;
+    return AudioCodecs().first().text;
 }
 
 std::optional<std::pair<QString, QString>> ResolutionFromEntry(const QString& entry) {

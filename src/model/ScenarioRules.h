@@ -14,6 +14,12 @@ namespace ScenarioRules {
 // "As Default" for every other format.
 QString VideoCodecForFormat(const QString& convertToEntry);
 
+// The audio codec entry a destination format entry calls for, from the entry
+// chosen now: that entry when the format can hold its codec (or the engine
+// stores it as the format's own PCM variant), and for "As Default", "Empty"
+// and "Same Audio Codec"; "As Default" (the format's own codec) otherwise.
+QString AudioCodecForFormat(const QString& convertToEntry, const QString& audioCodecEntry);
+
 // The manual X and Y a resolution entry sets, read from the text before the
 // entry's first blank: "-1"/"-1" for a "Same" entry, the two sides of a
 // lower-case "x" ("320x240 - ..." gives "320"/"240"), nothing otherwise

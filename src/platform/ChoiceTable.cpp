@@ -48,8 +48,10 @@ const QList<FormatChoice>& Formats() {
          words(kRiffAudio)},
         {"MOV - Apple Quicktime Movie", "mov", "mov", "libx264", "aac",
          words(kAnyVideo) << QStringLiteral("libx265"),
-         words("pcm_alaw pcm_mulaw ac3 mp2 libmp3lame aac wmav1 wmav2 libvorbis pcm_s8 "
-               "pcm_s16be pcm_s16le pcm_u8")},
+         // Windows Media Audio has a QuickTime tag, but its packets cannot be
+         // decoded there.
+         words("pcm_alaw pcm_mulaw ac3 mp2 libmp3lame aac libvorbis pcm_s8 pcm_s16be pcm_s16le "
+               "pcm_u8")},
         // Flash accepts MP3 and PCM only at 44.1, 22.05 and 11.025 kHz.
         {"FLV - Flash Video", "flv", "flv", "flv", "libmp3lame", words("flv libx264"),
          words("libmp3lame aac pcm_s16le pcm_u8"), kFlashRates, words("aac")},
@@ -68,7 +70,15 @@ const QList<FormatChoice>& Formats() {
         {"OGM - Ogg Vorbis Video Streaming", "ogg", "ogm", "libtheora", "libvorbis",
          words("libtheora"), words("libvorbis")},
         {"MP3 - MPEG-1 Audio Layer 3", "mp3", "mp3", kNone, "libmp3lame", {}, words("libmp3lame")},
-        {"WAV - Waveform Audio Format", "wav", "wav", kNone, "pcm_s16le", {}, words(kRiffAudio)},
+        // WAV has a tag for AAC, but neither ffmpeg nor the players decode it
+        // there.
+        {"WAV - Waveform Audio Format",
+         "wav",
+         "wav",
+         kNone,
+         "pcm_s16le",
+         {},
+         words("pcm_alaw pcm_mulaw ac3 mp2 libmp3lame wmav1 wmav2 pcm_s16le pcm_u8")},
         {"OGG - Ogg Vorbis Audio Streaming",
          "ogg",
          "ogg",
@@ -337,6 +347,9 @@ QSize MaxFrameSize(const QString& encoder) {
     // H.263+ stops at 2048x1152; Sorenson Video breaks down above about 3K.
     if (encoder == QLatin1String("h263p") || encoder == QLatin1String("svq1"))
         return {2048, 1152};
+    // MPEG-2's high level: 1920 samples a line, 1152 lines.
+    if (encoder == QLatin1String("mpeg2video"))
+        return {1920, 1152};
     return {};
 }
 

@@ -9,6 +9,8 @@
 // ffmpeg muxer and encoders, and the numbers a rate or sample choice stands
 // for. Choices are numbered as the engine receives them (list position + 1,
 // 1 = "As Default"); the audio channel choice is its position (0, 1, 2).
+// The texts are the scenario editor's list entries (the editor's lists are
+// made from them) and the words scenario files store: never change one.
 //
 // Encoder names of the form below are used throughout:
 //   ""      the format's own default
@@ -87,13 +89,13 @@ struct SampleRateChoice {
     int sampleRate = -1;  // Hz
 };
 
-const QList<FormatChoice>& Formats();          // 18
-const QList<VideoCodecChoice>& VideoCodecs();  // 18
-const QList<ResolutionChoice>& Resolutions();  // 20
+const QList<FormatChoice>& Formats();          // 23
+const QList<VideoCodecChoice>& VideoCodecs();  // 22
+const QList<ResolutionChoice>& Resolutions();  // 23
 const QList<VideoRateChoice>& VideoRates();    // 19
 const QList<AspectChoice>& Aspects();          // 8
-const QList<FrameRateChoice>& FrameRates();    // 10
-const QList<AudioCodecChoice>& AudioCodecs();  // 18
+const QList<FrameRateChoice>& FrameRates();    // 12
+const QList<AudioCodecChoice>& AudioCodecs();  // 20
 const QList<AudioRateChoice>& AudioRates();    // 13
 const QList<SampleRateChoice>& SampleRates();  // 7
 const QStringList& ChannelChoices();           // 3

@@ -127,19 +127,46 @@ qint64 SizeLimitBytes(double megabytes) {
     return std::max<qint64>(1, qint64(std::floor(std::min(megabytes, 1e9) * 1024 * 1024)));
 }
 
-ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
-                              const QString& source, const QString& output,
-                              const ScriptGraph* script) {
-    ConversionPlan plan;
+namespace PlanStages {
+namespace {
+// The least rates a size budget gives a re-encoded picture or sound (kbit/s).
+constexpr int kMinVideoKbps = 16;
+constexpr int kMinAudioKbps = 32;
+}  // namespace
+
+double RangeSeconds(double sourceSeconds, double start, double length) {
+    const double available = std::max(0.0, sourceSeconds - std::max(0.0, start));
+    return length > 0 ? std::min(length, available) : available;
+}
+
+QStringList InputArguments(const QString& source, double start, double length,
+                           const ScriptGraph* script) {
+    QStringList a;
+    if (script) {
+        for (const QString& input : script->inputs) a << "-i" << QStringLiteral("file:") + input;
+        // The range is cut from what the graph makes.
+        if (start > 0)
+            a << "-ss" << number(start);
+        if (length > 0)
+            a << "-t" << number(length);
+    } else {
+        if (start > 0)
+            a << "-ss" << number(start);
+        a << "-i" << QStringLiteral("file:") + source;
+        if (length > 0)
+            a << "-t" << number(length);
+    }
+    return a;
+}
+
+Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool script) {
     const FormatChoice& format = Format(s.convertTo);
-    plan.muxer = format.muxer;
-    auto refuse = [&plan](const QString& why) {
-        plan.ok = false;
-        plan.error = why;
-        return plan;
+    Streams out;
+    auto refuse = [&out](const QString& why) {
+        out.error = why;
+        return out;
     };
 
-    // --- which streams, which encoders ----------------------------------
     QString video = VideoCodec(s.videoCodec).encoder;
     const bool videoChosen = video != kDefault;
     if (video == kDefault)
@@ -188,8 +215,20 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         if (fitting.isEmpty())
             return refuse(QStringLiteral("The audio codec \"%1\" cannot be stored in \"%2\" files.")
                               .arg(audioText, format.text));
-        plan.adaptations << QStringLiteral("audio codec %1 instead of %2").arg(fitting, audio);
+        out.adaptations << QStringLiteral("audio codec %1 instead of %2").arg(fitting, audio);
         audio = fitting;
+    }
+
+    // A Flash movie's header is finished by its last picture: without one the
+    // file stays unfinished.
+    if (video == kNone && audio != kNone && format.muxer == QLatin1String("swf")) {
+        if (!info.hasVideo)
+            return refuse(QStringLiteral("Cannot convert to \"%1\": the source has no video, and "
+                                         "these files cannot be finished without a picture.")
+                              .arg(format.text));
+        return refuse(QStringLiteral("The video codec \"%1\" cannot be used for \"%2\" files: "
+                                     "they cannot be finished without a picture.")
+                          .arg(VideoCodec(s.videoCodec).text, format.text));
     }
 
     if (video == kNone && audio == kNone) {
@@ -200,35 +239,559 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                                      "with the chosen codecs.")
                           .arg(format.text));
     }
+    out.video = video;
+    out.audio = audio;
+    return out;
+}
 
-    // A size limit is a budget: the video's bit rate is capped so that the
-    // whole range fits, and the hard stop (-fs) keeps room for what the
-    // encoders still hold when it triggers and for what the container adds
-    // after it (the index of MP4 and QuickTime files). The engine checks the
-    // result and converts again with a smaller budget when it is still over.
-    const double available = std::max(0.0, info.durationSeconds - std::max(0.0, s.start));
-    const double expected = s.length > 0 ? std::min(s.length, available) : available;
-    plan.limitBytes = SizeLimitBytes(s.sizeLimitMB);
-    const qint64 limitBytes = qint64(double(plan.limitBytes) * std::clamp(s.sizeBudget, 0.01, 1.0));
-    int videoCapKbps = 0;
-    if (limitBytes > 0 && expected > 0) {
-        int audioKbps = 0;
-        if (audio == kCopy) {
-            audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
-        } else if (audio != kNone) {
-            if (IsLossless(audio)) {
-                const int rate = s.audioSampleRate > 0
-                                     ? s.audioSampleRate
-                                     : (info.sampleRate > 0 ? info.sampleRate : 48000);
-                audioKbps = rate * std::max(2, info.channels) * 16 / 1000;
-            } else {
-                audioKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
-                if (audioKbps <= 0)
-                    audioKbps = 192;
+SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
+                          const Streams& streams, double seconds) {
+    // A size limit is a budget: the rates are capped so that the whole range
+    // fits. The engine checks the result and converts again with a smaller
+    // budget when it is still over, or when the hard stop cut it short.
+    SizeBudget budget;
+    budget.limitBytes = SizeLimitBytes(s.sizeLimitMB);
+    budget.aimBytes = qint64(double(budget.limitBytes) * std::clamp(s.sizeBudget, 0.01, 1.0));
+    if (budget.aimBytes <= 0 || seconds <= 0)
+        return budget;
+    const QString& audio = streams.audio;
+    const QString& video = streams.video;
+    // What the whole range may take per second, and that with room for the
+    // container and the encoders' swings.
+    const double limitKbps =
+        double(budget.aimBytes) * std::clamp(s.rateBudget, 0.01, 1.0) * 8 / 1000 / seconds;
+    const double budgetKbps = limitKbps * 0.9;
+
+    int audioKbps = 0;
+    bool fixedAudio = false;  // a rate that cannot be lowered
+    if (audio == kCopy) {
+        audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
+        fixedAudio = info.audioBitrate > 0;
+    } else if (audio != kNone) {
+        if (IsLossless(audio)) {
+            const int rate = s.audioSampleRate > 0
+                                 ? s.audioSampleRate
+                                 : (info.sampleRate > 0 ? info.sampleRate : 48000);
+            const int channels = s.audioChannels == 1 || s.audioChannels == 2
+                                     ? s.audioChannels
+                                     : std::max(1, info.channels);
+            const bool eightBit =
+                audio == QLatin1String("pcm_u8") || audio == QLatin1String("pcm_s8") ||
+                audio == QLatin1String("pcm_alaw") || audio == QLatin1String("pcm_mulaw");
+            audioKbps = rate * channels * (eightBit ? 8 : 16) / 1000;
+            // FLAC packs the samples by about half; only raw samples have a
+            // rate known before converting.
+            if (audio == QLatin1String("flac"))
+                audioKbps /= 2;
+            else
+                fixedAudio = true;
+        } else {
+            audioKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+            if (audioKbps <= 0)
+                audioKbps = 192;
+            // Under a tight limit the sound gets at most half of it beside a
+            // picture (all of it without one), but no less than speech needs.
+            const int share = int(video != kNone ? budgetKbps / 2 : budgetKbps);
+            if (audioKbps > share) {
+                audioKbps = std::max(kMinAudioKbps, share);
+                budget.audioCapKbps = audioKbps;
             }
         }
-        const double budgetKbps = double(limitBytes) * 8 / 1000 / expected * 0.9;
-        videoCapKbps = std::max(32, int(budgetKbps) - audioKbps);
+    }
+    budget.audioKbps = audioKbps;
+
+    // The least the picture can take: a copy keeps its rate, an encoder goes
+    // down to a floor.
+    int videoKbps = 0;
+    bool fixedVideo = false;
+    if (video == kCopy) {
+        videoKbps = int(info.videoBitrate / 1000);
+        fixedVideo = info.videoBitrate > 0;
+    } else if (video != kNone) {
+        videoKbps = kMinVideoKbps;
+    }
+    if ((fixedAudio || fixedVideo) && audioKbps + videoKbps > limitKbps) {
+        const QString what = fixedAudio && !fixedVideo ? QStringLiteral("the sound alone")
+                             : fixedVideo && !fixedAudio
+                                 ? QStringLiteral("the copied picture alone")
+                                 : QStringLiteral("the copied streams");
+        const QString codec = fixedAudio ? (audio == kCopy ? QStringLiteral("Same Audio Codec")
+                                            : AudioCodec(s.audioCodec).encoder == kDefault
+                                                ? audio
+                                                : AudioCodec(s.audioCodec).text)
+                                         : QStringLiteral("Same Video Codec");
+        budget.error = QStringLiteral(
+                           "The %1 s to convert cannot fit in the size limit of %2 MB with \"%3\" "
+                           "in \"%4\" files: %5 takes %6 kbit/s, the limit allows %7 kbit/s.")
+                           .arg(seconds, 0, 'f', 1)
+                           .arg(s.sizeLimitMB, 0, 'g', 4)
+                           .arg(codec, Format(s.convertTo).text, what)
+                           .arg(audioKbps + (fixedVideo ? videoKbps : 0))
+                           .arg(int(limitKbps));
+        return budget;
+    }
+    budget.videoCapKbps = std::max(kMinVideoKbps, int(budgetKbps) - audioKbps);
+    return budget;
+}
+
+QStringList VideoEncoderArguments(int videoCodecChoice, const QString& video,
+                                  const QString& muxer) {
+    QStringList a;
+    const VideoCodecChoice& vc = VideoCodec(videoCodecChoice);
+    a << "-c:v" << video;
+    if (vc.encoder == video)
+        a << vc.options;
+    if (muxer == QLatin1String("avi") && vc.encoder == video && !vc.aviTag.isEmpty())
+        a << "-vtag" << vc.aviTag;
+    if (PlaysOnlyIn420(video))
+        a << "-pix_fmt"
+          << "yuv420p";
+    // Apple's players take H.265 in MP4 and QuickTime only by this tag.
+    if (video == QLatin1String("libx265") &&
+        (muxer == QLatin1String("mp4") || muxer == QLatin1String("mov")))
+        a << "-tag:v"
+          << "hvc1";
+    return a;
+}
+
+namespace {
+// The pixel shapes (height over width) MPEG-1 pictures can name.
+const double kMpeg1PixelShapes[] = {1.0,    0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                    0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
+
+bool near(double a, double b) {
+    return std::abs(a - b) <= 0.01 * b;
+}
+}  // namespace
+
+bool KeepsPixelShape(const QString& encoder, const QString& muxer, double sar, QSize frame) {
+    if (near(sar, 1.0))
+        return true;
+    // Flash files have no field for it.
+    if (muxer == QLatin1String("flv") || muxer == QLatin1String("swf"))
+        return false;
+    if (encoder == QLatin1String("mpeg1video")) {
+        for (double shape : kMpeg1PixelShapes)
+            if (near(1.0 / sar, shape))
+                return true;
+        return false;
+    }
+    // MPEG-2 names the shape of the whole frame: 4:3, 16:9 or 2.21:1.
+    if (encoder == QLatin1String("mpeg2video")) {
+        const double dar = sar * frame.width() / std::max(1, frame.height());
+        return near(dar, 4.0 / 3) || near(dar, 16.0 / 9) || near(dar, 2.21);
+    }
+    return true;
+}
+
+Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInfo& info,
+                      int resolutionChoice, bool aspectChosen) {
+    Geometry g;
+    // The frames as the filters get them: turned as they are shown.
+    const QSize sourceSize =
+        info.turned() ? QSize(info.height, info.width) : QSize(info.width, info.height);
+    double sar = info.sarNum > 0 && info.sarDen > 0 ? double(info.sarNum) / info.sarDen : 1.0;
+    if (info.turned())
+        sar = 1.0 / sar;
+    const double shown =
+        sourceSize.height() > 0 ? sourceSize.width() * sar / sourceSize.height() : 1.0;
+
+    const ResolutionChoice& res = Resolution(resolutionChoice);
+    QSize frame = res.width > 0 ? QSize(res.width, res.height) : sourceSize;
+    bool square = false;  // the picture is made of square pixels
+    if (res.width <= 0 && !aspectChosen && !KeepsPixelShape(video, muxer, sar, frame)) {
+        // The source's own size where its pixel shape cannot be stored: as
+        // wide as it is shown, in square pixels.
+        frame = QSize(even(frame.width() * sar, 2), frame.height());
+        square = true;
+        g.adaptations << QStringLiteral("frame %1x%2 in square pixels for %3")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(muxer);
+    }
+    QSize picture = res.innerWidth > 0 ? QSize(res.innerWidth, res.innerHeight) : frame;
+    const QList<QSize> fixed = FixedFrameSizes(video);
+    if (!fixed.isEmpty() && !fixed.contains(frame)) {
+        const QSize chosen = nearestSize(fixed, frame);
+        // The picture keeps its shape inside the size the codec takes.
+        const double f = std::min(double(chosen.width()) / picture.width(),
+                                  double(chosen.height()) / picture.height());
+        picture = QSize(std::min(chosen.width(), even(picture.width() * f, 2)),
+                        std::min(chosen.height(), even(picture.height() * f, 2)));
+        g.adaptations << QStringLiteral("frame %1x%2 for %3")
+                             .arg(chosen.width())
+                             .arg(chosen.height())
+                             .arg(video);
+        frame = chosen;
+    }
+    if (const QSize largest = MaxFrameSize(video);
+        largest.isValid() &&
+        (frame.width() > largest.width() || frame.height() > largest.height())) {
+        // The picture keeps its shape inside the largest frame.
+        const double f = std::min(double(largest.width()) / frame.width(),
+                                  double(largest.height()) / frame.height());
+        frame = QSize(even(frame.width() * f, 4), even(frame.height() * f, 4));
+        picture = QSize(std::min(frame.width(), even(picture.width() * f, 2)),
+                        std::min(frame.height(), even(picture.height() * f, 2)));
+        g.adaptations << QStringLiteral("frame %1x%2 for %3")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(video);
+    }
+    const int m = FrameSizeMultiple(video);
+    if (fixed.isEmpty() && (frame.width() % m || frame.height() % m)) {
+        const QSize rounded(even(frame.width() - m / 2.0 + 0.01, m),
+                            even(frame.height() - m / 2.0 + 0.01, m));
+        if (picture == frame)
+            picture = rounded;
+        frame = rounded;
+        g.adaptations << QStringLiteral("frame %1x%2 for %3")
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(video);
+    }
+    // Stretched to its box the picture keeps its shape through the pixels'
+    // shape; where that cannot be stored it keeps it with bars instead.
+    if (!aspectChosen && !square && picture.height() > 0) {
+        const double stretched = shown * picture.height() / picture.width();
+        if (!KeepsPixelShape(video, muxer, stretched, frame)) {
+            const double f = std::min(double(picture.width()) / shown, double(picture.height()));
+            picture = QSize(std::min(picture.width(), even(shown * f, 2)),
+                            std::min(picture.height(), even(f, 2)));
+            square = true;
+            g.adaptations << QStringLiteral("picture %1x%2 with bars for %3")
+                                 .arg(picture.width())
+                                 .arg(picture.height())
+                                 .arg(video);
+        }
+    }
+    // Fields are woven into whole frames before any scaling: the output is
+    // coded as frames.
+    if (info.interlaced)
+        g.filters << QStringLiteral("yadif=mode=send_frame:parity=auto:deint=all");
+    if (picture != sourceSize)
+        g.filters << QStringLiteral("scale=%1:%2").arg(picture.width()).arg(picture.height());
+    if (picture != frame)
+        g.filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
+                         .arg(frame.width())
+                         .arg(frame.height());
+    if (square)
+        g.filters << QStringLiteral("setsar=1");
+    g.frame = frame;
+    g.picture = picture;
+    return g;
+}
+
+namespace {
+// Containers that store each frame's own time; the others show frames at one
+// rate. Flash and Windows Media files keep times too, but readers take a
+// rate from their header or guess one, and stumble over frames off it.
+bool keepsFrameTimes(const QString& muxer) {
+    static const QStringList timed{"mp4", "mov", "3gp", "3g2", "matroska", "webm"};
+    return timed.contains(muxer);
+}
+}  // namespace
+
+FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, int fpsChoice,
+                            double manualFps, const MediaInfo& info) {
+    FrameTiming out;
+    const int sourceNum = info.fpsNum, sourceDen = info.fpsDen;
+    Rate rate;
+    const FrameRateChoice& fr = ChoiceTable::FrameRate(fpsChoice);
+    if (manualFps > 0) {
+        const AVRational q = av_d2q(manualFps, 100000);
+        rate = {q.num, q.den};
+    } else if (fr.num > 0) {
+        rate = {fr.num, fr.den};
+    }
+    const bool rateChosen = rate.num > 0;
+    if (!rateChosen) {
+        rate = {sourceNum, sourceDen};
+        // Time bases beyond 16 bits are refused by the MPEG family.
+        if (rate.num > 65535 || rate.den > 65535) {
+            const AVRational q = av_d2q(rate.value(), 1001);
+            rate = {q.num, q.den};
+        }
+    }
+    bool rateChanged = rateChosen || rate.num != sourceNum || rate.den != sourceDen;
+    bool fixedRate = false;
+    if (const QList<Rate> rates = supportedRates(video); !rates.isEmpty()) {
+        fixedRate = true;
+        if (rate.num <= 0)
+            rate = {25, 1};
+        const Rate supported = nearestSupportedRate(rates, rate);
+        if (supported.num * qint64(rate.den) != rate.num * qint64(supported.den)) {
+            out.adaptations << QStringLiteral("%1/%2 fps for %3")
+                                   .arg(supported.num)
+                                   .arg(supported.den)
+                                   .arg(video);
+            rate = supported;
+            rateChanged = true;
+        }
+    }
+    if (!rateChosen && !fixedRate && info.variableRate() && keepsFrameTimes(muxer)) {
+        // Every frame at its own time, as the source has it: no frames
+        // repeated to fill a rate that merely divides all of them. (A source
+        // at one rate keeps it, its last frame filled out as before.)
+        out.arguments << "-fps_mode:v"
+                      << "vfr";
+        // The encoders of today take the source's time base as it is; the
+        // older ones count time in 16 bits, and a base rate beyond that gets
+        // the (16-bit) average written instead.
+        if (PlaysOnlyIn420(video))
+            out.arguments << "-enc_time_base:v"
+                          << "-1";
+        else if (info.baseFpsNum > 65535 || info.baseFpsDen > 65535)
+            rateChanged = true;
+    } else if (!rateChosen && info.variableRate()) {
+        // One rate for all frames: the source's average.
+        rateChanged = true;
+    }
+    out.num = rate.num;
+    out.den = rate.den;
+    out.write = rateChanged && rate.num > 0;
+    return out;
+}
+
+QStringList AspectArguments(int aspectChoice) {
+    const QString aspect = Aspect(aspectChoice).aspect;
+    if (aspect.isEmpty())
+        return {};
+    return {QStringLiteral("-aspect"), aspect};
+}
+
+QStringList RateControlArguments(const QString& video, const ConversionSettings& s,
+                                 qint64 sourceVideoBitrate, int videoCapKbps) {
+    QStringList a;
+    int bitrate = s.videoBitrate;
+    if (bitrate <= 0 && VideoRate(s.videoRate).sameAsSource && sourceVideoBitrate > 0)
+        bitrate = int(sourceVideoBitrate / 1000);
+    int maxRate = s.videoMaxRate, buffer = s.videoBufferSize;
+    const bool h264 = video == QLatin1String("libx264");
+    if (videoCapKbps > 0) {
+        // x264 keeps its quality mode under the cap; the others get a bit
+        // rate within it.
+        if (bitrate > videoCapKbps || (bitrate <= 0 && !h264))
+            bitrate = videoCapKbps * 9 / 10;
+        if (maxRate <= 0 || maxRate > videoCapKbps)
+            maxRate = videoCapKbps;
+        if (buffer <= 0 || buffer > videoCapKbps)
+            buffer = videoCapKbps;
+    }
+    if (bitrate > 0 && maxRate > 0 && maxRate < bitrate)
+        maxRate = bitrate;
+    if (maxRate > 0 && buffer <= 0)
+        buffer = maxRate;
+    const bool theora = video == QLatin1String("libtheora");
+    // The quantiser bounds are handed on where they mean the same: the MPEG
+    // scale, and H.264's scale converted.
+    const bool bounds = h264 || UsesMpegQuantiser(video);
+    auto quantiser = [h264](int q) { return QString::number(h264 ? h264Quantiser(q) : q); };
+    if (bitrate > 0) {
+        a << "-b:v" << QStringLiteral("%1k").arg(bitrate);
+        if (s.videoMinRate > 0)
+            a << "-minrate" << QStringLiteral("%1k").arg(std::min(s.videoMinRate, bitrate));
+        if (maxRate > 0)
+            a << "-maxrate" << QStringLiteral("%1k").arg(maxRate);
+        if (buffer > 0)
+            a << "-bufsize" << QStringLiteral("%1k").arg(buffer);
+        if (bounds && s.videoQMin > 0)
+            a << "-qmin" << quantiser(s.videoQMin);
+        if (bounds && s.videoQMax > 0)
+            a << "-qmax" << quantiser(std::max(s.videoQMax, s.videoQMin));
+    } else if (maxRate > 0) {
+        // A capped quality mode (x264 under a size limit).
+        a << "-crf" << QString::number(h264Quantiser(4) + 5) << "-maxrate"
+          << QStringLiteral("%1k").arg(maxRate) << "-bufsize"
+          << QStringLiteral("%1k").arg(buffer > 0 ? buffer : maxRate);
+    } else {
+        int q = 4;  // the MPEG-scale default: good quality at a fair size
+        if (s.videoQMin > 0 && s.videoQMax > 0)
+            q = int(std::lround((s.videoQMin + s.videoQMax) / 2.0));
+        else if (s.videoQMin > 0 || s.videoQMax > 0)
+            q = std::max(s.videoQMin, s.videoQMax);
+        q = std::clamp(q, 1, 31);
+        const QStringList constantQuality = ConstantQuality(video, h264Quantiser(q) + 5);
+        if (!constantQuality.isEmpty())
+            a << constantQuality;
+        else if (theora)
+            a << "-q:v" << QString::number(std::clamp(10 - (q - 1) / 3, 0, 10));
+        else
+            a << "-q:v" << QString::number(q);
+    }
+    return a;
+}
+
+Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaInfo& info,
+                int convertTo, int capKbps) {
+    Audio out;
+    const FormatChoice& format = Format(convertTo);
+    QStringList& a = out.arguments;
+    const bool chosenRate = s.audioSampleRate > 0;
+    int rate = chosenRate ? s.audioSampleRate : info.sampleRate;
+    if (rate <= 0)
+        rate = 44100;
+    QList<int> allowed;
+    if (const AVCodec* encoder = encoderNamed(audio); encoder && encoder->supported_samplerates)
+        for (const int* r = encoder->supported_samplerates; *r; ++r) allowed << *r;
+    if (!format.sampleRates.isEmpty() && !format.freeRateEncoders.contains(audio)) {
+        if (allowed.isEmpty()) {
+            allowed = format.sampleRates;
+        } else {
+            QList<int> both;
+            for (int r : allowed)
+                if (format.sampleRates.contains(r))
+                    both << r;
+            allowed = both.isEmpty() ? allowed : both;
+        }
+    }
+    if (!allowed.isEmpty() && !allowed.contains(rate)) {
+        const int fitting = nearestOf(allowed, rate);
+        out.adaptations
+            << QStringLiteral("%1 Hz for %2 in %3").arg(fitting).arg(audio, format.muxer);
+        rate = fitting;
+    }
+    if (chosenRate || rate != info.sampleRate) {
+        a << "-ar" << QString::number(rate);
+        out.sampleRate = rate;
+    }
+
+    const QString muxer = format.muxer;
+    const bool twoChannelContainer = muxer == QLatin1String("flv") ||
+                                     muxer == QLatin1String("swf") ||
+                                     muxer == QLatin1String("3gp") || muxer == QLatin1String("3g2");
+    if (s.audioChannels == 1 || s.audioChannels == 2)
+        a << "-ac" << QString::number(s.audioChannels);
+    else if (info.channels > 2 && twoChannelContainer)
+        a << "-ac"
+          << "2";
+
+    int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+    if (kbps <= 0)
+        kbps = DefaultAudioBitrate(audio);
+    const bool capped = capKbps > 0 && (kbps <= 0 || kbps > capKbps);
+    if (capped)
+        kbps = capKbps;
+    if (kbps > 0 && !IsLossless(audio)) {
+        if (audio == QLatin1String("libvorbis")) {
+            a << "-q:a" << vorbisQuality(kbps);
+        } else {
+            const QList<int> fixedRates = FixedAudioBitrates(audio, rate);
+            if (!fixedRates.isEmpty() && !fixedRates.contains(kbps)) {
+                // Under a size limit the next lower rate, else the nearest.
+                int lower = fixedRates.first();
+                for (int r : fixedRates)
+                    if (r <= kbps)
+                        lower = std::max(lower, r);
+                kbps = capped ? lower : nearestOf(fixedRates, kbps);
+                out.adaptations << QStringLiteral("%1 kbit/s for %2").arg(kbps).arg(audio);
+            }
+            a << "-b:a" << QStringLiteral("%1k").arg(kbps);
+        }
+    }
+    return out;
+}
+
+namespace {
+bool isQuickTime(const QString& muxer) {
+    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2", "ipod"};
+    return quickTime.contains(muxer);
+}
+}  // namespace
+
+QString ChooseMuxer(int convertTo, const QString& video, const QString& audio,
+                    const MediaInfo& info) {
+    const QString muxer = Format(convertTo).muxer;
+    // MPEG-2 pictures belong in an MPEG-2 program stream: in an MPEG-1 system
+    // stream players misread the length and drop pictures.
+    if (muxer == QLatin1String("mpeg") &&
+        (video == QLatin1String("mpeg2video") ||
+         (video == kCopy && info.videoCodec == QLatin1String("mpeg2video"))))
+        return QStringLiteral("vob");
+    // QuickTime's own sound description for compressed sound is one that
+    // players find fault with; the MPEG-4 form of the same file is read by
+    // all of them, where the codecs fit it.
+    if (muxer == QLatin1String("mov")) {
+        static const QStringList mp4Audio{"aac", "libmp3lame", "ac3", "mp2"};
+        const FormatChoice& mp4 = Format(7);
+        if (mp4Audio.contains(audio) && (video == kNone || mp4.videoEncoders.contains(video)))
+            return QStringLiteral("mp4");
+    }
+    return muxer;
+}
+
+qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seconds, bool video,
+                     bool audio) {
+    const qint64 limit = budget.aimBytes;
+    // Room for about a second of what the encoders still hold.
+    const qint64 held = budget.videoCapKbps > 0 ? qint64(budget.videoCapKbps) * 1000 / 8 : 0;
+    // The index written after the last packet: some twelve bytes per video
+    // frame and per audio frame, and a few kilobytes more.
+    qint64 index = 0;
+    if (isQuickTime(muxer)) {
+        const double framesPerSecond = (video ? 30.0 : 0.0) + (audio ? 50.0 : 0.0);
+        index = 4096 + qint64(seconds * framesPerSecond * 12);
+    }
+    const qint64 stop = limit - std::min(held, limit / 10) - std::min(index, limit / 4);
+    return std::max<qint64>(stop, 1);
+}
+
+QStringList TagArguments(const ConversionSettings& s, const QString& muxer) {
+    QStringList a;
+    if (!s.writeTags)
+        return a;
+    if (!s.title.isEmpty())
+        a << "-metadata" << QStringLiteral("title=") + s.title;
+    if (!s.author.isEmpty()) {
+        a << "-metadata" << QStringLiteral("artist=") + s.author;
+        // Windows Media files name the same field "author".
+        if (muxer == QLatin1String("asf"))
+            a << "-metadata" << QStringLiteral("author=") + s.author;
+    }
+    if (!s.comment.isEmpty())
+        a << "-metadata" << QStringLiteral("comment=") + s.comment;
+    return a;
+}
+
+QStringList ContainerArguments(const QString& muxer, int convertTo) {
+    QStringList a;
+    // The index before the media, so that playing can start at once.
+    if (isQuickTime(muxer))
+        a << "-movflags"
+          << "+faststart";
+    // A QuickTime file written in its MPEG-4 form still says what it is.
+    if (muxer == QLatin1String("mp4") && Format(convertTo).muxer == QLatin1String("mov"))
+        a << "-brand"
+          << "qt  ";
+    return a;
+}
+
+}  // namespace PlanStages
+
+ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info,
+                              const QString& source, const QString& output,
+                              const ScriptGraph* script) {
+    using namespace PlanStages;
+    ConversionPlan plan;
+    plan.muxer = Format(s.convertTo).muxer;
+
+    const Streams streams = ChooseStreams(s, info, script != nullptr);
+    if (!streams.error.isEmpty()) {
+        plan.error = streams.error;
+        return plan;
+    }
+    const QString& video = streams.video;
+    const QString& audio = streams.audio;
+    plan.adaptations << streams.adaptations;
+    const QString muxer = ChooseMuxer(s.convertTo, video, audio, info);
+    plan.muxer = muxer;
+
+    const double expected = RangeSeconds(info.durationSeconds, s.start, s.length);
+    const SizeBudget budget = PlanSizeBudget(s, info, streams, expected);
+    plan.limitBytes = budget.limitBytes;
+    if (!budget.error.isEmpty()) {
+        plan.error = budget.error;
+        return plan;
     }
 
     QStringList& a = plan.arguments;
@@ -241,214 +804,47 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
       << "-stats_period"
       << "0.5"
       << "-y";
-    QStringList scriptFilters;  // the scenario's frame filters after the script's graph
-    if (script) {
-        for (const QString& input : script->inputs) a << "-i" << QStringLiteral("file:") + input;
-        // The range is cut from what the graph makes.
-        if (s.start > 0)
-            a << "-ss" << number(s.start);
-        if (s.length > 0)
-            a << "-t" << number(s.length);
-    } else {
-        if (s.start > 0)
-            a << "-ss" << number(s.start);
-        a << "-i" << QStringLiteral("file:") + source;
-        if (s.length > 0)
-            a << "-t" << number(s.length);
-    }
+    a << InputArguments(source, s.start, s.length, script);
     const qsizetype graphAt = a.size();
 
-    // --- video -----------------------------------------------------------
+    QStringList scriptFilters;  // the scenario's frame filters after the script's graph
+    bool endTogether = false;   // the picture's rate changes: it may outrun the sound
     if (video != kNone) {
         plan.expectVideo = true;
         plan.videoEncoder = video;
         const qsizetype mapAt = a.size();
-        a << "-map" << QStringLiteral("0:%1").arg(info.videoStream);
-        if (script)
-            a[mapAt + 1] = QStringLiteral("[vout]");
+        a << "-map"
+          << (script ? QStringLiteral("[vout]") : QStringLiteral("0:%1").arg(info.videoStream));
         if (video == kCopy) {
             a << "-c:v"
               << "copy";
         } else {
-            const VideoCodecChoice& vc = VideoCodec(s.videoCodec);
-            a << "-c:v" << video;
-            if (vc.encoder == video)
-                a << vc.options;
-            if (format.muxer == QLatin1String("avi") && vc.encoder == video && !vc.aviTag.isEmpty())
-                a << "-vtag" << vc.aviTag;
-            if (PlaysOnlyIn420(video))
-                a << "-pix_fmt"
-                  << "yuv420p";
-            // Apple's players take H.265 in MP4 and QuickTime only by this tag.
-            if (video == QLatin1String("libx265") &&
-                (format.muxer == QLatin1String("mp4") || format.muxer == QLatin1String("mov")))
-                a << "-tag:v"
-                  << "hvc1";
-
-            // Frame size: the chosen one, or the source's, then what the codec demands.
-            const ResolutionChoice& res = Resolution(s.videoResolution);
-            const QSize sourceSize(info.width, info.height);
-            QSize frame = res.width > 0 ? QSize(res.width, res.height) : sourceSize;
-            QSize picture = res.innerWidth > 0 ? QSize(res.innerWidth, res.innerHeight) : frame;
-            const QList<QSize> fixed = FixedFrameSizes(video);
-            if (!fixed.isEmpty() && !fixed.contains(frame)) {
-                const QSize chosen = nearestSize(fixed, frame);
-                // The picture keeps its shape inside the size the codec takes.
-                const double f = std::min(double(chosen.width()) / picture.width(),
-                                          double(chosen.height()) / picture.height());
-                picture = QSize(std::min(chosen.width(), even(picture.width() * f, 2)),
-                                std::min(chosen.height(), even(picture.height() * f, 2)));
-                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
-                                        .arg(chosen.width())
-                                        .arg(chosen.height())
-                                        .arg(video);
-                frame = chosen;
-            }
-            if (const QSize largest = MaxFrameSize(video);
-                largest.isValid() &&
-                (frame.width() > largest.width() || frame.height() > largest.height())) {
-                // The picture keeps its shape inside the largest frame.
-                const double f = std::min(double(largest.width()) / frame.width(),
-                                          double(largest.height()) / frame.height());
-                frame = QSize(even(frame.width() * f, 4), even(frame.height() * f, 4));
-                picture = QSize(std::min(frame.width(), even(picture.width() * f, 2)),
-                                std::min(frame.height(), even(picture.height() * f, 2)));
-                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
-                                        .arg(frame.width())
-                                        .arg(frame.height())
-                                        .arg(video);
-            }
-            const int m = FrameSizeMultiple(video);
-            if (fixed.isEmpty() && (frame.width() % m || frame.height() % m)) {
-                const QSize rounded(even(frame.width() - m / 2.0 + 0.01, m),
-                                    even(frame.height() - m / 2.0 + 0.01, m));
-                if (picture == frame)
-                    picture = rounded;
-                frame = rounded;
-                plan.adaptations << QStringLiteral("frame %1x%2 for %3")
-                                        .arg(frame.width())
-                                        .arg(frame.height())
-                                        .arg(video);
-            }
-            QStringList filters;
-            if (picture != sourceSize)
-                filters << QStringLiteral("scale=%1:%2").arg(picture.width()).arg(picture.height());
-            if (picture != frame)
-                filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
-                               .arg(frame.width())
-                               .arg(frame.height());
-            if (!filters.isEmpty() && script) {
-                scriptFilters = filters;
+            a << VideoEncoderArguments(s.videoCodec, video, muxer);
+            const bool aspectChosen = !Aspect(s.videoAspect).aspect.isEmpty();
+            const Geometry geometry =
+                PlanGeometry(video, muxer, info, s.videoResolution, aspectChosen);
+            plan.adaptations << geometry.adaptations;
+            if (!geometry.filters.isEmpty() && script) {
+                scriptFilters = geometry.filters;
                 a[mapAt + 1] = QStringLiteral("[vconv]");
-            } else if (!filters.isEmpty()) {
-                a << "-vf" << filters.join(QLatin1Char(','));
+            } else if (!geometry.filters.isEmpty()) {
+                a << "-vf" << geometry.filters.join(QLatin1Char(','));
             }
-            if (frame != sourceSize) {
-                plan.width = frame.width();
-                plan.height = frame.height();
+            if (geometry.frame != QSize(info.width, info.height)) {
+                plan.width = geometry.frame.width();
+                plan.height = geometry.frame.height();
             }
-
-            // Frame rate: manual, chosen, or the source's; then the codec's.
-            Rate rate;
-            const FrameRateChoice& fr = FrameRate(s.videoFPS);
-            if (s.videoFPSx > 0) {
-                const AVRational q = av_d2q(s.videoFPSx, 100000);
-                rate = {q.num, q.den};
-            } else if (fr.num > 0) {
-                rate = {fr.num, fr.den};
-            }
-            const bool rateChosen = rate.num > 0;
-            if (!rateChosen) {
-                rate = {info.fpsNum, info.fpsDen};
-                // Time bases beyond 16 bits are refused by the MPEG family.
-                if (rate.num > 65535 || rate.den > 65535) {
-                    const AVRational q = av_d2q(rate.value(), 1001);
-                    rate = {q.num, q.den};
-                }
-            }
-            bool rateChanged = rateChosen || rate.num != info.fpsNum || rate.den != info.fpsDen;
-            if (const QList<Rate> rates = supportedRates(video); !rates.isEmpty()) {
-                if (rate.num <= 0)
-                    rate = {25, 1};
-                const Rate supported = nearestSupportedRate(rates, rate);
-                if (supported.num * qint64(rate.den) != rate.num * qint64(supported.den)) {
-                    plan.adaptations << QStringLiteral("%1/%2 fps for %3")
-                                            .arg(supported.num)
-                                            .arg(supported.den)
-                                            .arg(video);
-                    rate = supported;
-                    rateChanged = true;
-                }
-            }
-            if (rateChanged && rate.num > 0)
+            const FrameTiming rate = PlanFrameTiming(video, muxer, s.videoFPS, s.videoFPSx, info);
+            plan.adaptations << rate.adaptations;
+            if (rate.write)
                 a << "-r" << QStringLiteral("%1/%2").arg(rate.num).arg(rate.den);
-
-            const QString aspect = Aspect(s.videoAspect).aspect;
-            if (!aspect.isEmpty())
-                a << "-aspect" << aspect;
-
-            // Rate control: a bit rate when one is known, else a quality.
-            int bitrate = s.videoBitrate;
-            if (bitrate <= 0 && VideoRate(s.videoRate).sameAsSource && info.videoBitrate > 0)
-                bitrate = int(info.videoBitrate / 1000);
-            int maxRate = s.videoMaxRate, buffer = s.videoBufferSize;
-            const bool h264Encoder = video == QLatin1String("libx264");
-            if (videoCapKbps > 0) {
-                // x264 keeps its quality mode under the cap; the others get a
-                // bit rate within it.
-                if (bitrate > videoCapKbps || (bitrate <= 0 && !h264Encoder))
-                    bitrate = videoCapKbps * 9 / 10;
-                if (maxRate <= 0 || maxRate > videoCapKbps)
-                    maxRate = videoCapKbps;
-                if (buffer <= 0 || buffer > videoCapKbps)
-                    buffer = videoCapKbps;
-            }
-            if (bitrate > 0 && maxRate > 0 && maxRate < bitrate)
-                maxRate = bitrate;
-            if (maxRate > 0 && buffer <= 0)
-                buffer = maxRate;
-            const bool theora = video == QLatin1String("libtheora");
-            const bool h264 = video == QLatin1String("libx264");
-            // The quantiser bounds are handed on where they mean the same:
-            // the MPEG scale, and H.264's scale converted.
-            const bool bounds = h264 || UsesMpegQuantiser(video);
-            auto quantiser = [h264](int q) { return QString::number(h264 ? h264Quantiser(q) : q); };
-            if (bitrate > 0) {
-                a << "-b:v" << QStringLiteral("%1k").arg(bitrate);
-                if (s.videoMinRate > 0)
-                    a << "-minrate" << QStringLiteral("%1k").arg(std::min(s.videoMinRate, bitrate));
-                if (maxRate > 0)
-                    a << "-maxrate" << QStringLiteral("%1k").arg(maxRate);
-                if (buffer > 0)
-                    a << "-bufsize" << QStringLiteral("%1k").arg(buffer);
-                if (bounds && s.videoQMin > 0)
-                    a << "-qmin" << quantiser(s.videoQMin);
-                if (bounds && s.videoQMax > 0)
-                    a << "-qmax" << quantiser(std::max(s.videoQMax, s.videoQMin));
-            } else if (maxRate > 0) {
-                // A capped quality mode (x264 under a size limit).
-                a << "-crf" << QString::number(h264Quantiser(4) + 5) << "-maxrate"
-                  << QStringLiteral("%1k").arg(maxRate) << "-bufsize"
-                  << QStringLiteral("%1k").arg(buffer > 0 ? buffer : maxRate);
-            } else {
-                int q = 4;  // the MPEG-scale default: good quality at a fair size
-                if (s.videoQMin > 0 && s.videoQMax > 0)
-                    q = int(std::lround((s.videoQMin + s.videoQMax) / 2.0));
-                else if (s.videoQMin > 0 || s.videoQMax > 0)
-                    q = std::max(s.videoQMin, s.videoQMax);
-                q = std::clamp(q, 1, 31);
-                const QStringList constantQuality = ConstantQuality(video, h264Quantiser(q) + 5);
-                if (!constantQuality.isEmpty())
-                    a << constantQuality;
-                else if (theora)
-                    a << "-q:v" << QString::number(std::clamp(10 - (q - 1) / 3, 0, 10));
-                else
-                    a << "-q:v" << QString::number(q);
-            }
+            a << rate.arguments;
+            endTogether = rate.write && plan.expectVideo && info.hasAudio;
+            a << AspectArguments(s.videoAspect);
+            a << RateControlArguments(video, s, info.videoBitrate, budget.videoCapKbps);
         }
     }
 
-    // --- audio -----------------------------------------------------------
     if (audio != kNone) {
         plan.expectAudio = true;
         plan.audioEncoder = audio;
@@ -459,61 +855,10 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
               << "copy";
         } else {
             a << "-c:a" << audio;
-            const bool chosenRate = s.audioSampleRate > 0;
-            int rate = chosenRate ? s.audioSampleRate : info.sampleRate;
-            if (rate <= 0)
-                rate = 44100;
-            QList<int> allowed;
-            if (const AVCodec* encoder = encoderNamed(audio);
-                encoder && encoder->supported_samplerates)
-                for (const int* r = encoder->supported_samplerates; *r; ++r) allowed << *r;
-            if (!format.sampleRates.isEmpty() && !format.freeRateEncoders.contains(audio)) {
-                if (allowed.isEmpty()) {
-                    allowed = format.sampleRates;
-                } else {
-                    QList<int> both;
-                    for (int r : allowed)
-                        if (format.sampleRates.contains(r))
-                            both << r;
-                    allowed = both.isEmpty() ? allowed : both;
-                }
-            }
-            if (!allowed.isEmpty() && !allowed.contains(rate)) {
-                const int fitting = nearestOf(allowed, rate);
-                plan.adaptations
-                    << QStringLiteral("%1 Hz for %2 in %3").arg(fitting).arg(audio, format.muxer);
-                rate = fitting;
-            }
-            if (chosenRate || rate != info.sampleRate) {
-                a << "-ar" << QString::number(rate);
-                plan.sampleRate = rate;
-            }
-
-            const QString muxer = format.muxer;
-            const bool twoChannelContainer =
-                muxer == QLatin1String("flv") || muxer == QLatin1String("swf") ||
-                muxer == QLatin1String("3gp") || muxer == QLatin1String("3g2");
-            if (s.audioChannels == 1 || s.audioChannels == 2)
-                a << "-ac" << QString::number(s.audioChannels);
-            else if (info.channels > 2 && twoChannelContainer)
-                a << "-ac"
-                  << "2";
-
-            int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
-            if (kbps <= 0)
-                kbps = DefaultAudioBitrate(audio);
-            if (kbps > 0 && !IsLossless(audio)) {
-                if (audio == QLatin1String("libvorbis")) {
-                    a << "-q:a" << vorbisQuality(kbps);
-                } else {
-                    const QList<int> fixedRates = FixedAudioBitrates(audio, rate);
-                    if (!fixedRates.isEmpty() && !fixedRates.contains(kbps)) {
-                        kbps = nearestOf(fixedRates, kbps);
-                        plan.adaptations << QStringLiteral("%1 kbit/s for %2").arg(kbps).arg(audio);
-                    }
-                    a << "-b:a" << QStringLiteral("%1k").arg(kbps);
-                }
-            }
+            const Audio sound = PlanAudio(audio, s, info, s.convertTo, budget.audioCapKbps);
+            a << sound.arguments;
+            plan.sampleRate = sound.sampleRate;
+            plan.adaptations << sound.adaptations;
         }
     }
 
@@ -531,40 +876,18 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         a.insert(graphAt + 1, graph);
     }
 
-    // --- range, limit, tags, container -----------------------------------
     plan.expectedSeconds = expected;
-    static const QStringList quickTime{"mov", "mp4", "3gp", "3g2"};
-    if (limitBytes > 0) {
-        // Room for about a second of what the encoders still hold.
-        const qint64 held = videoCapKbps > 0 ? qint64(videoCapKbps) * 1000 / 8 : 0;
-        // The index written after the last packet: some twelve bytes per
-        // video frame and per audio frame, and a few kilobytes more.
-        qint64 index = 0;
-        if (quickTime.contains(format.muxer)) {
-            const double framesPerSecond =
-                (plan.expectVideo ? 30.0 : 0.0) + (plan.expectAudio ? 50.0 : 0.0);
-            index = 4096 + qint64(expected * framesPerSecond * 12);
-        }
-        const qint64 stop =
-            limitBytes - std::min(held, limitBytes / 10) - std::min(index, limitBytes / 4);
-        a << "-fs" << QString::number(std::max<qint64>(stop, 1));
-    }
-    if (s.writeTags) {
-        if (!s.title.isEmpty())
-            a << "-metadata" << QStringLiteral("title=") + s.title;
-        if (!s.author.isEmpty()) {
-            a << "-metadata" << QStringLiteral("artist=") + s.author;
-            // Windows Media files name the same field "author".
-            if (format.muxer == QLatin1String("asf"))
-                a << "-metadata" << QStringLiteral("author=") + s.author;
-        }
-        if (!s.comment.isEmpty())
-            a << "-metadata" << QStringLiteral("comment=") + s.comment;
-    }
-    if (quickTime.contains(format.muxer))
-        a << "-movflags"
-          << "+faststart";
-    a << "-f" << format.muxer << QStringLiteral("file:") + output;
+    // A converted rate rounds the picture's end up to a whole frame and
+    // more: both streams end with the range.
+    if (endTogether && plan.expectAudio && expected > 0)
+        a << "-t" << number(expected);
+    if (budget.aimBytes > 0)
+        a << "-fs"
+          << QString::number(
+                 HardStopBytes(budget, muxer, expected, plan.expectVideo, plan.expectAudio));
+    a << TagArguments(s, muxer);
+    a << ContainerArguments(muxer, s.convertTo);
+    a << "-f" << muxer << QStringLiteral("file:") + output;
     plan.ok = true;
     return plan;
 }

@@ -3,6 +3,7 @@
 #include "MediaProbe.h"
 #include "ScriptRender.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,9 @@ struct ConversionSettings {
     // The share of the limit the plan aims at: 1 at first, less when an
     // output came out too large and is converted again.
     double sizeBudget = 1.0;
+    // The share of that the rates aim at: less when the hard stop at the
+    // limit cut an output short and it is converted again.
+    double rateBudget = 1.0;
     bool writeTags = false;
     QString title, author, comment;
 };
@@ -51,3 +55,116 @@ qint64 SizeLimitBytes(double megabytes);
 ConversionPlan PlanConversion(const ConversionSettings& settings, const MediaInfo& info,
                               const QString& source, const QString& output,
                               const ScriptGraph* script = nullptr);
+
+// The stages PlanConversion is made of, in the order it runs them. Each takes
+// the few values it decides on and gives back its part of the command line
+// with what it had to adapt, so that each can be checked on its own.
+namespace PlanStages {
+
+// The length of the range that gets converted: from `start` for `length`
+// seconds (0 = to the end), within the source.
+double RangeSeconds(double sourceSeconds, double start, double length);
+
+// The inputs and the range: the source (or a script's inputs, the range then
+// cut from what its graph makes).
+QStringList InputArguments(const QString& source, double start, double length,
+                           const ScriptGraph* script);
+
+// The encoder of each stream: an ffmpeg encoder, ChoiceTable::kNone when the
+// stream is left out or ChoiceTable::kCopy; `error` tells why the choices
+// cannot work in the format.
+struct Streams {
+    QString video, audio;
+    QStringList adaptations;
+    QString error;
+};
+Streams ChooseStreams(const ConversionSettings& settings, const MediaInfo& info, bool script);
+
+// A size limit as a budget for the range: the limit and the share aimed at in
+// bytes, the audio's expected rate and the caps the rates get (kbit/s, 0 for
+// no cap). A lossy sound is lowered to fit beside the picture; `error` tells
+// when streams whose rate cannot be lowered (raw samples, copies) do not fit.
+struct SizeBudget {
+    qint64 limitBytes = 0;
+    qint64 aimBytes = 0;
+    int audioKbps = 0;
+    int audioCapKbps = 0;
+    int videoCapKbps = 0;
+    QString error;
+};
+SizeBudget PlanSizeBudget(const ConversionSettings& settings, const MediaInfo& info,
+                          const Streams& streams, double seconds);
+
+// The video encoder and what goes with it in the container (options, tags,
+// pixel format).
+QStringList VideoEncoderArguments(int videoCodecChoice, const QString& encoder,
+                                  const QString& muxer);
+
+// Whether a picture of pixels `sar` wide (to 1 high) keeps its shape in the
+// output: Flash files store no pixel shape, MPEG-1 a set of them, MPEG-2 only
+// frames of 4:3, 16:9 and 2.21:1.
+bool KeepsPixelShape(const QString& encoder, const QString& muxer, double sar, QSize frame);
+
+// The frame size: the chosen one or the source's as shown (turned), then
+// what the encoder demands. The picture keeps its shown shape: through the
+// pixels' shape where the output stores it, else in square pixels (with bars
+// in a fixed frame), unless the scenario chooses an aspect. Interlaced
+// sources are deinterlaced first. `filters` make the picture, `frame` is the
+// output's size.
+struct Geometry {
+    QSize frame, picture;
+    QStringList filters;
+    QStringList adaptations;
+};
+Geometry PlanGeometry(const QString& encoder, const QString& muxer, const MediaInfo& info,
+                      int resolutionChoice, bool aspectChosen);
+
+// The frame rate: manual, chosen, or the source's; then what the encoder
+// takes. `write` when the output's rate must be set. With the source's rate a
+// source of varying rate keeps each frame's time where the container stores
+// it (`arguments`), and gets its average rate elsewhere.
+struct FrameTiming {
+    int num = 0, den = 1;
+    bool write = false;
+    QStringList arguments;
+    QStringList adaptations;
+};
+FrameTiming PlanFrameTiming(const QString& encoder, const QString& muxer, int fpsChoice,
+                            double manualFps, const MediaInfo& info);
+
+// The display aspect the scenario chooses.
+QStringList AspectArguments(int aspectChoice);
+
+// Rate control: a bit rate when one is known (chosen, the source's, or the
+// size limit's cap), else a constant quality.
+QStringList RateControlArguments(const QString& encoder, const ConversionSettings& settings,
+                                 qint64 sourceVideoBitrate, int videoCapKbps);
+
+// The audio stream's sample rate, channels and bit rate, the bit rate at most
+// `capKbps` when that is set (a size budget). `sampleRate` is the rate
+// written, 0 when the source's is kept.
+struct Audio {
+    QStringList arguments;
+    int sampleRate = 0;
+    QStringList adaptations;
+};
+Audio PlanAudio(const QString& encoder, const ConversionSettings& settings, const MediaInfo& info,
+                int convertTo, int capKbps = 0);
+
+// The hard stop (-fs) under a size budget: room for what the encoders still
+// hold when it triggers and for the index written after it.
+qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seconds, bool video,
+                     bool audio);
+
+// The tags to write.
+QStringList TagArguments(const ConversionSettings& settings, const QString& muxer);
+
+// The muxer for the format with these streams (MPEG-2 in a program stream,
+// QuickTime with compressed sound in its MPEG-4 form).
+QString ChooseMuxer(int convertTo, const QString& videoEncoder, const QString& audioEncoder,
+                    const MediaInfo& info);
+
+// The container's own options.
+QStringList ContainerArguments(const QString& muxer, int convertTo);
+
+}  // namespace PlanStages

@@ -189,6 +189,7 @@ ConversionSettings FfmpegEngine::CurrentSettings() const {
     s.length = std::max(0.0, m_convertLength);
     s.sizeLimitMB = std::max(0.0, m_sizeLimitMB);
     s.sizeBudget = m_sizeBudget;
+    s.rateBudget = m_rateBudget;
     s.writeTags = m_writeTags;
     s.title = m_tagTitle;
     s.author = m_tagAuthor;
@@ -209,6 +210,7 @@ void FfmpegEngine::Prepare() {
     m_finalName = m_destinationFile;
     m_sizeAttempt = 1;
     m_sizeBudget = 1.0;
+    m_rateBudget = 1.0;
     m_temporary.remove();
 
     // A caller may name another source than the one opened last.
@@ -499,15 +501,25 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
         problem = QStringLiteral("The converted file has no video.");
     } else if (m_plan.expectAudio && !out.hasAudio) {
         problem = QStringLiteral("The converted file has no audio.");
-    } else if (m_sizeLimitMB <= 0 && m_plan.expectedSeconds > 0) {
+    } else if (m_plan.expectedSeconds > 0) {
         // Some containers (Flash) give no length in their header.
         if (out.durationSeconds <= 0)
             out.durationSeconds = ScanMediaDuration(written);
         const double tolerance = std::max(1.0, 0.02 * m_plan.expectedSeconds);
-        if (out.durationSeconds < m_plan.expectedSeconds - tolerance)
+        if (out.durationSeconds < m_plan.expectedSeconds - tolerance) {
+            if (m_plan.limitBytes > 0) {
+                // The size limit's hard stop ended it early: lower the rates
+                // by what was missing, or give up when they cannot go lower.
+                if (m_sizeAttempt < kSizeAttempts &&
+                    restartTowardsLength(std::max(0.0, out.durationSeconds)))
+                    return;
+                finishWithError(OutputCheckFailed, doesNotFit(out.durationSeconds));
+                return;
+            }
             problem = QStringLiteral("The converted file is %1 s long instead of %2 s.")
                           .arg(out.durationSeconds, 0, 'f', 1)
                           .arg(m_plan.expectedSeconds, 0, 'f', 1);
+        }
     }
     if (!problem.isEmpty()) {
         finishWithError(
@@ -535,8 +547,48 @@ void FfmpegEngine::restartTowardsLimit(qint64 size) {
     m_sizeBudget *= double(m_plan.limitBytes) / double(size) * 0.9;
     m_plan =
         PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
+    if (!m_plan.ok) {
+        finishWithError(OutputCheckFailed, m_plan.error);
+        return;
+    }
     m_lastPercent = -1;
     launch();
+}
+
+bool FfmpegEngine::restartTowardsLength(double seconds) {
+    // Aim at the share of the range that fitted, and a little less.
+    const ConversionPlan previous = m_plan;
+    const double fitted = std::clamp(seconds / m_plan.expectedSeconds, 0.05, 1.0);
+    ++m_sizeAttempt;
+    m_rateBudget *= fitted * 0.9;
+    ConversionPlan plan =
+        PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
+    // Rates already at their floor give the same command again, the hard
+    // stop aside.
+    const auto withoutStop = [](QStringList arguments) {
+        const qsizetype at = arguments.indexOf(QStringLiteral("-fs"));
+        if (at >= 0)
+            arguments.remove(at, 2);
+        return arguments;
+    };
+    if (!plan.ok || withoutStop(plan.arguments) == withoutStop(previous.arguments)) {
+        m_plan = previous;
+        return false;
+    }
+    m_plan = plan;
+    m_lastPercent = -1;
+    launch();
+    return true;
+}
+
+QString FfmpegEngine::doesNotFit(double seconds) const {
+    return crlfJoin({QStringLiteral("Converting %1 does not fit in its size limit of %2 MB: only "
+                                    "%3 s of the %4 s fit with the scenario's codecs and rates.")
+                         .arg(describeItem())
+                         .arg(m_sizeLimitMB, 0, 'g', 4)
+                         .arg(seconds, 0, 'f', 1)
+                         .arg(m_plan.expectedSeconds, 0, 'f', 1),
+                     QStringLiteral("Choose a larger limit, a shorter range, or lower rates.")});
 }
 
 void FfmpegEngine::endItem(bool produced) {

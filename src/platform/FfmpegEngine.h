@@ -28,8 +28,10 @@
 // temporary file is removed and DestinationFile reads back empty. ffmpeg dies
 // with this process.
 //
-// A size limit is held: an output over it is converted again with a smaller
-// budget, and fails when it is still over after the last try.
+// A size limit is held: an output over it, or one its hard stop cut short, is
+// converted again with a smaller budget; the item fails when it is still over
+// or short after the last try, or when its rates cannot go lower. A range
+// whose raw or copied streams alone exceed the limit is refused (code 2).
 //
 // ffmpeg that makes no progress for StallTimeout() (it is stopped, or stuck
 // on a source that no longer answers) is killed and the item fails; the
@@ -40,7 +42,8 @@
 //      can no longer be read; for an effects script the message names the
 //      line that cannot be rendered
 //   2  the settings cannot work: the codec cannot be stored in the chosen
-//      format, or no stream is left to convert (the message names both)
+//      format, or no stream is left to convert (the message names both), or
+//      streams whose rate cannot be lowered do not fit in the size limit
 //   3  the destination cannot be written: its folder is missing or not
 //      writable, or the finished file could not be moved to its name
 //   4  the ffmpeg program could not be started
@@ -48,8 +51,9 @@
 //   6  reserved, never sent (the conversion windows ignore code 6)
 //   7  ffmpeg crashed or was killed from outside
 //   8  the finished file failed the check: a stream is missing, it cannot be
-//      read, it is larger than the size limit, or (without a size limit) it is
-//      shorter than the range by more than a second or 2 %
+//      read, it is larger than the size limit, or it is shorter than the range
+//      by more than a second or 2 % (with a size limit: the range does not fit
+//      in it with the scenario's codecs and rates)
 //   9  ffmpeg made no progress for the stall timeout and was stopped
 // Every message's first line says what went wrong; lines are ended by CR LF.
 class FfmpegEngine : public VideoEngine {
@@ -110,6 +114,10 @@ private:
     const ScriptGraph* script() const { return m_script.ok ? &m_script : nullptr; }
     void launch();
     void restartTowardsLimit(qint64 size);
+    // Converts again with rates lowered by the share of the range that fitted
+    // in the size limit; false when they cannot go lower.
+    bool restartTowardsLength(double seconds);
+    QString doesNotFit(double seconds) const;
     void onStallTimer();
     quint64 processActivity() const;
     void finishWithError(int code, const QString& message);
@@ -140,6 +148,7 @@ private:
     QString m_finalName;
     int m_sizeAttempt = 0;
     double m_sizeBudget = 1.0;
+    double m_rateBudget = 1.0;
 
     QProcess* m_process = nullptr;
     FfmpegProgressReader m_progressReader;

@@ -15,6 +15,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/display.h>
 #include <libavutil/error.h>
 }
 
@@ -185,6 +186,21 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
         if (rate.num > 0 && rate.den > 0) {
             info.fpsNum = rate.num;
             info.fpsDen = rate.den;
+        }
+        if (video->r_frame_rate.num > 0 && video->r_frame_rate.den > 0) {
+            info.baseFpsNum = video->r_frame_rate.num;
+            info.baseFpsDen = video->r_frame_rate.den;
+        }
+        info.interlaced = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_BB ||
+                          par->field_order == AV_FIELD_TB || par->field_order == AV_FIELD_BT;
+        size_t matrixSize = 0;
+        if (const uint8_t* matrix =
+                av_stream_get_side_data(video, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+            matrix && matrixSize >= 9 * sizeof(int32_t)) {
+            // FFmpeg gives the angle counter-clockwise.
+            const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+            if (std::isfinite(angle))
+                info.rotation = ((int(std::lround(-angle / 90.0)) % 4 + 4) % 4) * 90;
         }
         info.videoBitrate = par->bit_rate;
         if (video->duration != AV_NOPTS_VALUE && video->duration > 0)

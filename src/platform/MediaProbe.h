@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 // What an in-process look at a media file found. Codec names are FFmpeg's
 // short names ("mpeg4", "mp3"); numbers are 0 when unknown.
 struct MediaInfo {
@@ -17,7 +19,13 @@ struct MediaInfo {
     int sarDen = 1;
     int fpsNum = 0;  // average (or else nominal) frame rate as a fraction
     int fpsDen = 1;
-    qint64 videoBitrate = 0;          // bits per second
+    // The rate every frame's time is a multiple of (FFmpeg's r_frame_rate);
+    // differs from the average when frames come at varying rates.
+    int baseFpsNum = 0;
+    int baseFpsDen = 1;
+    bool interlaced = false;  // coded as fields (top or bottom first)
+    int rotation = 0;         // clockwise degrees the picture is turned when shown: 0, 90, 180, 270
+    qint64 videoBitrate = 0;  // bits per second
     double videoDurationSeconds = 0;  // the video stream's own length, else the file's
 
     bool hasAudio = false;
@@ -38,6 +46,16 @@ struct MediaInfo {
         return width * sar / height;
     }
     double fps() const { return fpsDen > 0 ? double(fpsNum) / fpsDen : 0; }
+    // Frames at varying rates: the average is off the base rate by more than
+    // a per cent.
+    bool variableRate() const {
+        if (fpsNum <= 0 || fpsDen <= 0 || baseFpsNum <= 0 || baseFpsDen <= 0)
+            return false;
+        const double base = double(baseFpsNum) / baseFpsDen;
+        return std::abs(base - fps()) > 0.01 * base;
+    }
+    // Width and height as shown, after the rotation.
+    bool turned() const { return rotation == 90 || rotation == 270; }
 };
 
 // Limits that keep a probe short whatever the file holds.

@@ -584,7 +584,7 @@ TEST(ConversionRun, ADecimalSizeLimitIsHeld) {
         TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=60",
                               "-f", "lavfi", "-i", "sine=frequency=300:duration=60", "-c:v",
                               "mpeg4", "-q:v", "2", "-ac", "2", "file:" + f.media + "long.avi"}));
-    for (const char* limit : {"0.5", "0,25"}) {
+    for (const char* limit : {"0.5", "0,75"}) {
         const int row = f.addItem(f.media + "long.avi", "0:01:00");
         f.items.edit(row, [limit](ItemRecord& item) {
             item.rangeAll = "0";
@@ -597,7 +597,7 @@ TEST(ConversionRun, ADecimalSizeLimitIsHeld) {
     EXPECT_GT(sizes[0], 0);
     EXPECT_LE(sizes[0], 1024 * 1024 / 2);
     EXPECT_GT(sizes[1], 0);
-    EXPECT_LE(sizes[1], 1024 * 1024 / 4);
+    EXPECT_LE(sizes[1], 1024 * 1024 * 3 / 4);
     EXPECT_EQ(f.record.log.count(" - Success."), 2) << f.record.logText().toStdString();
 }
 

@@ -348,6 +348,41 @@ TEST_F(ScenarioEditor, DestinationFormatSetsTheVideoCodec) {
     }
 }
 
+TEST_F(ScenarioEditor, DestinationFormatSetsAnAudioCodecItCanHold) {
+    frmConvertProperites& e = editor();
+    struct Case {
+        const char* audio;   // chosen before the format
+        const char* format;  // then this format
+        const char* after;   // the audio codec entry then shown
+    };
+    const Case cases[] = {
+        // "A General"'s AAC cannot go into WAV: the format's own codec.
+        {"MP4-AAC", "WAV - Waveform Audio Format", "As Default"},
+        {"OGG Vorbis", "MP3 - MPEG-1 Audio Layer 3", "As Default"},
+        {"FLAC", "MP4 - MPEG4 Container", "As Default"},
+        // Kept where the format holds it, or stores its own PCM variant.
+        {"MP3 (LAME)", "WAV - Waveform Audio Format", "MP3 (LAME)"},
+        {"MP4-AAC", "MKV - Matroska Video", "MP4-AAC"},
+        {"pcm unsigned 16 bit big endian format", "WAV - Waveform Audio Format",
+         "pcm unsigned 16 bit big endian format"},
+        {"Empty", "WAV - Waveform Audio Format", "Empty"},
+        {"Same Audio Codec", "FLAC - Free Lossless Audio Codec", "Same Audio Codec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.audio) + " into " + c.format);
+        select(e.cboConvertTo(), "AVI - Audio-Video Interleave");
+        select(e.cboAudioCodec(), c.audio);
+        select(e.cboConvertTo(), c.format);
+        EXPECT_EQ(e.cboAudioCodec()->currentText(), c.after);
+    }
+    // The AAC profile follows the codec the rule chose.
+    select(e.cboConvertTo(), "MP4 - MPEG4 Container");
+    select(e.cboAudioCodec(), "MP4-AAC");
+    EXPECT_TRUE(e.cboAudioProfile()->isEnabled());
+    select(e.cboConvertTo(), "WAV - Waveform Audio Format");
+    EXPECT_FALSE(e.cboAudioProfile()->isEnabled());
+}
+
 TEST_F(ScenarioEditor, ResolutionAndFpsChoicesSetTheirBoxes) {
     frmConvertProperites& e = editor();
     select(e.cboVideoResolution(), "320x240 - FullScreen 4:3 (Mobile/PC)");

@@ -17,8 +17,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,9 @@ TEST(ShippedScenarios, OpenInTheEditorWithoutAskingToSave) {
     }
     EXPECT_EQ(env.messages.count(), 0) << env.messages.texts().join("|").toStdString();
 }
+
+QString RunTool(const QString& program, const QStringList& arguments, bool errorOutput = false);
+QByteArray FileBytes(const QString& path);
 
 class ShippedScenarioConverts : public ::testing::TestWithParam<std::string> {};
 
@@ -194,7 +200,275 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
     EXPECT_EQ(out.sampleRate, sampleRate) << adapted.toStdString();
     const QString channels = fileValue("AudioChannels");
     EXPECT_EQ(out.channels, channels == "Mono" ? 1 : 2) << channels.toStdString();
+
+    // Picture and sound end together.
+    if (video) {
+        const QStringList ends =
+            RunTool("ffprobe", {"-v", "error", "-show_entries", "stream=duration", "-of",
+                                "default=nw=1:nk=1", "file:" + output})
+                .split('\n', Qt::SkipEmptyParts);
+        // Within a picture and a sound packet of each other, and (where the
+        // stream lengths are exact) the picture no more than its last frame
+        // past the clip.
+        if (ends.size() == 2 && ends[0] != "N/A" && ends[1] != "N/A" && out.fps() > 0) {
+            EXPECT_NEAR(ends[0].toDouble(), ends[1].toDouble(), 1 / out.fps() + 0.05)
+                << ends.join(' ').toStdString();
+            if (plan.muxer == "3gp" || plan.muxer == "3g2" || plan.muxer == "mp4") {
+                EXPECT_LE(ends[0].toDouble(), 1.5 + 1 / out.fps() + 0.005)
+                    << ends.join(' ').toStdString();
+            }
+        }
+    }
+    // QuickTime's family: the index first, so that playing starts at once;
+    // compressed sound described as all players read it (not QuickTime's
+    // version 1 sound description).
+    const QByteArray bytes = FileBytes(output);
+    const qsizetype moov = bytes.indexOf("moov"), mdat = bytes.indexOf("mdat");
+    if (moov >= 0 && mdat >= 0) {
+        EXPECT_LT(moov, mdat);
+        const qsizetype entry = bytes.indexOf("mp4a", moov);
+        if (entry > 0 && entry + 10 < bytes.size()) {
+            EXPECT_EQ(int(bytes[entry + 12]) * 256 + quint8(bytes[entry + 13]), 0);
+        }
+    }
 }
+
+// --- what players show ------------------------------------------------------
+
+// Sources that players trip over, made once for all the cases below.
+enum class Kind {
+    Vfr,         // 6 s, 165 frames: 3 s at 25 fps then 3 s at 30 fps
+    Interlaced,  // PAL 720x576 fields, top first, 16:9 through its pixel shape (64:45)
+    Rotated,     // a phone's portrait clip: 320x180 coded, shown turned as 180x320
+};
+
+QString SourceOf(Kind kind) {
+    static QTemporaryDir dir;
+    static QString made[3];
+    QString& path = made[int(kind)];
+    if (!path.isEmpty())
+        return path;
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
+    switch (kind) {
+        case Kind::Vfr:
+            path = dir.filePath("vfr.mp4");
+            TestMedia::RunFfmpeg(
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=3", "-f",
+                            "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=3"} +
+                sound +
+                QStringList{"-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0,settb=1/150[v]",
+                            "-map", "[v]", "-map", "2:a", "-t", "6", "-c:v", "libx264", "-pix_fmt",
+                            "yuv420p", "-c:a", "aac", "-fps_mode", "vfr", "file:" + path});
+            break;
+        case Kind::Interlaced:
+            path = dir.filePath("pal.mpg");
+            TestMedia::RunFfmpeg(
+                QStringList{"-f", "lavfi", "-i",
+                            "testsrc=size=720x576:rate=50,tinterlace=interleave_top,setfield=tff"} +
+                sound +
+                QStringList{"-t", "1", "-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1",
+                            "-b:v", "4M", "-aspect", "16:9", "-c:a", "mp2", "file:" + path});
+            break;
+        case Kind::Rotated: {
+            const QString plain = dir.filePath("plain.mp4");
+            path = dir.filePath("portrait.mp4");
+            TestMedia::RunFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30"} +
+                                 sound +
+                                 QStringList{"-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                             "-c:a", "aac", "file:" + plain});
+            TestMedia::RunFfmpeg({"-i", "file:" + plain, "-c", "copy", "-metadata:s:v:0",
+                                  "rotate=90", "file:" + path});
+            break;
+        }
+    }
+    return path;
+}
+
+// The source's shape as shown and its frame count.
+double ShownShape(Kind kind) {
+    return kind == Kind::Interlaced ? 16.0 / 9 : kind == Kind::Rotated ? 180.0 / 320 : 4.0 / 3;
+}
+
+QString RunTool(const QString& program, const QStringList& arguments, bool errorOutput) {
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(errorOutput ? p.readAllStandardError() : p.readAllStandardOutput());
+}
+
+QString VideoEntry(const QString& path, const char* entry) {
+    return RunTool("ffprobe",
+                   {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                    QStringLiteral("stream=") + entry, "-of", "default=nw=1:nk=1", "file:" + path})
+        .trimmed();
+}
+
+double Fraction(const QString& text) {
+    const QStringList parts = text.split(QRegularExpression("[:/]"));
+    const double den = parts.value(1, "1").toDouble();
+    return den > 0 ? parts.value(0).toDouble() / den : 0;
+}
+
+// The picture inside any bars: width x SAR / height.
+double PictureShape(const QString& path) {
+    const QString log = RunTool("ffmpeg",
+                                {"-nostdin", "-i", "file:" + path, "-vf",
+                                 "cropdetect=limit=24:round=2:reset=0", "-an", "-f", "null", "-"},
+                                true);
+    // The last line holds the largest picture seen.
+    QRegularExpressionMatch crop;
+    for (auto it = QRegularExpression("crop=(\\d+):(\\d+):").globalMatch(log); it.hasNext();)
+        crop = it.next();
+    double sar = Fraction(VideoEntry(path, "sample_aspect_ratio"));
+    if (sar <= 0)
+        sar = 1;
+    return crop.hasMatch() ? crop.captured(1).toDouble() * sar / crop.captured(2).toDouble() : 0;
+}
+
+// The share of frames idet finds interlaced.
+double InterlacedShare(const QString& path) {
+    const QString log =
+        RunTool("ffmpeg",
+                {"-nostdin", "-i", "file:" + path, "-vf", "idet", "-an", "-f", "null", "-"}, true);
+    const QRegularExpressionMatch m =
+        QRegularExpression(
+            "Multi frame detection: TFF: *(\\d+) *BFF: *(\\d+) *Progressive: *(\\d+) "
+            "*Undetermined: *(\\d+)")
+            .match(log);
+    const double interlaced = m.captured(1).toDouble() + m.captured(2).toDouble();
+    const double all = interlaced + m.captured(3).toDouble() + m.captured(4).toDouble();
+    return all > 0 ? interlaced / all : 1;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The MPEG video's aspect code is one its standard defines: 1-4 in MPEG-2
+// (which has a sequence extension), 1-14 in MPEG-1.
+bool ValidMpegAspect(const QByteArray& bytes, QString* what) {
+    const qsizetype header = bytes.indexOf(QByteArray::fromHex("000001B3"));
+    if (header < 0 || header + 8 > bytes.size())
+        return false;
+    const int code = (quint8(bytes[header + 7]) >> 4) & 0x0F;
+    const qsizetype extension = bytes.indexOf(QByteArray::fromHex("000001B5"), header);
+    const bool mpeg2 =
+        extension > 0 && extension + 4 < bytes.size() && (quint8(bytes[extension + 4]) >> 4) == 1;
+    *what = QStringLiteral("%1 aspect code %2").arg(mpeg2 ? "MPEG-2" : "MPEG-1").arg(code);
+    return code >= 1 && code <= (mpeg2 ? 4 : 14);
+}
+
+// An MPEG-2 program stream: its pack headers start with the bits 01.
+bool IsMpeg2ProgramStream(const QByteArray& bytes) {
+    const qsizetype pack = bytes.indexOf(QByteArray::fromHex("000001BA"));
+    return pack >= 0 && pack + 4 < bytes.size() && (quint8(bytes[pack + 4]) >> 6) == 1;
+}
+
+struct ShowCase {
+    const char* scenario;
+    Kind source;
+    int frames;  // expected frame count, 0 = not checked
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.scenario << " from source " << int(c.source);
+}
+
+class PlayersShowRight : public ::testing::TestWithParam<ShowCase> {};
+
+TEST_P(PlayersShowRight, ShapeTimingAndFrames) {
+    const ShowCase& c = GetParam();
+    TestEnvironment env;
+    Startup::InstallShippedFiles();
+    const QString name = QString::fromUtf8(c.scenario);
+    const QString source = SourceOf(c.source);
+    ASSERT_TRUE(QFileInfo(source).size() > 0);
+
+    frmConvertProperites editor(env.services);
+    ASSERT_TRUE(editor.LoadScenarioNamed(name));
+    std::unique_ptr<VideoEngine> engine = env.services.createEngine();
+    TransferScenarioSettings(editor, *engine);
+    const QString output =
+        env.path("out." + QFileInfo(MakeDestinationName(editor.cboPrefix()->currentText(), 1, "a",
+                                                        editor.cboConvertTo()->currentText()))
+                              .suffix());
+    engine->setDestinationFile(output);
+    ASSERT_EQ(engine->OpenSource(source), 0);
+    engine->setSourceFile(source);
+    QSignalSpy done(engine.get(), &VideoEngine::ConvertDone);
+    QSignalSpy errors(engine.get(), &VideoEngine::ConvertError);
+    engine->Prepare();
+    engine->Start();
+    ASSERT_TRUE(done.count() > 0 || done.wait(120000));
+    for (const QList<QVariant>& e : errors)
+        ADD_FAILURE() << "error " << e.at(0).toInt() << ": " << e.at(1).toString().toStdString();
+    ASSERT_EQ(engine->DestinationFile(), output);
+
+    if (c.frames > 0) {
+        const int frames =
+            RunTool("ffprobe",
+                    {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                     "stream=nb_read_packets", "-of", "default=nw=1:nk=1", "file:" + output})
+                .trimmed()
+                .toInt();
+        EXPECT_NEAR(frames, c.frames, c.frames * 0.05);
+        // An AVI index has an entry for every frame time at its rate: one at
+        // a rate that merely divides all frame times is mostly empty entries.
+        if (QFileInfo(output).suffix() == "avi") {
+            EXPECT_NEAR(VideoEntry(output, "nb_frames").toInt(), c.frames, c.frames * 0.05);
+        }
+    }
+    EXPECT_NEAR(PictureShape(output), ShownShape(c.source), ShownShape(c.source) * 0.03);
+    if (c.source == Kind::Interlaced) {
+        EXPECT_LT(InterlacedShare(output), 0.1);
+    }
+    const QString codec = VideoEntry(output, "codec_name");
+    if (codec.startsWith("mpeg1video") || codec.startsWith("mpeg2video")) {
+        const QByteArray bytes = FileBytes(output);
+        QString what;
+        EXPECT_TRUE(ValidMpegAspect(bytes, &what)) << what.toStdString();
+        EXPECT_EQ(IsMpeg2ProgramStream(bytes), codec == "mpeg2video");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PlayersShowRight,
+    ::testing::Values(
+        // Frames at their own times, or at the source's average rate: never
+        // a rate that merely divides all of them (150 fps).
+        ShowCase{"A General", Kind::Vfr, 165},
+        ShowCase{"Video MP4 - H.264 (web and phones)", Kind::Vfr, 165},
+        ShowCase{"Video MP4 - MPEG4 Container", Kind::Vfr, 165},
+        ShowCase{"Video MOV - Apple Quicktime Movie", Kind::Vfr, 165},
+        ShowCase{"Video ASF - Advanced Systems Format", Kind::Vfr, 165},
+        ShowCase{"Video WMV - Windows Media Video", Kind::Vfr, 165},
+        ShowCase{"Video SWF - Shockwave Flash Multimedia", Kind::Vfr, 165},
+        ShowCase{"Video FLV - Flash Video", Kind::Vfr, 165},
+        ShowCase{"Video AVI - Audio Video Interleave (DIVX)", Kind::Vfr, 165},
+        ShowCase{"Video OGM - Ogg Theora Video", Kind::Vfr, 165},
+        // MPEG-2 takes 29.97 fps, the standard rate nearest the average.
+        ShowCase{"Video MPEG - Moving Picture Experts Group", Kind::Vfr, 180},
+        // Interlaced 16:9 PAL: deinterlaced, and shown 16:9 whatever the
+        // output can store of the pixels' shape.
+        ShowCase{"A General", Kind::Interlaced, 25},
+        ShowCase{"Video FLV - Flash Video", Kind::Interlaced, 25},
+        ShowCase{"Video SWF - Shockwave Flash Multimedia", Kind::Interlaced, 25},
+        ShowCase{"Video MPEG - Moving Picture Experts Group", Kind::Interlaced, 25},
+        ShowCase{"Joining Bridge", Kind::Interlaced, 25},
+        ShowCase{"Video MPEG-1 - VCD 352x288", Kind::Interlaced, 25},
+        ShowCase{"Video AVI - Audio Video Interleave (DIVX)", Kind::Interlaced, 25},
+        // A portrait clip keeps its shape, with bars in a fixed frame.
+        ShowCase{"A General", Kind::Rotated, 30}, ShowCase{"Joining Bridge", Kind::Rotated, 25},
+        ShowCase{"Video MPEG-1 - VCD 352x288", Kind::Rotated, 25},
+        ShowCase{"Video MPEG - Moving Picture Experts Group", Kind::Rotated, 30},
+        ShowCase{"Video FLV - Flash Video", Kind::Rotated, 30}),
+    [](const ::testing::TestParamInfo<ShowCase>& info) {
+        std::string out = std::to_string(int(info.param.source)) + "_";
+        for (const char* c = info.param.scenario; *c; ++c)
+            out += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return out;
+    });
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
     std::string out;

@@ -337,16 +337,25 @@ TEST_F(EngineTest, RangeSizeLimitAndTags) {
     EXPECT_NEAR(probe(dir() + "range.avi").durationSeconds, 1, 0.2);
     EXPECT_NEAR(run.lastPosition, 1.5, 0.1);
 
-    // A size limit stops early and still counts as done.
+    // Raw samples cannot be made smaller: 15 s of them do not fit in 1 MB, and
+    // the item is refused rather than cut short; 10 s of them do.
     const QString long_ = TestMedia::AudioOnly(dir() + "long.wav", 15);
     load(engine, long_, dir() + "limited.wav");
     engine.setConvertTo(13);
     engine.setSizeLimitMB(1);
     run = RunConversion(engine);
+    ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::SettingsCannotWork});
+    EXPECT_TRUE(run.errorMessages.value(0).contains("cannot fit in the size limit of 1 MB"))
+        << run.errorMessages.value(0).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir() + "limited.wav"));
+    load(engine, long_, dir() + "limited.wav");
+    engine.setConvertTo(13);
+    engine.setSizeLimitMB(1);
+    engine.setConvertLength(10);
+    run = RunConversion(engine);
     ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
-    const qint64 size = QFileInfo(dir() + "limited.wav").size();
-    EXPECT_GT(size, 900 * 1024);
-    EXPECT_LE(size, 1100 * 1024);
+    EXPECT_LE(QFileInfo(dir() + "limited.wav").size(), 1024 * 1024);
+    EXPECT_NEAR(probe(dir() + "limited.wav").durationSeconds, 10, 0.1);
 
     // Tags read back in the common formats.
     for (int format : {1, 3, 7, 12, 14}) {
@@ -366,29 +375,32 @@ TEST_F(EngineTest, RangeSizeLimitAndTags) {
     }
 }
 
-TEST_F(EngineTest, ASizeLimitIsNeverExceeded) {
-    // A minute of picture and sound: far more than the limits hold.
+TEST_F(EngineTest, ASizeLimitIsNeverExceededNorCutShort) {
+    // A minute of picture and sound: far more than the limits hold with the
+    // formats' own rates.
     const QString source = dir() + "minute.avi";
     ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i",
-                                      "testsrc2=size=320x240:rate=25:duration=60", "-f", "lavfi",
+                                      "testsrc2=size=160x120:rate=25:duration=60", "-f", "lavfi",
                                       "-i", "sine=frequency=300:sample_rate=44100:duration=60",
                                       "-c:v", "mpeg4", "-q:v", "2", "-ac", "2", "file:" + source}));
+    enum Outcome { Fits, DoesNotFit, Refused };
     const struct {
         const char* name;
         int format;
         double megabytes;
-        bool fits;
+        Outcome outcome;
     } cases[] = {
-        {"MP4", 7, 1, true},
-        {"MP4", 7, 0.5, true},
-        {"MPEG", 2, 1, true},
-        {"MPEG", 2, 0.5, true},
-        {"AVI", 1, 1, true},
-        {"AVI", 1, 0.5, true},
-        {"WAV", 13, 1, true},
-        {"WAV", 13, 0.5, true},
-        // Not even the container's header fits: a clear failure.
-        {"MP4", 7, 0.001, false},
+        // The sound's rate is lowered beside the picture's.
+        {"MP4", 7, 1, Fits},
+        {"MP4", 7, 0.5, Fits},
+        {"AVI", 1, 1, Fits},
+        {"MKV", 19, 1, Fits},
+        {"WEBM", 20, 1, Fits},
+        {"MPEG", 2, 1, Fits},
+        // Raw samples cannot be made smaller at all.
+        {"WAV", 13, 1, Refused},
+        // Not even the container's header fits.
+        {"MP4", 7, 0.001, DoesNotFit},
     };
     FfmpegEngine engine;
     for (const auto& c : cases) {
@@ -400,15 +412,23 @@ TEST_F(EngineTest, ASizeLimitIsNeverExceeded) {
         const ConvertRun run = RunConversion(engine, 180000);
         EXPECT_EQ(run.doneCount, 1);
         const qint64 limit = qint64(c.megabytes * 1024 * 1024);
-        if (c.fits) {
+        if (c.outcome == Fits) {
             ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
             const qint64 size = QFileInfo(out).size();
             EXPECT_LE(size, limit);
             EXPECT_GT(size, limit / 2);
-            EXPECT_TRUE(probe(out).hasAudio);
+            const MediaInfo info = probe(out);
+            EXPECT_TRUE(info.hasAudio);
+            // The whole minute, not what fitted before a hard stop.
+            const double seconds =
+                info.durationSeconds > 0 ? info.durationSeconds : ScanMediaDuration(out);
+            EXPECT_GT(seconds, 59);
         } else {
-            EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::OutputCheckFailed});
-            EXPECT_TRUE(run.errorMessages.value(0).contains("more than its size limit"));
+            ASSERT_EQ(run.errorCodes.size(), 1);
+            EXPECT_EQ(run.errorCodes[0], c.outcome == Refused ? FfmpegEngine::SettingsCannotWork
+                                                              : FfmpegEngine::OutputCheckFailed);
+            const QString message = run.errorMessages.value(0);
+            EXPECT_TRUE(message.contains("size limit")) << message.toStdString();
             EXPECT_FALSE(QFileInfo::exists(out));
         }
     }

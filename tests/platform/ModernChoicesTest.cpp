@@ -16,7 +16,19 @@ using namespace ChoiceTable;
 namespace {
 
 // Choice numbers of the appended entries.
-enum : int { AVI = 1, MOV = 4, MP4 = 7, OGG = 14, MKV = 19, WEBM, M4A, FLAC, OPUS };
+enum : int {
+    AVI = 1,
+    MOV = 4,
+    SWF = 6,
+    MP4 = 7,
+    WAV = 13,
+    OGG = 14,
+    MKV = 19,
+    WEBM,
+    M4A,
+    FLAC,
+    OPUS
+};
 enum : int { VideoDefault = 1, VideoNone = 2, X264 = 19, X265, VP9, AV1 };
 enum : int { AudioDefault = 1, AAC = 9, Vorbis = 12, Opus = 19, Flac };
 
@@ -118,6 +130,10 @@ TEST(ModernChoices, ImpossiblePairsAreRefusedByName) {
         {OPUS, VideoNone, Flac, "FLAC"},
         {FLAC, VideoNone, Opus, "Opus"},
         {WEBM, X265, AudioDefault, "H.265 (x265)"},
+        // "A General" with WAV chosen as its format: AAC has no place in WAV.
+        {WAV, VideoDefault, AAC, "MP4-AAC"},
+        // A Flash movie without a picture is never finished.
+        {SWF, VideoNone, AudioDefault, "Empty"},
     };
     FfmpegEngine engine;
     for (const auto& c : cases) {
