@@ -385,14 +385,13 @@ TEST_P(PlayersShowRight, ShapeTimingAndFrames) {
     const QString source = SourceOf(c.source);
     ASSERT_TRUE(QFileInfo(source).size() > 0);
 
-    frmConvertProperites editor(env.services);
-    ASSERT_TRUE(editor.LoadScenarioNamed(name));
+    const std::optional<Scenario> scenario = Scenarios::Find(name);
+    ASSERT_TRUE(scenario.has_value());
     std::unique_ptr<VideoEngine> engine = env.services.createEngine();
-    TransferScenarioSettings(editor, *engine);
-    const QString output =
-        env.path("out." + QFileInfo(MakeDestinationName(editor.cboPrefix()->currentText(), 1, "a",
-                                                        editor.cboConvertTo()->currentText()))
-                              .suffix());
+    scenario->ApplyTo(*engine);
+    const QString output = env.path(
+        "out." +
+        QFileInfo(MakeDestinationName(scenario->pattern(), 1, "a", scenario->format())).suffix());
     engine->setDestinationFile(output);
     ASSERT_EQ(engine->OpenSource(source), 0);
     engine->setSourceFile(source);
