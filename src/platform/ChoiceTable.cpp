@@ -401,6 +401,53 @@ bool IsLossless(const QString& encoder) {
     return encoder == QLatin1String("flac") || encoder.startsWith(QLatin1String("pcm_"));
 }
 
+namespace {
+bool isQuickTimeFamily(const QString& muxer) {
+    static const QStringList family = words("mov mp4 3gp 3g2 ipod");
+    return family.contains(muxer);
+}
+}  // namespace
+
+bool HoldsManyAudioTracks(const QString& muxer) {
+    // Ogg here is the OGM video format: the audio-only formats take one.
+    static const QStringList many = words("mov mp4 matroska webm ogg");
+    return many.contains(muxer);
+}
+
+QString TextSubtitleEncoder(const QString& muxer) {
+    if (isQuickTimeFamily(muxer))
+        return QStringLiteral("mov_text");
+    if (muxer == QLatin1String("matroska"))
+        return QStringLiteral("srt");
+    if (muxer == QLatin1String("webm"))
+        return QStringLiteral("webvtt");
+    return {};
+}
+
+QStringList TextSubtitlesKept(const QString& muxer) {
+    if (isQuickTimeFamily(muxer))
+        return {QStringLiteral("mov_text")};
+    if (muxer == QLatin1String("matroska"))
+        return words("subrip ass ssa");
+    if (muxer == QLatin1String("webm"))
+        return {QStringLiteral("webvtt")};
+    return {};
+}
+
+bool HoldsBitmapSubtitles(const QString& muxer) {
+    return muxer == QLatin1String("matroska") || muxer == QLatin1String("mp4") ||
+           muxer == QLatin1String("mov");
+}
+
+bool HoldsAttachments(const QString& muxer) {
+    return muxer == QLatin1String("matroska");
+}
+
+bool KeepsDateOnly(const QString& muxer) {
+    static const QStringList riff = words("avi wav asf");
+    return riff.contains(muxer);
+}
+
 QStringList PcmVariants(const QString& encoder) {
     static const QStringList eightBit = words("pcm_u8 pcm_s8");
     static const QStringList sixteenBit = words("pcm_s16le pcm_s16be pcm_u16le pcm_u16be");

@@ -147,6 +147,27 @@ int DefaultAudioBitrate(const QString& encoder);
 // True for audio encoders that take no bit rate: PCM and FLAC.
 bool IsLossless(const QString& encoder);
 
+// What a container holds beside one picture and one sound, by the muxer the
+// plan chose ("mp4" for QuickTime files in their MPEG-4 form).
+//
+// Several audio tracks, where the players of the format let one choose among
+// them; elsewhere (AVI, Windows Media, Flash, MPEG program streams, mobile
+// and audio-only formats) only the main sound goes in.
+bool HoldsManyAudioTracks(const QString& muxer);
+// The encoder text subtitles become in the container ("mov_text", "srt",
+// "webvtt"), empty where it holds none.
+QString TextSubtitleEncoder(const QString& muxer);
+// Text subtitle codecs the container keeps as they are.
+QStringList TextSubtitlesKept(const QString& muxer);
+// Whether subtitles made of pictures may be copied into the container (when
+// it knows their codec).
+bool HoldsBitmapSubtitles(const QString& muxer);
+// Whether the container keeps attached files (the fonts of styled subtitles).
+bool HoldsAttachments(const QString& muxer);
+// Containers with no field for the recording time but a date tag: the
+// recording day goes there.
+bool KeepsDateOnly(const QString& muxer);
+
 // PCM encoders of the same sample size as `encoder` (itself first), so that a
 // container that cannot hold one variant gets another; empty when `encoder`
 // is not PCM.

@@ -2,8 +2,10 @@
 
 #include "ChoiceTable.h"
 
+#include <QRegularExpression>
 #include <QSize>
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -244,8 +246,114 @@ Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool s
     return out;
 }
 
+MediaTrack MainAudioTrack(const MediaInfo& info) {
+    for (const MediaTrack& t : info.audioTracks)
+        if (t.stream == info.audioStream)
+            return t;
+    MediaTrack t;
+    t.stream = info.audioStream;
+    t.codec = info.audioCodec;
+    t.isDefault = true;
+    t.sampleRate = info.sampleRate;
+    t.channels = info.channels;
+    t.bitrate = info.audioBitrate;
+    return t;
+}
+
+namespace {
+QString describeAll(const QList<MediaTrack>& tracks) {
+    QStringList names;
+    for (const MediaTrack& t : tracks) names << t.describe();
+    return names.join(QStringLiteral(", "));
+}
+
+bool muxerTakes(const QString& muxer, const QString& codecName) {
+    const AVCodecDescriptor* codec =
+        avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
+    const AVOutputFormat* format = av_guess_format(muxer.toLatin1().constData(), nullptr, nullptr);
+    return codec && format && avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+bool canDecode(const QString& codecName) {
+    const AVCodecDescriptor* codec =
+        avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
+    return codec && avcodec_find_decoder(codec->id);
+}
+}  // namespace
+
+Tracks PlanTracks(const Streams& streams, const MediaInfo& info, int convertTo,
+                  const QString& muxer, bool script) {
+    Tracks out;
+    if (script)
+        return out;
+    const FormatChoice& format = Format(convertTo);
+
+    if (streams.audio != kNone && info.hasAudio) {
+        const MediaTrack main = MainAudioTrack(info);
+        QList<MediaTrack> leftOut;
+        if (HoldsManyAudioTracks(muxer) && format.videoEncoder != kNone &&
+            info.audioTracks.size() > 1) {
+            // The scenario's codec and numbers go for every track; a copy
+            // only for the tracks the container can hold as they are.
+            for (const MediaTrack& t : info.audioTracks) {
+                if (streams.audio == kCopy && t.stream != main.stream &&
+                    !formatHoldsCodec(format, false, t.codec))
+                    leftOut << t;
+                else
+                    out.audio << t;
+            }
+            if (!leftOut.isEmpty())
+                out.notes << QStringLiteral(
+                                 "Audio tracks left out: %1 (their codec cannot be copied into "
+                                 "\"%2\" files).")
+                                 .arg(describeAll(leftOut), format.text);
+        } else {
+            out.audio << main;
+            for (const MediaTrack& t : info.audioTracks)
+                if (t.stream != main.stream)
+                    leftOut << t;
+            if (!leftOut.isEmpty())
+                out.notes << QStringLiteral(
+                                 "Only the default audio track (%1) was converted: \"%2\" "
+                                 "files hold one. Left out: %3.")
+                                 .arg(main.describe(), format.text, describeAll(leftOut));
+        }
+    }
+
+    // Text subtitles become the container's own kind unless it keeps them as
+    // they are; subtitles made of pictures can only be copied.
+    const QString textEncoder = TextSubtitleEncoder(muxer);
+    const QStringList kept = TextSubtitlesKept(muxer);
+    QList<MediaTrack> leftOut;
+    for (const MediaTrack& t : info.subtitleTracks) {
+        QString encoder;
+        if (t.bitmap) {
+            if (HoldsBitmapSubtitles(muxer) && muxerTakes(muxer, t.codec))
+                encoder = kCopy;
+        } else if (kept.contains(t.codec)) {
+            encoder = kCopy;
+        } else if (!textEncoder.isEmpty() && canDecode(t.codec)) {
+            encoder = textEncoder;
+        }
+        if (encoder.isEmpty())
+            leftOut << t;
+        else
+            out.subtitles << Tracks::Subtitle{t, encoder};
+    }
+    // A sound file without subtitles goes without saying.
+    if (!leftOut.isEmpty() && (streams.video != kNone || !textEncoder.isEmpty()))
+        out.notes << QStringLiteral("Subtitle tracks left out: %1 (\"%2\" files cannot hold %3).")
+                         .arg(describeAll(leftOut), format.text,
+                              textEncoder.isEmpty() ? QStringLiteral("subtitles")
+                                                    : QStringLiteral("these"));
+    if (HoldsAttachments(muxer))
+        out.attachments = info.attachments;
+    return out;
+}
+
 SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
-                          const Streams& streams, double seconds) {
+                          const Streams& streams, double seconds,
+                          const QList<MediaTrack>& audioTracks) {
     // A size limit is a budget: the rates are capped so that the whole range
     // fits. The engine checks the result and converts again with a smaller
     // budget when it is still over, or when the hard stop cut it short.
@@ -262,23 +370,31 @@ SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
         double(budget.aimBytes) * std::clamp(s.rateBudget, 0.01, 1.0) * 8 / 1000 / seconds;
     const double budgetKbps = limitKbps * 0.9;
 
+    // Every audio track takes the scenario's rate; copies and raw samples
+    // keep their own.
+    const QList<MediaTrack> sounds =
+        audioTracks.isEmpty() ? QList<MediaTrack>{MainAudioTrack(info)} : audioTracks;
+    const int trackCount = int(sounds.size());
     int audioKbps = 0;
     bool fixedAudio = false;  // a rate that cannot be lowered
     if (audio == kCopy) {
-        audioKbps = info.audioBitrate > 0 ? int(info.audioBitrate / 1000) : 192;
-        fixedAudio = info.audioBitrate > 0;
+        for (const MediaTrack& t : sounds) {
+            audioKbps += t.bitrate > 0 ? int(t.bitrate / 1000) : 192;
+            fixedAudio = fixedAudio || t.bitrate > 0;
+        }
     } else if (audio != kNone) {
         if (IsLossless(audio)) {
-            const int rate = s.audioSampleRate > 0
-                                 ? s.audioSampleRate
-                                 : (info.sampleRate > 0 ? info.sampleRate : 48000);
-            const int channels = s.audioChannels == 1 || s.audioChannels == 2
-                                     ? s.audioChannels
-                                     : std::max(1, info.channels);
-            const bool eightBit =
-                audio == QLatin1String("pcm_u8") || audio == QLatin1String("pcm_s8") ||
-                audio == QLatin1String("pcm_alaw") || audio == QLatin1String("pcm_mulaw");
-            audioKbps = rate * channels * (eightBit ? 8 : 16) / 1000;
+            for (const MediaTrack& t : sounds) {
+                const int rate = s.audioSampleRate > 0 ? s.audioSampleRate
+                                                       : (t.sampleRate > 0 ? t.sampleRate : 48000);
+                const int channels = s.audioChannels == 1 || s.audioChannels == 2
+                                         ? s.audioChannels
+                                         : std::max(1, t.channels);
+                const bool eightBit =
+                    audio == QLatin1String("pcm_u8") || audio == QLatin1String("pcm_s8") ||
+                    audio == QLatin1String("pcm_alaw") || audio == QLatin1String("pcm_mulaw");
+                audioKbps += rate * channels * (eightBit ? 8 : 16) / 1000;
+            }
             // FLAC packs the samples by about half; only raw samples have a
             // rate known before converting.
             if (audio == QLatin1String("flac"))
@@ -286,16 +402,17 @@ SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
             else
                 fixedAudio = true;
         } else {
-            audioKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
-            if (audioKbps <= 0)
-                audioKbps = 192;
+            int trackKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+            if (trackKbps <= 0)
+                trackKbps = 192;
             // Under a tight limit the sound gets at most half of it beside a
             // picture (all of it without one), but no less than speech needs.
-            const int share = int(video != kNone ? budgetKbps / 2 : budgetKbps);
-            if (audioKbps > share) {
-                audioKbps = std::max(kMinAudioKbps, share);
-                budget.audioCapKbps = audioKbps;
+            const int share = int(video != kNone ? budgetKbps / 2 : budgetKbps) / trackCount;
+            if (trackKbps > share) {
+                trackKbps = std::max(kMinAudioKbps, share);
+                budget.audioCapKbps = trackKbps;
             }
+            audioKbps = trackKbps * trackCount;
         }
     }
     budget.audioKbps = audioKbps;
@@ -692,6 +809,46 @@ Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaIn
     return out;
 }
 
+Audio AudioTrackArguments(const QString& audio, const ConversionSettings& s, const MediaInfo& info,
+                          const QList<MediaTrack>& tracks, int convertTo, int capKbps) {
+    if (tracks.size() <= 1)
+        return PlanAudio(audio, s, info, convertTo, capKbps);
+    Audio out;
+    QList<QStringList> each;
+    for (const MediaTrack& t : tracks) {
+        MediaInfo one = info;
+        one.audioStream = t.stream;
+        one.audioCodec = t.codec;
+        one.sampleRate = t.sampleRate;
+        one.channels = t.channels;
+        one.audioBitrate = t.bitrate;
+        const Audio sound = PlanAudio(audio, s, one, convertTo, capKbps);
+        each << sound.arguments;
+        if (t.stream == info.audioStream || out.sampleRate == 0)
+            out.sampleRate = sound.sampleRate;
+        for (const QString& adaptation : sound.adaptations)
+            if (!out.adaptations.contains(adaptation))
+                out.adaptations << adaptation;
+    }
+    if (std::all_of(each.begin(), each.end(),
+                    [&each](const QStringList& one) { return one == each.first(); })) {
+        out.arguments = each.first();
+        return out;
+    }
+    // Tracks of other rates or channels: each output track its own numbers.
+    for (qsizetype i = 0; i < each.size(); ++i) {
+        const QStringList& one = each.at(i);
+        for (qsizetype k = 0; k + 1 < one.size(); k += 2) {
+            const QString option = one.at(k);
+            out.arguments << (option.endsWith(QLatin1String(":a"))
+                                  ? QStringLiteral("%1:%2").arg(option).arg(i)
+                                  : QStringLiteral("%1:a:%2").arg(option).arg(i))
+                          << one.at(k + 1);
+        }
+    }
+    return out;
+}
+
 namespace {
 bool isQuickTime(const QString& muxer) {
     static const QStringList quickTime{"mov", "mp4", "3gp", "3g2", "ipod"};
@@ -734,6 +891,38 @@ qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seco
     }
     const qint64 stop = limit - std::min(held, limit / 10) - std::min(index, limit / 4);
     return std::max<qint64>(stop, 1);
+}
+
+QStringList MetadataArguments(const MediaInfo& info, const Tracks& tracks, const QString& muxer,
+                              bool script) {
+    if (script)
+        return {};
+    // FFmpeg leaves the recording time out of the global tags it copies by
+    // itself: mapped by hand they come whole.
+    QStringList a{QStringLiteral("-map_metadata"), QStringLiteral("0"),
+                  QStringLiteral("-map_chapters"), QStringLiteral("0")};
+    if (isQuickTime(muxer)) {
+        // The place under the name the MPEG-4 writer stores (a phone's own
+        // key is not written there).
+        if (!info.location.isEmpty())
+            a << "-metadata" << QStringLiteral("location=") + info.location;
+        // Players of these files name a track by its handler.
+        for (qsizetype i = 0; i < tracks.audio.size(); ++i)
+            if (!tracks.audio.at(i).title.isEmpty())
+                a << QStringLiteral("-metadata:s:a:%1").arg(i)
+                  << QStringLiteral("handler_name=") + tracks.audio.at(i).title;
+        for (qsizetype i = 0; i < tracks.subtitles.size(); ++i)
+            if (!tracks.subtitles.at(i).track.title.isEmpty())
+                a << QStringLiteral("-metadata:s:s:%1").arg(i)
+                  << QStringLiteral("handler_name=") + tracks.subtitles.at(i).track.title;
+    }
+    if (KeepsDateOnly(muxer) && info.date.isEmpty()) {
+        static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+        const QRegularExpressionMatch m = day.match(info.creationTime);
+        if (m.hasMatch())
+            a << "-metadata" << QStringLiteral("date=") + m.captured();
+    }
+    return a;
 }
 
 QStringList TagArguments(const ConversionSettings& s, const QString& muxer) {
@@ -785,9 +974,11 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     plan.adaptations << streams.adaptations;
     const QString muxer = ChooseMuxer(s.convertTo, video, audio, info);
     plan.muxer = muxer;
+    const Tracks tracks = PlanTracks(streams, info, s.convertTo, muxer, script != nullptr);
+    plan.notes = tracks.notes;
 
     const double expected = RangeSeconds(info.durationSeconds, s.start, s.length);
-    const SizeBudget budget = PlanSizeBudget(s, info, streams, expected);
+    const SizeBudget budget = PlanSizeBudget(s, info, streams, expected, tracks.audio);
     plan.limitBytes = budget.limitBytes;
     if (!budget.error.isEmpty()) {
         plan.error = budget.error;
@@ -848,19 +1039,44 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (audio != kNone) {
         plan.expectAudio = true;
         plan.audioEncoder = audio;
-        a << "-map"
-          << (script ? QStringLiteral("[aout]") : QStringLiteral("0:%1").arg(info.audioStream));
+        if (script) {
+            a << "-map"
+              << "[aout]";
+        } else {
+            for (const MediaTrack& track : tracks.audio)
+                a << "-map" << QStringLiteral("0:%1").arg(track.stream);
+        }
+        plan.audioTracks = script ? 1 : int(tracks.audio.size());
         if (audio == kCopy) {
             a << "-c:a"
               << "copy";
         } else {
             a << "-c:a" << audio;
-            const Audio sound = PlanAudio(audio, s, info, s.convertTo, budget.audioCapKbps);
+            const Audio sound =
+                AudioTrackArguments(audio, s, info, tracks.audio, s.convertTo, budget.audioCapKbps);
             a << sound.arguments;
             plan.sampleRate = sound.sampleRate;
             plan.adaptations << sound.adaptations;
         }
     }
+
+    // Subtitles: one codec option for all when they all get the same.
+    const bool oneSubtitleCodec = std::all_of(
+        tracks.subtitles.begin(), tracks.subtitles.end(), [&tracks](const Tracks::Subtitle& t) {
+            return t.encoder == tracks.subtitles.first().encoder;
+        });
+    for (qsizetype i = 0; i < tracks.subtitles.size(); ++i) {
+        a << "-map" << QStringLiteral("0:%1").arg(tracks.subtitles.at(i).track.stream);
+        if (!oneSubtitleCodec)
+            a << QStringLiteral("-c:s:%1").arg(i) << tracks.subtitles.at(i).encoder;
+    }
+    if (!tracks.subtitles.isEmpty() && oneSubtitleCodec)
+        a << "-c:s" << tracks.subtitles.first().encoder;
+    plan.subtitleTracks = int(tracks.subtitles.size());
+    for (int attachment : tracks.attachments) a << "-map" << QStringLiteral("0:%1").arg(attachment);
+    if (!tracks.attachments.isEmpty())
+        a << "-c:t"
+          << "copy";
 
     if (script) {
         QString graph = script->filterGraph;
@@ -885,6 +1101,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
         a << "-fs"
           << QString::number(
                  HardStopBytes(budget, muxer, expected, plan.expectVideo, plan.expectAudio));
+    a << MetadataArguments(info, tracks, muxer, script != nullptr);
     a << TagArguments(s, muxer);
     a << ContainerArguments(muxer, s.convertTo);
     a << "-f" << muxer << QStringLiteral("file:") + output;

@@ -41,6 +41,11 @@ struct ConversionPlan {
     int sampleRate = 0;          // output sample rate, 0 when unchanged/none
     QStringList adaptations;     // what had to change to suit codec or container
     qint64 limitBytes = 0;       // the size limit in bytes, 0 = none
+    int audioTracks = 0;         // the audio and subtitle tracks the output holds
+    int subtitleTracks = 0;
+    // What the format could not take of the source (tracks left out), in
+    // words for the user.
+    QStringList notes;
 };
 
 // The size limit in bytes for a number of megabytes (0 = no limit).
@@ -80,6 +85,28 @@ struct Streams {
 };
 Streams ChooseStreams(const ConversionSettings& settings, const MediaInfo& info, bool script);
 
+// The tracks that go along with the picture: the sound's tracks (every one
+// where the container holds several, else the main one), the subtitle tracks
+// the container takes (text made into its own kind, pictures copied), and
+// the attached files that belong with styled subtitles. A script makes one
+// sound and nothing else. `notes` say what was left out and why.
+struct Tracks {
+    QList<MediaTrack> audio;  // in output order
+    struct Subtitle {
+        MediaTrack track;
+        QString encoder;  // an ffmpeg encoder or ChoiceTable::kCopy
+    };
+    QList<Subtitle> subtitles;
+    QList<int> attachments;
+    QStringList notes;
+};
+Tracks PlanTracks(const Streams& streams, const MediaInfo& info, int convertTo,
+                  const QString& muxer, bool script);
+
+// The main sound of `info` as a track (made from its numbers when the tracks
+// are not listed).
+MediaTrack MainAudioTrack(const MediaInfo& info);
+
 // A size limit as a budget for the range: the limit and the share aimed at in
 // bytes, the audio's expected rate and the caps the rates get (kbit/s, 0 for
 // no cap). A lossy sound is lowered to fit beside the picture; `error` tells
@@ -92,8 +119,10 @@ struct SizeBudget {
     int videoCapKbps = 0;
     QString error;
 };
+// Every track of `audioTracks` (the main sound when empty) counts.
 SizeBudget PlanSizeBudget(const ConversionSettings& settings, const MediaInfo& info,
-                          const Streams& streams, double seconds);
+                          const Streams& streams, double seconds,
+                          const QList<MediaTrack>& audioTracks = {});
 
 // The video encoder and what goes with it in the container (options, tags,
 // pixel format).
@@ -156,7 +185,21 @@ Audio PlanAudio(const QString& encoder, const ConversionSettings& settings, cons
 qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seconds, bool video,
                      bool audio);
 
-// The tags to write.
+// The sound's encoder and numbers for every track: once for all when they
+// come out alike, else for each output track. The first track's sample rate
+// and adaptations stand for all.
+Audio AudioTrackArguments(const QString& encoder, const ConversionSettings& settings,
+                          const MediaInfo& info, const QList<MediaTrack>& tracks, int convertTo,
+                          int capKbps = 0);
+
+// What the source says about itself: its global tags with the recording time
+// and place, its chapters, and the tags of each track (FFmpeg keeps those of
+// the tracks); a track's title where QuickTime players read it, and the
+// recording day where the container has only a date. Nothing for a script.
+QStringList MetadataArguments(const MediaInfo& info, const Tracks& tracks, const QString& muxer,
+                              bool script);
+
+// The tags to write: the item's own, after the source's, so that they win.
 QStringList TagArguments(const ConversionSettings& settings, const QString& muxer);
 
 // The muxer for the format with these streams (MPEG-2 in a program stream,

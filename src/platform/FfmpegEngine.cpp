@@ -119,6 +119,7 @@ int FfmpegEngine::OpenSource(const QString& path) {
     m_sourceAudioSample.clear();
     m_sourceAudioBitrate.clear();
     m_sourceAudioChannels = 0;
+    m_convertNotes.clear();
     m_prepared = false;
 
     m_openedPath = path;
@@ -207,6 +208,7 @@ void FfmpegEngine::Prepare() {
     m_prepareError = 0;
     m_prepareMessage.clear();
     m_plan = ConversionPlan{};
+    m_convertNotes.clear();
     m_finalName = m_destinationFile;
     m_sizeAttempt = 1;
     m_sizeBudget = 1.0;
@@ -266,7 +268,9 @@ void FfmpegEngine::Prepare() {
     if (!m_plan.ok) {
         m_prepareError = SettingsCannotWork;
         m_prepareMessage = m_plan.error;
+        return;
     }
+    m_convertNotes = m_plan.notes;
 }
 
 void FfmpegEngine::Start() {
@@ -501,6 +505,15 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
         problem = QStringLiteral("The converted file has no video.");
     } else if (m_plan.expectAudio && !out.hasAudio) {
         problem = QStringLiteral("The converted file has no audio.");
+    } else if (out.audioTracks.size() < m_plan.audioTracks ||
+               out.subtitleTracks.size() < m_plan.subtitleTracks) {
+        problem = QStringLiteral(
+                      "The converted file holds %1 of %2 audio and %3 of %4 subtitle "
+                      "tracks.")
+                      .arg(out.audioTracks.size())
+                      .arg(m_plan.audioTracks)
+                      .arg(out.subtitleTracks.size())
+                      .arg(m_plan.subtitleTracks);
     } else if (m_plan.expectedSeconds > 0) {
         // Some containers (Flash) give no length in their header.
         if (out.durationSeconds <= 0)

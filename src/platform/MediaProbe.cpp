@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringList>
 
 #include <cmath>
 
@@ -81,12 +82,42 @@ bool headerTellsAll(const AVFormatContext* input) {
     return anyMedia && anyDuration;
 }
 
+MediaTrack describeTrack(const AVStream* st) {
+    const AVCodecParameters* par = st->codecpar;
+    MediaTrack t;
+    t.stream = st->index;
+    t.codec = QString::fromUtf8(avcodec_get_name(par->codec_id));
+    t.language = metadataValue(st->metadata, "language");
+    if (t.language == QLatin1String("und"))
+        t.language.clear();
+    t.title = metadataValue(st->metadata, "title");
+    t.isDefault = st->disposition & AV_DISPOSITION_DEFAULT;
+    t.forced = st->disposition & AV_DISPOSITION_FORCED;
+    if (const AVCodecDescriptor* d = avcodec_descriptor_get(par->codec_id))
+        t.bitmap = d->props & AV_CODEC_PROP_BITMAP_SUB;
+    t.sampleRate = par->sample_rate;
+    t.channels = par->ch_layout.nb_channels;
+    t.bitrate = par->bit_rate;
+    return t;
+}
+
 bool isRegularFile(const QString& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(
         std::filesystem::path(QFile::encodeName(path).toStdString()), ec);
 }
 }  // namespace
+
+QString MediaTrack::describe() const {
+    QStringList words;
+    if (!language.isEmpty())
+        words << language;
+    if (!title.isEmpty())
+        words << QLatin1Char('"') + title + QLatin1Char('"');
+    if (words.isEmpty())
+        words << QStringLiteral("#%1").arg(stream);
+    return words.join(QLatin1Char(' '));
+}
 
 int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
                    const ProbeLimits& limits) {
@@ -152,13 +183,26 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* st = input->streams[i];
         const AVCodecParameters* par = st->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_ATTACHMENT) {
+            info.attachments << st->index;
+            continue;
+        }
+        if (par->codec_id == AV_CODEC_ID_NONE)
+            continue;
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && !video &&
-            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC) && par->codec_id != AV_CODEC_ID_NONE)
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             video = st;
-        else if (par->codec_type == AVMEDIA_TYPE_AUDIO && !audio &&
-                 par->codec_id != AV_CODEC_ID_NONE)
-            audio = st;
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            info.audioTracks << describeTrack(st);
+            // The track players start with: the first marked as the default.
+            if (!audio || ((st->disposition & AV_DISPOSITION_DEFAULT) &&
+                           !(audio->disposition & AV_DISPOSITION_DEFAULT)))
+                audio = st;
+        } else if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+            info.subtitleTracks << describeTrack(st);
+        }
     }
+    info.chapters = int(input->nb_chapters);
     if (!video && !audio)
         return fail(AVERROR_STREAM_NOT_FOUND, QStringLiteral("No audio or video stream"));
 
@@ -237,6 +281,11 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
     if (info.artist.isEmpty())
         info.artist = metadataValue(input->metadata, "author");
     info.comment = metadataValue(input->metadata, "comment");
+    info.creationTime = metadataValue(input->metadata, "creation_time");
+    info.date = metadataValue(input->metadata, "date");
+    info.location = metadataValue(input->metadata, "location");
+    if (info.location.isEmpty())
+        info.location = metadataValue(input->metadata, "com.apple.quicktime.location.ISO6709");
     // Ogg keeps its comments with the stream.
     if (info.title.isEmpty() && audio) {
         info.title = metadataValue(audio->metadata, "title");

@@ -1,8 +1,23 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <cmath>
+
+// One audio or subtitle track of a file, as its tags and flags describe it.
+struct MediaTrack {
+    int stream = -1;  // the stream's index in the file
+    QString codec;    // FFmpeg's short name
+    QString language, title;
+    bool isDefault = false, forced = false;
+    bool bitmap = false;  // subtitles made of pictures (DVD, Blu-ray, DVB)
+    int sampleRate = 0, channels = 0;
+    qint64 bitrate = 0;
+
+    // How a message names it: its language and title, else its number.
+    QString describe() const;
+};
 
 // What an in-process look at a media file found. Codec names are FFmpeg's
 // short names ("mpeg4", "mp3"); numbers are 0 when unknown.
@@ -28,6 +43,8 @@ struct MediaInfo {
     qint64 videoBitrate = 0;  // bits per second
     double videoDurationSeconds = 0;  // the video stream's own length, else the file's
 
+    // The main sound: the first audio track marked as the default, else the
+    // first one. Formats that hold one audio track take this one.
     bool hasAudio = false;
     int audioStream = -1;
     QString audioCodec;
@@ -35,8 +52,17 @@ struct MediaInfo {
     int channels = 0;
     qint64 audioBitrate = 0;
 
+    // Every audio and subtitle track in file order (the main sound among
+    // them), the attached files (fonts of styled subtitles), the number of
+    // chapters. An effects script has none of these.
+    QList<MediaTrack> audioTracks, subtitleTracks;
+    QList<int> attachments;
+    int chapters = 0;
+
     // Global metadata (keys in lower case as FFmpeg reports them).
     QString title, artist, comment;
+    QString creationTime, date;  // when it was recorded (ISO 8601), the "date" tag
+    QString location;            // where (ISO 6709), under the key any phone uses
 
     // Width over height as shown, pixel shape included.
     double displayAspect() const {

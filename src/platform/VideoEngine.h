@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // The video conversion and inspection component: opens one source at a time,
 // reports what it holds, and converts it with the current settings. Every
@@ -109,6 +110,11 @@ public:
     int SourceAudioChannels() const { return m_sourceAudioChannels; }
 
     // --- converting --------------------------------------------------------
+    // What the conversion prepared last leaves out of its source that the
+    // user may miss (tracks the format cannot hold), one sentence each;
+    // empty when it takes everything. Set by Prepare (or Start), cleared by
+    // OpenSource; not an error: the item converts all the same.
+    QStringList ConvertNotes() const { return m_convertNotes; }
     virtual void Prepare() = 0;
     // Returns at once; the events follow.
     virtual void Start() = 0;
@@ -140,4 +146,5 @@ protected:
     QString m_sourceVideoCodec, m_sourceVideoResolution, m_sourceVideoFPS, m_sourceVideoBitrate;
     QString m_sourceAudioCodec, m_sourceAudioSample, m_sourceAudioBitrate;
     int m_sourceAudioChannels = 0;
+    QStringList m_convertNotes;
 };

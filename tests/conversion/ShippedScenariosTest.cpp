@@ -17,6 +17,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -464,6 +467,188 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"Video FLV - Flash Video", Kind::Rotated, 30}),
     [](const ::testing::TestParamInfo<ShowCase>& info) {
         std::string out = std::to_string(int(info.param.source)) + "_";
+        for (const char* c = info.param.scenario; *c; ++c)
+            out += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return out;
+    });
+
+// --- every track the format holds -------------------------------------------
+
+// A camera's clip as a Matroska file: H.264 with English sound (the default,
+// a tone) and a silent French commentary at another rate, forced English
+// subtitles, two chapters, the recording time and place, a title and an
+// artist. Made once for all the cases below.
+QString TracksSource() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    const QString subtitles = dir.filePath("subs.srt"), tags = dir.filePath("tags.txt");
+    QFile srt(subtitles), meta(tags);
+    if (!srt.open(QIODevice::WriteOnly) || !meta.open(QIODevice::WriteOnly))
+        return {};
+    srt.write(
+        "1\n00:00:00,200 --> 00:00:00,900\nHello\n\n2\n00:00:01,000 --> "
+        "00:00:01,800\nWorld\n");
+    meta.write(
+        ";FFMETADATA1\ntitle=Holiday\nartist=Camera Owner\n"
+        "creation_time=2021-06-05T10:20:30.000000Z\nlocation=+48.8577+002.2950/\n"
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=Start\n"
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=End\n");
+    srt.close();
+    meta.close();
+    const QString made = dir.filePath("camera.mkv");
+    const QStringList inputs{"-f", "lavfi",
+                             "-i", "testsrc2=size=160x120:rate=25:duration=2",
+                             "-f", "lavfi",
+                             "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                             "-f", "lavfi",
+                             "-i", "anullsrc=sample_rate=44100:channel_layout=stereo",
+                             "-i", "file:" + subtitles,
+                             "-i", "file:" + tags};
+    const QStringList streams{"-map", "0:v", "-map",          "1:a", "-map",          "2:a",
+                              "-map", "3:s", "-map_metadata", "4",   "-map_chapters", "4",
+                              "-t",   "2"};
+    const QStringList codecs{"-c:v",    "libx264", "-preset", "ultrafast", "-pix_fmt",
+                             "yuv420p", "-c:a",    "aac",     "-c:s",      "srt"};
+    const QStringList tracks{"-metadata:s:a:0",  "language=eng",
+                             "-metadata:s:a:1",  "language=fre",
+                             "-metadata:s:a:1",  "title=Commentary",
+                             "-metadata:s:s:0",  "language=eng",
+                             "-disposition:a:0", "default",
+                             "-disposition:a:1", "0",
+                             "-disposition:s:0", "forced"};
+    if (TestMedia::RunFfmpeg(inputs + streams + codecs + tracks + QStringList{"file:" + made}))
+        path = made;
+    return path;
+}
+
+struct TracksCase {
+    const char* scenario;
+    int audioTracks;
+    const char* subtitleCodec;  // "" = none
+    bool timeAndPlace;          // recording time and place as tags (else the day only)
+    int chapters;
+};
+
+void PrintTo(const TracksCase& c, std::ostream* os) {
+    *os << c.scenario;
+}
+
+class EveryTrackTheFormatHolds : public ::testing::TestWithParam<TracksCase> {};
+
+TEST_P(EveryTrackTheFormatHolds, ComesOutOfAConversion) {
+    const TracksCase& c = GetParam();
+    TestEnvironment env;
+    Startup::InstallShippedFiles();
+    const QString source = TracksSource();
+    ASSERT_FALSE(source.isEmpty());
+    const std::optional<Scenario> scenario = Scenarios::Find(QString::fromUtf8(c.scenario));
+    ASSERT_TRUE(scenario.has_value());
+    std::unique_ptr<VideoEngine> engine = env.services.createEngine();
+    scenario->ApplyTo(*engine);
+    const QString output = env.path(
+        "out." +
+        QFileInfo(MakeDestinationName(scenario->pattern(), 1, "a", scenario->format())).suffix());
+    engine->setDestinationFile(output);
+    ASSERT_EQ(engine->OpenSource(source), 0);
+    engine->setSourceFile(source);
+    // The item's own title wins over the source's; its artist stays.
+    engine->setWriteTags(true);
+    engine->setTagTitle("From the item");
+    QSignalSpy done(engine.get(), &VideoEngine::ConvertDone);
+    QSignalSpy errors(engine.get(), &VideoEngine::ConvertError);
+    engine->Prepare();
+    engine->Start();
+    ASSERT_TRUE(done.count() > 0 || done.wait(120000));
+    for (const QList<QVariant>& e : errors)
+        ADD_FAILURE() << "error " << e.at(0).toInt() << ": " << e.at(1).toString().toStdString();
+    ASSERT_EQ(engine->DestinationFile(), output);
+
+    const QJsonObject probe =
+        QJsonDocument::fromJson(
+            RunTool("ffprobe", {"-v", "error", "-show_entries",
+                                "format_tags:stream=codec_type,codec_name:stream_tags:stream_"
+                                "disposition=default,forced",
+                                "-show_chapters", "-of", "json", "file:" + output})
+                .toUtf8())
+            .object();
+    QList<QJsonObject> audio, subtitles;
+    for (const QJsonValue& v : probe["streams"].toArray()) {
+        const QJsonObject stream = v.toObject();
+        if (stream["codec_type"] == "audio")
+            audio << stream;
+        else if (stream["codec_type"] == "subtitle")
+            subtitles << stream;
+    }
+    const auto tag = [](const QJsonObject& object, const char* key) {
+        const QJsonObject tags = object["tags"].toObject();
+        for (auto it = tags.begin(); it != tags.end(); ++it)
+            if (it.key().compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return it.value().toString();
+        return QString();
+    };
+    const auto flag = [](const QJsonObject& stream, const char* key) {
+        return stream["disposition"].toObject()[key].toInt();
+    };
+
+    ASSERT_EQ(audio.size(), c.audioTracks);
+    const QString notes = engine->ConvertNotes().join(' ');
+    if (c.audioTracks == 2) {
+        EXPECT_EQ(tag(audio[0], "language"), "eng");
+        EXPECT_EQ(tag(audio[1], "language"), "fre");
+        const QString title = tag(audio[1], "title");
+        EXPECT_EQ(title.isEmpty() ? tag(audio[1], "handler_name") : title, "Commentary");
+        EXPECT_EQ(flag(audio[0], "default"), 1);
+        EXPECT_EQ(flag(audio[1], "default"), 0);
+        EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+    } else {
+        // The default track, with a word on the one left out.
+        const QString volume = RunTool(
+            "ffmpeg",
+            {"-nostdin", "-i", "file:" + output, "-af", "volumedetect", "-f", "null", "-"}, true);
+        const QRegularExpressionMatch peak =
+            QRegularExpression("max_volume: (-?[\\d.]+) dB").match(volume);
+        ASSERT_TRUE(peak.hasMatch()) << volume.toStdString();
+        EXPECT_GT(peak.captured(1).toDouble(), -40);  // the tone, not the silent commentary
+        EXPECT_TRUE(notes.contains("default audio track (eng)") &&
+                    notes.contains("Left out: fre \"Commentary\""))
+            << notes.toStdString();
+    }
+    if (QString(c.subtitleCodec).isEmpty()) {
+        EXPECT_TRUE(subtitles.isEmpty());
+    } else {
+        ASSERT_EQ(subtitles.size(), 1);
+        EXPECT_EQ(subtitles[0]["codec_name"].toString(), c.subtitleCodec);
+        EXPECT_EQ(tag(subtitles[0], "language"), "eng");
+        EXPECT_EQ(flag(subtitles[0], "forced"), 1);
+    }
+    EXPECT_EQ(probe["chapters"].toArray().size(), c.chapters);
+
+    // The global tags: the item's title, the source's artist, when and where.
+    QJsonObject tags = probe["format"].toObject();
+    // Ogg and WebM's Opus keep them with the stream.
+    if (tag(tags, "artist").isEmpty() && !audio.isEmpty())
+        tags = audio[0];
+    EXPECT_EQ(tag(tags, "title"), "From the item");
+    EXPECT_EQ(tag(tags, "artist"), "Camera Owner");
+    if (c.timeAndPlace) {
+        EXPECT_TRUE(tag(tags, "creation_time").startsWith("2021-06-05T10:20:30"))
+            << tag(tags, "creation_time").toStdString();
+        EXPECT_EQ(tag(tags, "location"), "+48.8577+002.2950/");
+    } else {
+        EXPECT_EQ(tag(tags, "date"), "2021-06-05");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Camera, EveryTrackTheFormatHolds,
+    ::testing::Values(TracksCase{"Video MKV - H.265 (archive)", 2, "subrip", true, 2},
+                      TracksCase{"Video MP4 - H.264 (web and phones)", 2, "mov_text", true, 2},
+                      TracksCase{"Video WEBM - VP9", 2, "webvtt", true, 2},
+                      TracksCase{"Audio WAV - Waveform Audio Format", 1, "", false, 0}),
+    [](const ::testing::TestParamInfo<TracksCase>& info) {
+        std::string out;
         for (const char* c = info.param.scenario; *c; ++c)
             out += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return out;

@@ -143,6 +143,68 @@ TEST_F(EngineTest, OpenSourceReadsTheCommonContainers) {
     }
 }
 
+TEST_F(EngineTest, ProbeListsTheTracksAndTakesTheDefaultSound) {
+    // A file whose first sound is not the default one, as phones and editors
+    // write them: a French first, the English marked as the default; a
+    // subtitle track, an attached font, a chapter, the recording time and
+    // place under a phone's own key.
+    const QString font = dir() + "font.ttf";
+    writeAll(font, QByteArray(64, 'f'));
+    const QString subtitles = dir() + "s.srt";
+    writeAll(subtitles, "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
+    const QString path = dir() + "tracks.mkv";
+    const QStringList inputs{"-f", "lavfi",
+                             "-i", "testsrc=size=160x120:rate=25:duration=1",
+                             "-f", "lavfi",
+                             "-i", "sine=sample_rate=44100:duration=1",
+                             "-f", "lavfi",
+                             "-i", "sine=sample_rate=22050:duration=1",
+                             "-i", "file:" + subtitles};
+    const QStringList streams{
+        "-map", "0",   "-map",    "1",     "-map",          "2",
+        "-map", "3",   "-c:v",    "mpeg4", "-c:a",          "mp2",
+        "-c:s", "srt", "-attach", font,    "-metadata:s:t", "mimetype=font/ttf"};
+    const QStringList tags{
+        "-metadata:s:a:0",  "language=fre",
+        "-metadata:s:a:0",  "title=Commentary",
+        "-metadata:s:a:1",  "language=eng",
+        "-disposition:a:0", "0",
+        "-disposition:a:1", "default",
+        "-metadata",        "creation_time=2021-06-05T10:20:30Z",
+        "-metadata",        "com.apple.quicktime.location.ISO6709=+48.8577+002.2950/"};
+    ASSERT_TRUE(TestMedia::RunFfmpeg(inputs + streams + tags + QStringList{"file:" + path}));
+    const MediaInfo info = probe(path);
+    ASSERT_EQ(info.audioTracks.size(), 2);
+    EXPECT_EQ(info.audioStream, 2);
+    EXPECT_EQ(info.sampleRate, 22050);
+    EXPECT_EQ(info.audioTracks[0].describe(), "fre \"Commentary\"");
+    EXPECT_FALSE(info.audioTracks[0].isDefault);
+    EXPECT_EQ(info.audioTracks[1].describe(), "eng");
+    EXPECT_TRUE(info.audioTracks[1].isDefault);
+    EXPECT_EQ(info.audioTracks[1].sampleRate, 22050);
+    ASSERT_EQ(info.subtitleTracks.size(), 1);
+    EXPECT_EQ(info.subtitleTracks[0].codec, "subrip");
+    EXPECT_FALSE(info.subtitleTracks[0].bitmap);
+    EXPECT_EQ(info.attachments, QList<int>{4});
+    EXPECT_TRUE(info.creationTime.startsWith("2021-06-05T10:20:30"));
+    EXPECT_EQ(info.location, "+48.8577+002.2950/");
+
+    // Converted to a format of one sound: the default one, and the engine
+    // says what it left out.
+    FfmpegEngine engine;
+    load(engine, path, dir() + "one.mp3");
+    engine.setConvertTo(12);  // MP3
+    const ConvertRun run = RunConversion(engine);
+    EXPECT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
+    EXPECT_EQ(probe(dir() + "one.mp3").sampleRate, 22050);
+    EXPECT_EQ(engine.ConvertNotes().join(' ').toStdString(),
+              "Only the default audio track (eng) was converted: \"MP3 - MPEG-1 Audio Layer 3\" "
+              "files hold one. Left out: fre \"Commentary\".");
+    // Nothing of it carries over to the next item.
+    ASSERT_EQ(engine.OpenSource(clip()), 0);
+    EXPECT_TRUE(engine.ConvertNotes().isEmpty());
+}
+
 TEST_F(EngineTest, BadSourcesAreRefusedQuickly) {
     // A clip without its index: written with the index at the end, then cut.
     const QString whole = dir() + "whole.mp4";

@@ -3,6 +3,8 @@
 #include "ChoiceTable.h"
 #include "ConversionPlan.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace PlanStages;
@@ -257,6 +259,213 @@ TEST(PlanStages, StreamsAndMuxerForWhatPlayersRead) {
     EXPECT_EQ(ChooseMuxer(4, "svq1", "aac", info), "mov");
     EXPECT_EQ(ChooseMuxer(4, "libx264", "pcm_s16be", info), "mov");
     EXPECT_TRUE(ContainerArguments("ipod", 21).contains("+faststart"));
+}
+
+// A phone clip as a probe finds it: English sound (the default) and a French
+// commentary at another rate, English text subtitles, Blu-ray subtitles
+// (pictures) and an attached font.
+MediaInfo phoneWithTracks() {
+    MediaInfo m = minute();
+    m.videoCodec = "h264";
+    m.audioCodec = "aac";
+    m.sampleRate = 48000;
+    m.audioBitrate = 128000;
+    MediaTrack english;
+    english.stream = 1;
+    english.codec = "aac";
+    english.language = "eng";
+    english.isDefault = true;
+    english.sampleRate = 48000;
+    english.channels = 2;
+    english.bitrate = 128000;
+    MediaTrack french = english;
+    french.stream = 2;
+    french.language = "fre";
+    french.title = "Commentary";
+    french.isDefault = false;
+    french.sampleRate = 44100;
+    m.audioTracks = {english, french};
+    MediaTrack text;
+    text.stream = 3;
+    text.codec = "subrip";
+    text.language = "eng";
+    text.forced = true;
+    MediaTrack pictures;
+    pictures.stream = 4;
+    pictures.codec = "hdmv_pgs_subtitle";
+    pictures.bitmap = true;
+    m.subtitleTracks = {text, pictures};
+    m.attachments = {5};
+    m.creationTime = "2021-06-05T10:20:30.000000Z";
+    m.location = "+48.8577+002.2950/";
+    return m;
+}
+
+// The value after `option` in `arguments`, or "" when it is not there.
+QString after(const QStringList& arguments, const QString& option) {
+    const qsizetype at = arguments.indexOf(option);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
+TEST(PlanStages, TracksTheContainerCanHold) {
+    struct Case {
+        const char* name;
+        int format, audioCodec;
+        const char* audio;      // the source streams mapped, in order
+        const char* subtitles;  // stream:encoder of each subtitle track
+        bool attachments;
+        const char* notes;  // what the notes must say, "" for none
+    };
+    const Case cases[] = {
+        {"MKV takes everything", 19, 1, "1 2", "3:copy 4:copy", true, ""},
+        {"MP4: text as mov_text, no Blu-ray pictures", 7, 1, "1 2", "3:mov_text", false,
+         "Subtitle tracks left out: #4"},
+        {"WEBM: text as WebVTT", 20, 1, "1 2", "3:webvtt", false, "Subtitle tracks left out: #4"},
+        {"MOV in its MPEG-4 form", 4, 1, "1 2", "3:mov_text", false, "#4"},
+        {"OGM: every sound, no subtitles", 11, 1, "1 2", "", false,
+         "Subtitle tracks left out: eng, #4"},
+        // One sound: the default, with a note naming what was left out.
+        {"WAV", 13, 1, "1", "", false,
+         "Only the default audio track (eng) was converted: \"WAV - Waveform Audio Format\" "
+         "files hold one. Left out: fre \"Commentary\"."},
+        {"MP3", 12, 1, "1", "", false, "Left out: fre"},
+        {"M4A: one sound, text subtitles", 21, 1, "1", "3:mov_text", false, "Left out: fre|#4"},
+        {"AVI", 1, 1, "1", "", false, "Left out: fre|Subtitle tracks left out: eng, #4"},
+        // The joiner's bridge joins its parts byte for byte: one sound each.
+        {"MPEG", 2, 1, "1", "", false, "Left out: fre"},
+        {"WMV", 3, 1, "1", "", false, "Left out: fre"},
+        {"no sound chosen", 19, 2, "", "3:copy 4:copy", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionSettings s;
+        s.convertTo = c.format;
+        s.audioCodec = c.audioCodec;
+        const MediaInfo info = phoneWithTracks();
+        const ConversionPlan plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
+        ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+        const Streams streams = ChooseStreams(s, info, false);
+        const Tracks tracks = PlanTracks(streams, info, c.format, plan.muxer, false);
+
+        QStringList audio, subtitles, maps;
+        for (const MediaTrack& t : tracks.audio) audio << QString::number(t.stream);
+        for (const Tracks::Subtitle& t : tracks.subtitles)
+            subtitles << QStringLiteral("%1:%2").arg(t.track.stream).arg(t.encoder);
+        EXPECT_EQ(audio.join(' '), c.audio);
+        EXPECT_EQ(subtitles.join(' '), c.subtitles);
+        EXPECT_EQ(tracks.attachments == QList<int>{5}, c.attachments);
+        EXPECT_EQ(plan.audioTracks, audio.size());
+        EXPECT_EQ(plan.subtitleTracks, subtitles.size());
+        // The command maps exactly these, after the picture.
+        for (qsizetype i = 0; i + 1 < plan.arguments.size(); ++i)
+            if (plan.arguments.at(i) == "-map")
+                maps << plan.arguments.at(i + 1).mid(2);
+        QStringList expected;
+        if (plan.expectVideo)
+            expected << "0";
+        expected << audio;
+        for (const Tracks::Subtitle& t : tracks.subtitles)
+            expected << QString::number(t.track.stream);
+        if (c.attachments)
+            expected << "5";
+        EXPECT_EQ(maps, expected);
+
+        const QString notes = plan.notes.join(' ');
+        EXPECT_EQ(plan.notes, tracks.notes);
+        if (QString(c.notes).isEmpty())
+            EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+        for (const QString& part : QString(c.notes).split('|', Qt::SkipEmptyParts))
+            EXPECT_TRUE(notes.contains(part)) << notes.toStdString();
+
+        // The source's tags, chapters and recording time go along.
+        EXPECT_EQ(after(plan.arguments, "-map_metadata"), "0");
+        EXPECT_EQ(after(plan.arguments, "-map_chapters"), "0");
+    }
+}
+
+TEST(PlanStages, EveryTrackGetsTheScenariosSound) {
+    const MediaInfo info = phoneWithTracks();
+    ConversionSettings s;
+    s.convertTo = 20;  // WEBM: Opus, which takes 48 kHz but not 44.1
+    ConversionPlan plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
+    ASSERT_TRUE(plan.ok);
+    EXPECT_EQ(after(plan.arguments, "-c:a"), "libopus");
+    EXPECT_EQ(after(plan.arguments, "-ar:a:1"), "48000");
+    EXPECT_EQ(plan.arguments.indexOf("-ar:a:0"), -1);
+    EXPECT_EQ(after(plan.arguments, "-b:a:0"), "128k");
+    EXPECT_EQ(after(plan.arguments, "-b:a:1"), "128k");
+
+    // Alike tracks get the numbers once; the chosen channels go for all.
+    s.convertTo = 19;  // MKV
+    s.audioCodec = 9;  // MP4-AAC
+    s.audioBitrate = 96;
+    s.audioChannels = 1;
+    plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
+    EXPECT_EQ(after(plan.arguments, "-b:a"), "96k");
+    EXPECT_EQ(after(plan.arguments, "-ac"), "1");
+    EXPECT_EQ(plan.arguments.filter(QRegularExpression("^-(b|ac|ar):a:")).size(), 0);
+
+    // A title where QuickTime players read it, the place under the writer's
+    // name for it, the day where a container keeps only a date; the item's
+    // own tags after them.
+    s.writeTags = true;
+    s.title = "Mine";
+    s.convertTo = 7;  // MP4
+    plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
+    EXPECT_EQ(after(plan.arguments, "-metadata:s:a:1"), "handler_name=Commentary");
+    EXPECT_TRUE(plan.arguments.contains("location=+48.8577+002.2950/"));
+    EXPECT_GT(plan.arguments.indexOf("title=Mine"), plan.arguments.indexOf("-map_metadata"));
+    s.convertTo = 13;  // WAV
+    plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
+    EXPECT_TRUE(plan.arguments.contains("date=2021-06-05"));
+
+    // Copies: the tracks the container cannot hold as they are stay out.
+    MediaInfo mixed = info;
+    mixed.audioTracks[1].codec = "wmav2";
+    s.convertTo = 7;
+    s.audioCodec = 3;  // Same Audio Codec
+    plan = PlanConversion(s, mixed, "/in/phone.mkv", "/out/x");
+    ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+    EXPECT_EQ(plan.audioTracks, 1);
+    EXPECT_TRUE(plan.notes.join(' ').contains("cannot be copied"))
+        << plan.notes.join(' ').toStdString();
+
+    // A size limit shares the sound's part among the tracks.
+    s = ConversionSettings{};
+    s.convertTo = 19;
+    s.sizeLimitMB = 2;
+    const Streams streams = ChooseStreams(s, info, false);
+    const Tracks tracks = PlanTracks(streams, info, 19, "matroska", false);
+    const SizeBudget one = PlanSizeBudget(s, info, streams, 60);
+    const SizeBudget both = PlanSizeBudget(s, info, streams, 60, tracks.audio);
+    EXPECT_NEAR(both.audioCapKbps * 2, one.audioCapKbps, 2);
+    EXPECT_EQ(both.audioKbps, 2 * both.audioCapKbps);
+    EXPECT_NEAR(both.videoCapKbps, one.videoCapKbps, 2);
+}
+
+TEST(PlanStages, AScriptMakesOneSoundAndNothingElse) {
+    // Its sources' tracks, tags and chapters stay as the script's graph has
+    // them: the plan adds none.
+    ScriptGraph script;
+    script.ok = true;
+    script.inputs = {"/in/phone.mkv"};
+    script.filterGraph = "[0:v]null[vout];[0:a]anull[aout]";
+    script.hasVideo = script.hasAudio = true;
+    for (int format : {19, 7, 13}) {
+        SCOPED_TRACE(format);
+        ConversionSettings s;
+        s.convertTo = format;
+        const ConversionPlan plan =
+            PlanConversion(s, phoneWithTracks(), "/in/effects.avs", "/out/x", &script);
+        ASSERT_TRUE(plan.ok) << plan.error.toStdString();
+        EXPECT_EQ(plan.arguments.count("-map"), format == 13 ? 1 : 2);
+        EXPECT_TRUE(plan.arguments.contains("[aout]"));
+        for (const char* option : {"-map_metadata", "-map_chapters", "-c:s", "-c:t", "-metadata"})
+            EXPECT_FALSE(plan.arguments.contains(option)) << option;
+        EXPECT_TRUE(plan.notes.isEmpty());
+        EXPECT_EQ(plan.audioTracks, 1);
+        EXPECT_EQ(plan.subtitleTracks, 0);
+    }
 }
 
 }  // namespace
