@@ -289,6 +289,10 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                                  break;
                          }
                          out << Qt::endl;
+                         // What the format could not hold of the source.
+                         if (outcome == ConversionRun::ItemOutcome::Converted)
+                             for (const QString& note : engine->ConvertNotes())
+                                 out << "    " << note << Qt::endl;
                      });
 
     QEventLoop loop;

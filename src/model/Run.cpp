@@ -174,6 +174,8 @@ bool Run::openSource(const QString& source) {
 void Run::startConversion(const QString& logText, double start, double seconds) {
     m_engine.Prepare();
     emit log(logText);
+    // What the output format cannot hold of the source (tracks left out).
+    for (const QString& note : m_engine.ConvertNotes()) emit log(QStringLiteral(" - ") + note);
     m_position = 0;
     m_spanStart = start;
     m_spanSeconds = seconds;

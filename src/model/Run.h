@@ -119,8 +119,8 @@ protected:
     // Opens the source; on failure the box "Error opening the source file.",
     // the same log line and an error of the run. True when it opened.
     bool openSource(const QString& source);
-    // Prepare, the log line, the timer, Start: the conversion of the span
-    // [start, start + seconds] of the opened source begins.
+    // Prepare, the log line and the engine's notes, the timer, Start: the
+    // conversion of the span [start, start + seconds] of the opened source begins.
     void startConversion(const QString& logText, double start, double seconds);
     // After the done event: the "Cannot convert" check. Answers whether the
     // conversion made its file.

@@ -232,6 +232,37 @@ TEST(ConversionWindow, ConvertButtonRunsTheWindowHiddenOnTheListAsItWas) {
     EXPECT_EQ(f.grid()->Rows(), 1);
 }
 
+// A source of two sounds: a video format keeps both, a sound file takes the
+// default one and the log says which one was left out.
+TEST(ConversionWindow, TracksLeftOutByTheFormatAreLogged) {
+    MainWindowFixture f;
+    ASSERT_FALSE(TestMedia::VideoWithTwoSounds(f.media + "two.mkv").isEmpty());
+    f.addItem(f.media + "two.mkv", "0:00:01");
+    QDir().mkpath(f.out);
+    for (const char* scenario :
+         {"Audio MP3 - MPEG-1 Audio Layer 3", "Video MKV - H.265 (archive)"}) {
+        SCOPED_TRACE(scenario);
+        auto w = f.converter(scenario);
+        ASSERT_TRUE(f.run(*w));
+        const QString log = w->logText();
+        const QString output =
+            f.out + (QString(scenario).startsWith("Audio") ? "two.mp3" : "two.mkv");
+        MediaInfo info;
+        ASSERT_EQ(ProbeMediaFile(output, info), 0) << log.toStdString();
+        if (QString(scenario).startsWith("Audio")) {
+            EXPECT_EQ(info.audioTracks.size(), 1);
+            const QString note =
+                " - Only the default audio track (eng) was converted: \"MP3 - MPEG-1 Audio Layer "
+                "3\" files hold one. Left out: fre \"Commentary\".";
+            EXPECT_GT(log.indexOf(note), log.indexOf(" - Start convert...")) << log.toStdString();
+        } else {
+            EXPECT_EQ(info.audioTracks.size(), 2);
+            EXPECT_FALSE(log.contains("Left out")) << log.toStdString();
+        }
+        EXPECT_EQ(log.count(" - Success."), 1);
+    }
+}
+
 // The run itself, on an items list and without any window.
 TEST(ConversionRun, OverwriteQuestionSkipsOrEndsTheRun) {
     ListRunFixture f;

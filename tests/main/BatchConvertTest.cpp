@@ -69,6 +69,19 @@ TEST(BatchConvert, ConvertsFilesNamedByTheScenarioPattern) {
         0);
 }
 
+TEST(BatchConvert, SaysWhichTracksTheFormatLeftOut) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithTwoSounds(b.media + "two.mkv").isEmpty());
+    EXPECT_EQ(b.run({"--convert", b.media + "two.mkv", "--scenario",
+                     "Audio WAV - Waveform Audio Format", "--to", b.out}),
+              0)
+        << b.stderrText.toStdString();
+    EXPECT_TRUE(b.stdoutText.contains("converted to " + b.out +
+                                      "two.wav\n    Only the default "
+                                      "audio track (eng) was converted"))
+        << b.stdoutText.toStdString();
+}
+
 TEST(BatchConvert, MissingAndUnsupportedFilesAreReportedAndSkipped) {
     Batch b;
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "good.avi", 1.0).isEmpty());

@@ -106,6 +106,23 @@ QString VideoWithAudio(const QString& path, double seconds) {
     return RunFfmpeg(args) ? path : QString();
 }
 
+QString VideoWithTwoSounds(const QString& path, double seconds) {
+    const QString length = duration(seconds);
+    const QStringList inputs{
+        "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=" + length,
+        "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + length,
+        "-f", "lavfi", "-i", "anullsrc=sample_rate=48000:channel_layout=stereo"};
+    const QStringList streams{"-map", "0:v",  "-map", "1:a",   "-map", "2:a",
+                              "-t",   length, "-c:v", "mpeg4", "-c:a", "mp2"};
+    const QStringList tags{"-metadata:s:a:0",  "language=eng",
+                           "-metadata:s:a:1",  "language=fre",
+                           "-metadata:s:a:1",  "title=Commentary",
+                           "-disposition:a:0", "default",
+                           "-disposition:a:1", "0"};
+    const QStringList args = inputs + streams + tags + QStringList{"file:" + path};
+    return RunFfmpeg(args) ? path : QString();
+}
+
 QString VideoOnly(const QString& path, double seconds) {
     QStringList args = videoSource(seconds);
     args << QStringLiteral("-an") << QStringLiteral("file:") + path;

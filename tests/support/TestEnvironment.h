@@ -40,6 +40,9 @@ namespace TestMedia {
 QString VideoWithAudio(const QString& path, double seconds = 2.0);
 QString VideoOnly(const QString& path, double seconds = 2.0);
 QString AudioOnly(const QString& path, double seconds = 2.0);
+// A Matroska clip with two sounds: an English tone (the default) and a
+// French "Commentary" in silence.
+QString VideoWithTwoSounds(const QString& path, double seconds = 1.0);
 // Runs ffmpeg with the given arguments (after -y -hide_banner -loglevel error).
 bool RunFfmpeg(const QStringList& arguments);
 }  // namespace TestMedia
