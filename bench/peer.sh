@@ -13,9 +13,9 @@
 #     SSIM at least HandBrakeCLI's)
 #
 # HandBrakeCLI comes from Debian's handbrake-cli package, installed here with
-# apt-get when it is missing. PEER_PRESETS="Name|Name" also converts the clips
-# once with those HandBrake presets and prints their size and SSIM beside the
-# scenario's (no times).
+# apt-get when it is missing. The clips are also converted once with the
+# peer's own web presets of the source's size, PEER_PRESETS="Name|Name" (""
+# for none), whose size and SSIM are printed beside the scenario's (no times).
 set -euo pipefail
 build=$1
 work=$2
@@ -86,13 +86,20 @@ peer() {
 # the source's frame rate; the index first, as the scenario writes it.
 peer_same=(-f av_mp4 --optimize -e x264 --encoder-preset "$preset" -q "$crf"
     --crop 0:0:0:0 --non-anamorphic --width 1280 --height 720 --vfr
+    --no-comb-detect --no-decomb --no-deinterlace --no-detelecine --no-hqdn --no-nlmeans
+    --no-chroma-smooth --no-unsharp --no-lapsharp --no-deblock --no-grayscale
     -E av_aac -B "$abitrate" -R "$(awk -v r="$arate" 'BEGIN { print r / 1000 }')" --mixdown stereo)
 
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# A preset may crop: the output is brought back to the source's size.
 ssim() {
-    ffmpeg -nostdin -i "file:$1" -i "file:$2" -lavfi "[0:v][1:v]ssim" -f null - 2>&1 |
-        sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p' | tail -1
+    local value
+    value=$(ffmpeg -nostdin -i "file:$1" -i "file:$2" \
+        -lavfi "[0:v][1:v]scale2ref=flags=bicubic[d][r];[d][r]ssim" -f null - 2>&1 |
+        sed -n 's/.*SSIM .* All:\([0-9.]*\).*/\1/p' | tail -1)
+    [ -n "$value" ] || { echo "no SSIM for $1" >&2; exit 1; }
+    echo "$value"
 }
 # The mean SSIM and the total size of a folder's outputs.
 measure() {
@@ -101,7 +108,9 @@ measure() {
         local out="$dir/clip$i.mp4"
         [ -f "$out" ] || { echo "missing $out" >&2; exit 1; }
         total=$((total + $(stat -c %s "$out")))
-        sum=$(awk -v a="$sum" -v b="$(ssim "$out" "${clips[$i]}")" 'BEGIN { print a + b }')
+        local value
+        value=$(ssim "$out" "${clips[$i]}")
+        sum=$(awk -v a="$sum" -v b="$value" 'BEGIN { print a + b }')
     done
     awk -v s="$sum" -v n="${#clips[@]}" -v t="$total" 'BEGIN { printf "%.5f %d\n", s / n, t }'
 }
@@ -136,17 +145,20 @@ for round in $(seq 1 "$rounds"); do
     [ "$round" -eq "$rounds" ] || rm -rf "$work/ours$round" "$work/peer$round"
 done
 
-read -r ours_ssim ours_bytes < <(measure "$work/ours$rounds")
-read -r peer_ssim peer_bytes < <(measure "$work/peer$rounds")
+m=$(measure "$work/ours$rounds")
+read -r ours_ssim ours_bytes <<<"$m"
+m=$(measure "$work/peer$rounds")
+read -r peer_ssim peer_bytes <<<"$m"
 echo "scenario: SSIM $ours_ssim, $ours_bytes bytes; HandBrakeCLI: SSIM $peer_ssim, $peer_bytes bytes"
 
 # The peer's own presets for the web, for the size and picture they give.
-IFS='|' read -r -a presets <<<"${PEER_PRESETS:-}"
+IFS='|' read -r -a presets <<<"${PEER_PRESETS-Creator 720p60|Social 50 MB 5 Minutes 720p30|Email 25 MB 3 Minutes 720p30}"
 for name in "${presets[@]}"; do
     [ -n "$name" ] || continue
     dir="$work/preset-$(echo "$name" | tr -cd 'A-Za-z0-9')"
     for clip in "${clips[@]}"; do peer "$clip" "$dir" --preset "$name" -f av_mp4; done
-    read -r s b < <(measure "$dir")
+    m=$(measure "$dir")
+    read -r s b <<<"$m"
     echo "HandBrake preset \"$name\": SSIM $s, $b bytes"
 done
 
