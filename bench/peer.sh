@@ -33,7 +33,7 @@ fi
 clips=()
 sources=(
     "testsrc2=size=1280x720:rate=25"
-    "mandelbrot=size=1280x720:rate=25"
+    "gradients=size=1280x720:rate=25:speed=0.02:n=4"
     "life=size=1280x720:rate=25:mold=10:ratio=0.5:death_color=#202040:life_color=#e0c080"
     "smptehdbars=size=1280x720:rate=25,rotate=a=t/3:c=gray"
 )

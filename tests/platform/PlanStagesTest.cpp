@@ -415,9 +415,12 @@ TEST(PlanStages, EveryTrackGetsTheScenariosSound) {
     EXPECT_EQ(after(plan.arguments, "-metadata:s:a:1"), "handler_name=Commentary");
     EXPECT_TRUE(plan.arguments.contains("location=+48.8577+002.2950/"));
     EXPECT_GT(plan.arguments.indexOf("title=Mine"), plan.arguments.indexOf("-map_metadata"));
-    s.convertTo = 13;  // WAV
+    s.convertTo = 13;  // WAV, with its own sound
+    s.audioCodec = 1;
     plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
+    ASSERT_TRUE(plan.ok) << plan.error.toStdString();
     EXPECT_TRUE(plan.arguments.contains("date=2021-06-05"));
+    EXPECT_EQ(plan.audioTracks, 1);
 
     // Copies: the tracks the container cannot hold as they are stay out.
     MediaInfo mixed = info;
