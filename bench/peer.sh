@@ -20,6 +20,9 @@ set -euo pipefail
 build=$1
 work=$2
 rounds=${ROUNDS:-3}
+# CLIP_SIZE and CLIP_SECONDS make smaller clips, for trying the script out.
+size=${CLIP_SIZE:-1280x720}
+seconds=${CLIP_SECONDS:-10}
 scenario="Video MP4 - H.264 (web and phones)"
 
 if ! command -v HandBrakeCLI >/dev/null; then
@@ -32,14 +35,14 @@ fi
 
 clips=()
 sources=(
-    "testsrc2=size=1280x720:rate=25"
-    "gradients=size=1280x720:rate=25:speed=0.02:n=4"
-    "life=size=1280x720:rate=25:mold=10:ratio=0.5:death_color=#202040:life_color=#e0c080"
-    "smptehdbars=size=1280x720:rate=25,rotate=a=t/3:c=gray"
+    "testsrc2=size=$size:rate=25"
+    "gradients=size=$size:rate=25:speed=0.02:n=4"
+    "life=size=$size:rate=25:mold=10:ratio=0.5:death_color=#202040:life_color=#e0c080"
+    "smptehdbars=size=$size:rate=25,rotate=a=t/3:c=gray"
 )
 for i in "${!sources[@]}"; do
     ffmpeg -nostdin -loglevel error -y -f lavfi -i "${sources[$i]},noise=alls=14:allf=t+u,format=yuv420p" \
-        -f lavfi -i "sine=frequency=$((330 + 110 * i)):sample_rate=48000" -t 10 \
+        -f lavfi -i "sine=frequency=$((330 + 110 * i)):sample_rate=48000" -t "$seconds" \
         -c:v libx264 -preset veryfast -crf 8 -c:a flac -ac 2 "file:$work/clip$i.mkv"
     clips+=("$work/clip$i.mkv")
 done
@@ -85,7 +88,7 @@ peer() {
 # The same encoder, preset and quality; nothing cropped, scaled or filtered,
 # the source's frame rate; the index first, as the scenario writes it.
 peer_same=(-f av_mp4 --optimize -e x264 --encoder-preset "$preset" -q "$crf"
-    --crop 0:0:0:0 --non-anamorphic --width 1280 --height 720 --vfr
+    --crop 0:0:0:0 --non-anamorphic --width "${size%x*}" --height "${size#*x}" --vfr
     --no-comb-detect --no-decomb --no-deinterlace --no-detelecine --no-hqdn --no-nlmeans
     --no-chroma-smooth --no-unsharp --no-lapsharp --no-deblock --no-grayscale
     -E av_aac -B "$abitrate" -R "$(awk -v r="$arate" 'BEGIN { print r / 1000 }')" --mixdown stereo)
