@@ -39,6 +39,7 @@ one() {
     t1=$(now)
     grep -q "Done: $count converted, 0 failed" "$work/log" || { cat "$work/log" >&2; exit 1; }
     cat "$work/rss.tmp" >>"$work/rss-$jobs"
+    cp "$work/log" "$work/log-$jobs"
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
 }
 
@@ -50,7 +51,7 @@ for scenario in "Audio MP3 - MPEG-1 Audio Layer 3" "Video AVI - Audio Video Inte
     b=$(one auto "$scenario" "$work/auto")
     c=$(one auto "$scenario" "$work/auto")
     d=$(one 1 "$scenario" "$work/one")
-    runners=$(grep -o "Up to [0-9]* items at once" "$work/log" | grep -o "[0-9]*" || echo 1)
+    runners=$(grep -o "Up to [0-9]* items at once" "$work/log-auto" | grep -o "[0-9]*" || echo 1)
     s1=$(awk -v a="$a" -v d="$d" 'BEGIN { printf "%.3f", (a + d) / 2 }')
     sa=$(awk -v b="$b" -v c="$c" 'BEGIN { printf "%.3f", (b + c) / 2 }')
     ratio=$(awk -v x="$sa" -v y="$s1" 'BEGIN { printf "%.3f", x / y }')

@@ -302,6 +302,19 @@ TEST(BatchConvert, TheProgramAnswersHelpVersionAndConvert) {
             &text),
         0);
     EXPECT_TRUE(QFileInfo::exists(env.path("out/clip.mp4"))) << text.toStdString();
+
+    // A name that is not UTF-8 text (a Latin-1 "café") is refused by name,
+    // never turned into another folder or file.
+    QProcess p;
+    p.setWorkingDirectory(env.folder());
+    p.start("/bin/sh", {"-c",
+                        "exec \"$0\" --home \"$1\" --convert \"$1/clip.avi\" --to "
+                        "\"$(printf 'caf\\351')\"",
+                        QStringLiteral(VIDTROVE_EXE), env.folder()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("is not UTF-8 text"));
+    EXPECT_EQ(QDir(env.folder()).entryList({"caf*"}), QStringList());
 }
 
 // On a terminal a live line shows the item, its percent and the time left;
