@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "FfmpegEngine.h"
+#include "Helpers.h"
 #include "LinuxCdBurner.h"
 #include "Messages.h"
 #include "MpvScreenPlayer.h"
@@ -49,11 +50,23 @@ int ConvertWithoutWindows(int argc, char** argv, const QStringList& arguments,
 }  // namespace
 
 int main(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLineRequest request = ParseCommandLine(arguments);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        // A name that is not UTF-8 text would reach the file system changed
+        // (a file not found, a new folder named with U+FFFD): refused by name.
+        if (i > 0 && !IsValidUtf8(QByteArrayView(argv[i]))) {
+            err << "vidtrove: the argument \"" << DecodeText(QByteArrayView(argv[i]))
+                << "\" is not UTF-8 text; Vidtrove reads and writes only file names that are."
+                << Qt::endl
+                << "Rename it first (for example: convmv -f latin1 -t utf8 --notest NAME)."
+                << Qt::endl;
+            return 2;
+        }
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLineRequest request = ParseCommandLine(arguments);
     switch (request.mode) {
         case CommandLineRequest::Help:
             out << CommandLineHelp();

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -165,7 +166,7 @@ QString ReadTextFile(const QString& path, QString* problem, qint64 maxBytes) {
             *problem = read.message(path);
         return QString();
     }
-    const QString raw = QString::fromUtf8(read.bytes);
+    const QString raw = DecodeText(read.bytes);
     QString text;
     text.reserve(raw.size() + raw.size() / 32 + 2);
     // Every line (ended by CR LF, CR or LF, or by the end of the file) is
@@ -186,6 +187,89 @@ QString ReadTextFile(const QString& path, QString* problem, qint64 maxBytes) {
     if (text.size() >= 3)
         text.chop(2);
     return text;
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more;
+        quint32 code;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF.
+        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+namespace {
+// Windows-1252's characters at 0x80 to 0x9F (0 where it has none: those bytes
+// keep their Latin-1 meaning).
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+QString FromWindows1252(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        char16_t u = c;
+        if (c >= 0x80 && c <= 0x9F && kWindows1252High[c - 0x80])
+            u = kWindows1252High[c - 0x80];
+        out[i] = QChar(u);
+    }
+    return text;
+}
+}  // namespace
+
+QByteArray Utf8FromEightBit(QByteArrayView bytes) {
+    if (IsValidUtf8(bytes))
+        return bytes.toByteArray();
+    return FromWindows1252(bytes).toUtf8();
+}
+
+QString DecodeText(QByteArrayView bytes) {
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return FromWindows1252(bytes);
 }
 
 bool WriteTextFile(const QString& text, const QString& path) {

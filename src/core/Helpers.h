@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,16 @@ bool FileExists(const QString& path);
 // A text that is the same for two paths of one file (links and other names
 // of it included), or the empty text when there is no such file.
 QString FileIdentity(const QString& path);
+
+// Whether the bytes are UTF-8 text (no broken, overlong or surrogate sequence).
+bool IsValidUtf8(QByteArrayView bytes);
+// Text files and lists written in an 8-bit code page (Windows-1252, whose
+// printable part is Latin-1) rather than UTF-8: the same text in UTF-8. Bytes
+// that are UTF-8 text already are answered as they are.
+QByteArray Utf8FromEightBit(QByteArrayView bytes);
+// The text of a file's bytes: UTF-8, or else the 8-bit code page above, so
+// that no character is replaced by U+FFFD.
+QString DecodeText(QByteArrayView bytes);
 
 // The whole file with every line ended by CR LF and the last CR LF removed when
 // the text is at least 3 characters long; the empty text for a missing file.

@@ -40,6 +40,7 @@ frmNotes::frmNotes(QWidget* owner) : QWidget(owner, Qt::Window) {
     if (text == QLatin1String("\r\n"))
         text.clear();
     m_txtNotes->setPlainText(text.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    m_loaded = m_txtNotes->toPlainText();
 }
 
 void frmNotes::resizeEvent(QResizeEvent* event) {
@@ -56,7 +57,13 @@ void frmNotes::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // Notes left as they were are not written again (a file in another
+    // encoding keeps its bytes).
     QString text = m_txtNotes->toPlainText();
+    if (text == m_loaded && QFileInfo::exists(NotesFile())) {
+        event->accept();
+        return;
+    }
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     WriteTextFile(text, NotesFile());
     event->accept();

@@ -23,4 +23,5 @@ protected:
 private:
     QPlainTextEdit* m_txtNotes;
     bool m_refused = false;
+    QString m_loaded;  // the text as read
 };

@@ -604,7 +604,10 @@ ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& pro
             empty.error = read.message(path);
         return empty;
     }
-    ItemsListContent content = ParseItemsList(QByteArrayView(read.bytes), progress);
+    // A list written in an 8-bit code page is read as the text it holds (its
+    // next save writes that text in UTF-8), never with characters replaced.
+    const QByteArray bytes = Utf8FromEightBit(read.bytes);
+    ItemsListContent content = ParseItemsList(QByteArrayView(bytes), progress);
     // Text without a single item block is no list this program wrote (a
     // list of no items is empty or a lone line end): it is left alone.
     if (content.items.empty() && !read.bytes.trimmed().isEmpty() &&

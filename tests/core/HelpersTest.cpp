@@ -140,6 +140,29 @@ TEST(TextFiles, ReadJoinsLinesWithCrLfAndWriteAddsOne) {
     EXPECT_FALSE(WriteTextFile("x", env.path("no/such/folder/t.txt")));
 }
 
+TEST(TextFiles, TextThatIsNotUtf8IsReadAsItsEightBitCodePage) {
+    const struct {
+        QByteArray bytes;
+        bool utf8;
+        const char* text;  // in UTF-8
+    } cases[] = {
+        {"plain ascii, longer than eight bytes", true, "plain ascii, longer than eight bytes"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xac", true, "café € 🎬"},
+        {"caf\xe9", false, "café"},
+        {"\x80 \x93quoted\x94", false, "€ “quoted”"},
+        {"overlong \xc0\xaf", false, "overlong À¯"},
+        {"surrogate \xed\xa0\x80", false, "surrogate í\xc2\xa0€"},
+        {"cut short \xe2\x82", false, "cut short â‚"},
+        {"past U+10FFFF \xf4\x90\x80\x80", false, "past U+10FFFF ô\xc2\x90€€"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.utf8);
+        EXPECT_EQ(DecodeText(c.bytes), QString::fromUtf8(c.text));
+        EXPECT_EQ(Utf8FromEightBit(c.bytes), QByteArray(c.text));
+    }
+}
+
 TEST(TextFiles, WriterKilledMidWayLeavesOldOrNewText) {
     TestEnvironment env;
     const QString p = env.path("atomic.txt");

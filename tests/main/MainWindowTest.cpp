@@ -309,6 +309,19 @@ TEST(MainWindowCommands, NotesAreKeptAcrossRuns) {
         f.main->RunCommand("Notes");
         EXPECT_EQ(f.main->notesWindow()->textBox()->toPlainText(), "first line\nsecond line");
         f.main->notesWindow()->close();
+
+        // Notes written in an 8-bit code page read as their text, and
+        // opening and closing them leaves their bytes alone.
+        const QByteArray latin1 = "caf\xe9 cr\xe8me\r\n";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(WriteFileAtomically(f.env.path("Notes"), latin1));
+        f.main->RunCommand("Notes");
+        EXPECT_EQ(f.main->notesWindow()->textBox()->toPlainText(), QString::fromUtf8("café crème"));
+        f.main->notesWindow()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile file(f.env.path("Notes"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), latin1);
     }
 }
 
