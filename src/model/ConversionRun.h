@@ -83,6 +83,7 @@ private:
     void failBeforeStart(const QString& text, const QString& logText = QString());
     void drawProgress(const QString& text, bool percent);
     void finish();
+    void conversionAborting() override;
 
     Setup m_setup;
     QSet<QString> m_sources;  // FileIdentity of every source of the run
