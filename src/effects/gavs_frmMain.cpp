@@ -631,10 +631,14 @@ void gavs_frmMain::cmdAdd_Click() {
         return;
     writeScript(path);
     m_host.AddFilesToList({path});
-    // When the list did not take the script (the add routine has said why),
-    // the window and its lists stay, so that the script can be put right.
-    if (!mainListHolds(path))
+    // When the list did not take the script (the add routine has said why
+    // over the main window), this window and its lists stay, in front, so
+    // that the script can be put right.
+    if (!mainListHolds(path)) {
+        raise();
+        activateWindow();
         return;
+    }
     close();
 }
 

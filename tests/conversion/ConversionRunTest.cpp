@@ -119,12 +119,14 @@ TEST(ConversionWindow, AbortSaysAbortingUntilTheConverterHasStopped) {
     auto w = f.converter();
     QSignalSpy finished(w.get(), &frmVideoConverter::runFinished);
     w->cmdStart_Click();
+    // The row shows the item's percentage while it converts.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return f.grid()->CellText(1, COL_PROGRESS).contains('.') && w->totalBar()->value() > 0;
+            return w->lblProgressCurrent()->text().startsWith("Converting - ") &&
+                   f.grid()->CellText(1, COL_PROGRESS).endsWith('%');
         },
         20000))
-        << f.grid()->CellText(1, COL_PROGRESS).toStdString();
+        << w->lblProgressCurrent()->text().toStdString() << "|" << w->logText().toStdString();
     f.env.messages.script.enqueue(Messages::Yes);
     w->cmdAbort_Click();
     EXPECT_EQ(f.env.messages.texts().last(), "Abort operation?");
