@@ -171,6 +171,7 @@ void frmCamera::buildControls() {
             &CameraDevice::ShowAudioFormatDialog);
     connect(m_cVidCam1, &CameraDevice::CaptureError, this, &frmCamera::CaptureError);
     connect(m_cVidCam1, &CameraDevice::CaptureDone, this, [this] {
+        updateCaptureButton();
         if (m_addWhenCaptured) {
             m_addWhenCaptured = false;
             cmdAdd_Click();
@@ -250,6 +251,13 @@ void frmCamera::cmdCapture_Click() {
         return;
     m_cVidCam1->StartCapture(15, false, 30, m_chkIncludeAudio->isChecked(), false, true, true, true,
                              -1);
+    updateCaptureButton();
+}
+
+void frmCamera::updateCaptureButton() {
+    // While a capture runs, Capture would only ask to overwrite the file
+    // being written.
+    m_cmdCapture->setEnabled(!m_cVidCam1->IsCapturing());
 }
 
 void frmCamera::cmdAdd_Click() {
@@ -273,6 +281,7 @@ void frmCamera::cmdHelp_Click() {
 
 void frmCamera::CaptureError(int number, const QString& text) {
     m_addWhenCaptured = false;
+    updateCaptureButton();
     m_services.messages->Information(QStringLiteral("Error: ") + text + QStringLiteral("(") +
                                          QString::number(number) + QStringLiteral(")"),
                                      QString(), this);

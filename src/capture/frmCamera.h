@@ -49,6 +49,8 @@ private:
     void Form_Load();
     void Form_Unload();
     void CaptureError(int number, const QString& text);
+    // Capture is offered while no capture runs.
+    void updateCaptureButton();
 
     Services& m_services;
     MainWindowHost& m_host;

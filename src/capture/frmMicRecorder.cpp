@@ -30,6 +30,8 @@
 #include <QStatusBar>
 #include <QTime>
 
+#include <cmath>
+
 namespace {
 constexpr int kWidth = 460;
 constexpr int kHeight = 452;
@@ -200,6 +202,9 @@ void frmMicRecorder::buildControls() {
     m_cStatusBar1->setObjectName(QStringLiteral("cStatusBar1"));
     m_cStatusBar1->setSizeGripEnabled(false);
     m_cStatusBar1->setGeometry(0, kHeight - 24, kWidth, 24);
+    // A message wider than the window is cut at its edge: the whole text is
+    // the bar's tooltip.
+    connect(m_cStatusBar1, &QStatusBar::messageChanged, m_cStatusBar1, &QWidget::setToolTip);
     // The log lies below the status bar, out of view.
     m_txtResults = new QPlainTextEdit(this);
     m_txtResults->setObjectName(QStringLiteral("txtResults"));
@@ -403,8 +408,10 @@ void frmMicRecorder::cmdPlay_Click() {
 
 void frmMicRecorder::tmSlider_Timer() {
     m_cSlider1->setValue(m_recorder->PlayPositionPercent());
+    // Whole seconds the way the length beside it counts them (rounded), so
+    // that the end of the file reads as its length.
     m_lblCurrentPositionSec->setText(
-        WaveRecorder::SecondsToText(m_recorder->PlayPositionSeconds()));
+        WaveRecorder::SecondsToText(std::round(m_recorder->PlayPositionSeconds())));
 }
 
 void frmMicRecorder::cmdStop_Click() {

@@ -127,10 +127,8 @@ JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
         QStringLiteral("<a href=\"#\">An error appears, click here for more details.</a>"), this);
     m_lblError->setObjectName(QStringLiteral("lblError"));
     m_lblError->hide();
-    connect(m_lblError, &QLabel::linkActivated, this, [this] {
-        if (!m_services.shell->OpenTextFile(LastErrorFile()))
-            m_services.messages->Information(CannotOpenText(LastErrorFile()), QString(), this);
-    });
+    connect(m_lblError, &QLabel::linkActivated, this,
+            [this] { OpenTextFileOrTell(m_services, this, LastErrorFile()); });
     body->addWidget(m_lblError);
 
     // Events when done.

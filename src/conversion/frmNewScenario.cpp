@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "ScenarioRules.h"
 #include "Services.h"
+#include "WindowHelpers.h"
 #include "frmConvertProperites.h"
 #include "mdlScens.h"
 
@@ -41,6 +42,9 @@ frmNewScenario::frmNewScenario(frmConvertProperites& editor, QWidget* parent)
     buttons->addWidget(m_cmdCancel);
     layout->addLayout(buttons, 1, 0, 1, 2);
 
+    // Placed before it shows, so that the window system puts it there at once.
+    CentreOnOwner(this, parentWidget());
+
     connect(m_cmdOK, &QPushButton::clicked, this, &frmNewScenario::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmNewScenario::cmdCancel_Click);
     connect(m_txtScenarioName, &QLineEdit::returnPressed, this, [this] {
@@ -74,9 +78,6 @@ void frmNewScenario::cmdCancel_Click() {
 
 void frmNewScenario::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // Centred on its owner.
-    if (QWidget* owner = parentWidget()) {
-        const QRect area = owner->frameGeometry();
-        move(area.center() - rect().center());
-    }
+    // Centred on the editor, with the size the dialog has now.
+    CentreOnOwner(this, parentWidget());
 }

@@ -16,6 +16,7 @@
 #include "Services.h"
 #include "SettingsStore.h"
 #include "Shell.h"
+#include "TitleStrip.h"
 #include "VideoEngine.h"
 #include "WidgetHelpers.h"
 #include "WindowHelpers.h"
@@ -32,12 +33,7 @@
 namespace {
 QLabel* link(const QString& text, const char* name, QWidget* parent,
              const QString& tip = QString()) {
-    auto* l = new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
-    l->setObjectName(QLatin1String(name));
-    l->setCursor(Qt::PointingHandCursor);
-    if (!tip.isEmpty())
-        l->setToolTip(tip);
-    return l;
+    return MakeLinkLabel(text, QLatin1String(name), parent, tip);
 }
 }  // namespace
 

@@ -7,7 +7,7 @@
 namespace {
 
 struct Token {
-    enum Kind { End, Name, Number, String, LeftParen, RightParen, Comma, Equals, Splice };
+    enum Kind { End, Name, Number, String, LeftParen, RightParen, Comma, Equals, Splice, Plus };
     Kind kind = End;
     QString text;  // Name, Number: as written; String: the value
     qsizetype begin = 0, end = 0;
@@ -52,6 +52,8 @@ public:
             } else if (c == QLatin1Char('+') && next(QLatin1Char('+'))) {
                 m_pos += 2;
                 tokens << Token{Token::Splice, {}, begin, m_pos};
+            } else if (c == QLatin1Char('+')) {
+                tokens << Token{Token::Plus, {}, begin, ++m_pos};
             } else {
                 error = QStringLiteral("unexpected \"%1\"").arg(c);
                 return false;
@@ -208,6 +210,12 @@ private:
                 out.kind = AvsExpr::String;
                 out.text = t.text;
                 ++m_at;
+                // Texts joined by "+" are one text: the way a text that holds
+                // three quotes in a row is written.
+                while (peek().kind == Token::Plus && peek(1).kind == Token::String) {
+                    out.text += peek(1).text;
+                    m_at += 2;
+                }
                 return true;
             case Token::Name: {
                 ++m_at;
@@ -418,10 +426,32 @@ bool BindAvsArguments(const AvsExpr& call, const QStringList& parameters,
     return true;
 }
 
+namespace {
+QString quoted(const QString& piece) {
+    if (piece.contains(QLatin1Char('"')))
+        return QStringLiteral("\"\"\"") + piece + QStringLiteral("\"\"\"");
+    return QLatin1Char('"') + piece + QLatin1Char('"');
+}
+}  // namespace
+
 QString AvsQuote(const QString& value) {
-    if (value.contains(QLatin1Char('"')))
-        return QStringLiteral("\"\"\"") + value + QStringLiteral("\"\"\"");
-    return QLatin1Char('"') + value + QLatin1Char('"');
+    // Triple quotes end at the first run of three or more quotes, so a value
+    // holding such a run is written in pieces, each ending with its run,
+    // joined by "+".
+    QStringList pieces;
+    qsizetype begin = 0;
+    for (qsizetype at = 0; at < value.size();) {
+        qsizetype run = 0;
+        while (at + run < value.size() && value.at(at + run) == QLatin1Char('"')) ++run;
+        if (run >= 3 && at + run < value.size()) {
+            pieces << value.mid(begin, at + run - begin);
+            begin = at + run;
+        }
+        at += std::max<qsizetype>(run, 1);
+    }
+    pieces << value.mid(begin);
+    for (QString& piece : pieces) piece = quoted(piece);
+    return pieces.join(QStringLiteral(" + "));
 }
 
 bool ReadAvsScriptFile(const QString& path, QString& text, QString* error) {

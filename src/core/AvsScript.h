@@ -11,10 +11,10 @@
 // strict subset of the frame server's script language. A script is a list of
 // lines; each line is empty, a comment ("#..."), an assignment
 // ("name = expression"), "return expression" or a bare expression. An
-// expression is a number, a string ("..." or """..."""), a name, a call
-// "Name (arguments)" whose arguments may be named ("size=24"), or names and
-// calls joined by "++". Reading never runs or opens anything: what a script
-// means is decided by its consumers.
+// expression is a number, a string ("..." or """...""", or strings joined by
+// "+"), a name, a call "Name (arguments)" whose arguments may be named
+// ("size=24"), or names and calls joined by "++". Reading never runs or opens
+// anything: what a script means is decided by its consumers.
 
 struct AvsArgument;
 
@@ -80,7 +80,10 @@ bool BindAvsArguments(const AvsExpr& call, const QStringList& parameters,
                       QMap<QString, const AvsArgument*>& bound, QString* error = nullptr);
 
 // A string value as the script writes it: in double quotes, or, when the
-// value holds a double quote itself, in triple quotes ("""...""").
+// value holds a double quote itself, in triple quotes ("""..."""). A value
+// holding three or more quotes in a row before its end is written as pieces
+// in triple quotes joined by "+" ("""a"""""" + "b" for a"""b), which the
+// reader takes as one text.
 QString AvsQuote(const QString& value);
 
 // The text of a script file: a regular file of at most FileLimits::Script

@@ -4,6 +4,8 @@
 #include "EffectKinds.h"
 #include "Helpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -123,7 +125,15 @@ AvsReadBack GetAVSFile(const QString& path) {
         back.error = error;
         return back;
     }
-    return ReadAVSText(text);
+    AvsReadBack back = ReadAVSText(text);
+    // A source named relative to the script is found as the renderer finds
+    // it: from the script's folder.
+    const QString folder = QFileInfo(path).absolutePath();
+    for (QString& file : back.files) {
+        if (!file.isEmpty() && QFileInfo(file).isRelative())
+            file = QDir::cleanPath(QFileInfo(QDir(folder).filePath(file)).absoluteFilePath());
+    }
+    return back;
 }
 
 int GetIconEffectIdByName(const QString& line) {

@@ -31,6 +31,8 @@ struct AvsReadBack {
 // (the text after its "=", blanks removed), and the "audio = " lines as
 // audio-dub effects at their place; the return line tells AudioDubEx. Lines
 // of any other form are skipped. Never runs or opens what the script names.
+// GetAVSFile takes a source path that is relative from the script's folder,
+// as the renderer does; ReadAVSText keeps the paths as written.
 AvsReadBack GetAVSFile(const QString& path);
 AvsReadBack ReadAVSText(const QString& text);
 

@@ -3,6 +3,8 @@
 #include "AvsScript.h"
 #include "EffectKinds.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString kOpen = QStringLiteral(" (videoclip");
 const QString kNext = QStringLiteral(", ");
@@ -96,6 +98,75 @@ EffectLine BuildEffectLine(const EffectFields& f) {
     return {line, kind->icon};
 }
 
+namespace {
+// The arguments of a line as the script language reads them: each bound
+// parameter's value for a text box. False (with `why`) when the line is not
+// a call of the language or its arguments do not fit the function.
+bool parsedValues(const QString& line, const QString& name, QMap<QString, QString>& values,
+                  QString* why) {
+    AvsExpr call;
+    QMap<QString, const AvsArgument*> bound;
+    if (!ParseAvsExpression(line, call, why))
+        return false;
+    if (call.kind != AvsExpr::Call) {
+        if (why)
+            *why = QStringLiteral("it is not a call of %1").arg(name);
+        return false;
+    }
+    if (!BindAvsArguments(call, AvsFunctionParameters(name), bound, why))
+        return false;
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+        values.insert(it.key(), fieldText(it.value()));
+    return true;
+}
+
+// The arguments of a line read by its text alone, the way the dialog writes
+// them: what lies between the first "(" and the last character, split at
+// every comma; "name=value" gives that parameter, the others are positional.
+// A value in quotes loses them. Reads the lines the language refuses that the
+// dialog itself writes (an emptied number field: "Crop (videoclip, , 0, 0, 0)").
+void splitValues(const QString& line, const QString& name, QMap<QString, QString>& values) {
+    const QString text = line.trimmed();
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    if (open < 0 || !text.endsWith(QLatin1Char(')')))
+        return;
+    const QString inner = text.mid(open + 1).chopped(1);
+    const QStringList parameters = AvsFunctionParameters(name);
+    static const QRegularExpression named(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)=(.*)$"));
+    qsizetype next = 0;
+    for (const QString& element : inner.split(QLatin1Char(','))) {
+        QString parameter;
+        QString value = element;
+        if (const QRegularExpressionMatch m = named.match(element); m.hasMatch()) {
+            parameter = m.captured(1).toLower();
+            value = m.captured(2);
+        } else if (next < parameters.size()) {
+            parameter = parameters.at(next++);
+        } else {
+            return;
+        }
+        value = value.trimmed();
+        if (value.size() >= 6 && value.startsWith(QLatin1String("\"\"\"")) &&
+            value.endsWith(QLatin1String("\"\"\"")))
+            value = value.mid(3, value.size() - 6);
+        else if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                 value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        values.insert(parameter, value);
+    }
+}
+
+bool sameValue(const AvsExpr& a, const AvsExpr& b) {
+    if (a.kind != b.kind)
+        return false;
+    if (a.kind == AvsExpr::Name)
+        return a.text.compare(b.text, Qt::CaseInsensitive) == 0;
+    if (a.kind == AvsExpr::Number || a.kind == AvsExpr::String)
+        return a.text == b.text;
+    return false;  // calls and splices are never what a field holds
+}
+}  // namespace
+
 void SetFunction(EffectFields& f, const QString& line, bool audioDubEx) {
     const QString name = EffectFunctionName(line);
     const EffectKind* kind = EffectKindOfFunction(name);
@@ -118,16 +189,18 @@ void SetFunction(EffectFields& f, const QString& line, bool audioDubEx) {
     if (key == QLatin1String("AudioDub"))
         f.audioDubEx = audioDubEx;
 
-    // The fields come from the line's arguments; a line that cannot be read
-    // as a call leaves them as they are.
-    AvsExpr call;
-    QMap<QString, const AvsArgument*> a;
-    if (!ParseAvsExpression(line, call) || call.kind != AvsExpr::Call ||
-        !BindAvsArguments(call, AvsFunctionParameters(name), a))
-        return;
+    // The fields come from the line's arguments, read by the language or, for
+    // a line it refuses, by the text; fields the line does not mention keep
+    // their values.
+    QMap<QString, QString> a;
+    if (!parsedValues(line, name, a, nullptr)) {
+        a.clear();
+        splitValues(line, name, a);
+    }
     auto set = [&f, &a](const char* control, const char* parameter) {
-        if (const AvsArgument* argument = a.value(QLatin1String(parameter)))
-            f.text[QLatin1String(control)] = fieldText(argument);
+        const auto it = a.constFind(QLatin1String(parameter));
+        if (it != a.cend())
+            f.text[QLatin1String(control)] = it.value();
     };
     if (key == QLatin1String("SubTitle")) {
         set("txtSubTitleText", "text");
@@ -166,6 +239,40 @@ void SetFunction(EffectFields& f, const QString& line, bool audioDubEx) {
     } else if (key == QLatin1String("AudioDub")) {
         set("txtAudioDubWavFile", "filename");
     }
+}
+
+QString EffectLineProblem(const QString& line) {
+    const QString name = EffectFunctionName(line);
+    if (!EffectKindOfFunction(name))
+        return QString();
+    EffectFields fields = EffectFields::Defaults();
+    SetFunction(fields, line, false);
+    const QString again = BuildEffectLine(fields).line;
+    if (again == line)
+        return QString();
+    // Written differently from the dialog's way: editable when every argument
+    // the line gives comes back with the same value (the dialog may add the
+    // arguments it always writes).
+    QMap<QString, const AvsArgument*> given;
+    AvsExpr call;
+    QString why;
+    if (!ParseAvsExpression(line, call, &why))
+        return why;
+    if (call.kind != AvsExpr::Call)
+        return QStringLiteral("it is not a call of %1").arg(name);
+    if (!BindAvsArguments(call, AvsFunctionParameters(name), given, &why))
+        return why;
+    QMap<QString, const AvsArgument*> written;
+    AvsExpr callAgain;
+    if (!ParseAvsExpression(again, callAgain) ||
+        !BindAvsArguments(callAgain, AvsFunctionParameters(name), written))
+        return QStringLiteral("the dialog cannot write it back");
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        const AvsArgument* other = written.value(it.key());
+        if (!other || !sameValue(it.value()->value, other->value))
+            return QStringLiteral("the dialog cannot show its argument \"%1\"").arg(it.key());
+    }
+    return QString();
 }
 
 QString ScriptColour(qint32 systemColour) {

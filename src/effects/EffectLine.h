@@ -32,10 +32,19 @@ EffectLine BuildEffectLine(const EffectFields& fields);
 
 // Reads an effect line back into the dialog's fields: selects the kind of
 // its function name (compared exactly) and fills that page's fields from the
-// line; fields the line does not mention keep their values. A name of no
-// kind selects no page and sets nothing. The AudioDubEx box of a WavSource
-// line follows `audioDubEx` (the creator's g_bAudioDubEx).
+// line's arguments (read by the script language, or by splitting the text
+// at its commas where the language refuses the line); fields the line does
+// not mention keep their values. A name of no kind selects no page and sets
+// nothing. The AudioDubEx box of a WavSource line follows `audioDubEx` (the
+// creator's g_bAudioDubEx).
 void SetFunction(EffectFields& fields, const QString& line, bool audioDubEx);
+
+// Why the effect dialog cannot edit a line of a known kind: its fields would
+// not hold what the line says, so OK would write another effect (a line the
+// language refuses that is not the dialog's own writing, an argument the
+// dialog has no field for, a clip other than videoclip). Empty when it can,
+// and for a line of no known kind (the dialog shows no page and keeps it).
+QString EffectLineProblem(const QString& line);
 
 // A colour as the script writes it: the decimal of 0xRRGGBB, from the
 // system colour value 0x00BBGGRR.

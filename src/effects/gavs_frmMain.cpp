@@ -3,6 +3,7 @@
 #include "AddFiles.h"
 #include "AppFolder.h"
 #include "AvsFile.h"
+#include "AvsScript.h"
 #include "Dialogs.h"
 #include "DropDownButton.h"
 #include "EffectKinds.h"
@@ -10,9 +11,11 @@
 #include "Helpers.h"
 #include "ImageLists.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "ScreenPlayer.h"
+#include "ScriptRender.h"
 #include "Services.h"
 #include "Shell.h"
 #include "Twips.h"
@@ -50,6 +53,26 @@ public:
 const QString& ScriptFilter() {
     static const QString filter =
         QStringLiteral("AviSynth File (*.avs)") + QChar(0) + QStringLiteral("*.avs") + QChar(0);
+    return filter;
+}
+
+// The add dialog's filter without the effects scripts: a script is never a
+// source of another script (the renderer refuses it).
+const QString& SourceFilesFilter() {
+    static const QString filter = [] {
+        const QStringList parts = SupportedFormatsFilter().split(QChar(0));
+        QString kept;
+        for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+            QString description = parts.at(i);
+            QString patterns = parts.at(i + 1);
+            if (patterns == QLatin1String("*.avs"))
+                continue;
+            description.remove(QStringLiteral("*.avs;"));
+            patterns.remove(QStringLiteral("*.avs;"));
+            kept += description + QChar(0) + patterns + QChar(0);
+        }
+        return kept;
+    }();
     return filter;
 }
 
@@ -367,7 +390,7 @@ bool gavs_frmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void gavs_frmMain::openHelpRequirements() {
-    m_services.shell->OpenHelpTopic(kRequirementsTopic);
+    OpenHelpOrTell(m_services, this, kRequirementsTopic);
 }
 
 void gavs_frmMain::tmrMsg_Timer() {
@@ -410,7 +433,7 @@ void gavs_frmMain::tlbrTop_ButtonClick(int position) {
     switch (position) {
         case 0: {
             const FileSelection chosen = m_services.dialogs->OpenFilesDialog(
-                this, QStringLiteral("Add video files"), SupportedFormatsFilter(), true);
+                this, QStringLiteral("Add video files"), SourceFilesFilter(), true);
             if (chosen.Cancelled)
                 break;
             QString folder = chosen.Folder;
@@ -418,8 +441,7 @@ void gavs_frmMain::tlbrTop_ButtonClick(int position) {
                 folder += QLatin1Char('/');
             QStringList paths;
             for (const QString& name : chosen.Names) paths << folder + name;
-            AddVideoFilesToList(UsableFilesToAdd(paths), m_cGrid1, this, m_host.mainEngine(),
-                                m_services);
+            addSources(UsableFilesToAdd(paths));
             if (m_cGrid1->Rows() > 0)
                 m_tmrDisplayEffectsMenu->start();
             break;
@@ -436,12 +458,44 @@ void gavs_frmMain::tlbrTop_ButtonClick(int position) {
                 m_cGrid1->ReplaceRow(1);
             break;
         case 6:
-            m_services.shell->OpenHelpTopic(kAboutTopic);
+            OpenHelpOrTell(m_services, this, kAboutTopic);
             break;
         default:
             break;
     }
     updateHints();
+}
+
+void gavs_frmMain::addSources(const QStringList& paths) {
+    QStringList media;
+    for (const QString& path : paths) {
+        if (!IsAvsScriptPath(path)) {
+            media << path;
+            continue;
+        }
+        // Said as the add routine says what it cannot add; Cancel stops there.
+        if (m_services.messages->OkCancel(
+                QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
+                    QStringLiteral("\n\n") +
+                    QStringLiteral("An effects script cannot be a source of another script; "
+                                   "add the media files it reads instead."),
+                QString(), this) == Messages::Cancel)
+            return;
+    }
+    if (!media.isEmpty())
+        AddVideoFilesToList(media, m_cGrid1, this, m_host.mainEngine(), m_services);
+}
+
+bool gavs_frmMain::canEdit(const QString& line) {
+    const QString problem = EffectLineProblem(line);
+    if (problem.isEmpty())
+        return true;
+    m_services.messages->Information(QStringLiteral("The effect ") + line +
+                                         QStringLiteral(" cannot be edited here: ") + problem +
+                                         QStringLiteral(".") + QStringLiteral("\n\n") +
+                                         QStringLiteral("It stays in the list as it is written."),
+                                     QString(), this);
+    return false;
 }
 
 gavs_frmFilters* gavs_frmMain::loadDialog() {
@@ -462,13 +516,15 @@ void gavs_frmMain::cToolbar1_ButtonClick(int position) {
             break;
         case 1:
             if (m_cGrid2->Rows() > 0) {
+                const QString line = m_cGrid2->CellText(std::max(1, m_cGrid2->SelectedRow()), 2);
+                if (!canEdit(line))
+                    break;
                 gavs_frmFilters* dialog = nullptr;
                 {
                     Hourglass wait;
                     dialog = loadDialog();
                     dialog->g_bEdit = true;
-                    dialog->SetFunction(
-                        m_cGrid2->CellText(std::max(1, m_cGrid2->SelectedRow()), 2));
+                    dialog->SetFunction(line);
                 }
                 // Not blocking: OK writes to the row selected at that moment.
                 dialog->setModal(false);
@@ -480,7 +536,17 @@ void gavs_frmMain::cToolbar1_ButtonClick(int position) {
             break;
         case 4: {
             const QString path = AppFolder() + QStringLiteral("effects.avs");
-            writeScript(path);
+            if (!writeScript(path))
+                break;
+            // A script that cannot be rendered would play nothing: say why,
+            // with the line at fault, as a conversion would.
+            const ScriptGraph script = RenderAvsScript(path);
+            if (!script.ok) {
+                m_services.messages->Information(
+                    QStringLiteral("Cannot play ") + path + QStringLiteral("\n\n") + script.error,
+                    QString(), this);
+                break;
+            }
             if (m_services.createScreenPlayer) {
                 if (std::unique_ptr<ScreenPlayer> player = m_services.createScreenPlayer()) {
                     player->PlayInOwnWindow(QLatin1Char('"') + path + QLatin1Char('"'));
@@ -510,7 +576,7 @@ void gavs_frmMain::EffectsMenuClick(const QString& key) {
 }
 
 void gavs_frmMain::cGrid2_DblClick(int row) {
-    if (row < 1 || row > m_cGrid2->Rows())
+    if (row < 1 || row > m_cGrid2->Rows() || !canEdit(m_cGrid2->CellText(row, 2)))
         return;
     gavs_frmFilters* dialog = loadDialog();
     dialog->g_bEdit = true;
@@ -565,7 +631,25 @@ void gavs_frmMain::cmdAdd_Click() {
         return;
     writeScript(path);
     m_host.AddFilesToList({path});
+    // When the list did not take the script (the add routine has said why
+    // over the main window), this window and its lists stay, in front, so
+    // that the script can be put right.
+    if (!mainListHolds(path)) {
+        raise();
+        activateWindow();
+        return;
+    }
     close();
+}
+
+bool gavs_frmMain::mainListHolds(const QString& path) {
+    ItemsGrid* grid = m_host.cGrid1();
+    if (!grid || !grid->items())
+        return false;
+    for (const ItemRecord& item : grid->items()->items())
+        if (item.source == path)
+            return true;
+    return false;
 }
 
 void gavs_frmMain::GetAVSFile(const QString& path) {
@@ -575,7 +659,7 @@ void gavs_frmMain::GetAVSFile(const QString& path) {
     if (!back.read)
         m_services.messages->Information(back.error, QString(), this);
     if (!back.files.isEmpty())
-        AddVideoFilesToList(back.files, m_cGrid1, this, m_host.mainEngine(), m_services);
+        addSources(back.files);
     m_cGrid2->gridModel()->EnsureRows(int(back.effects.size()));
     for (int j = 0; j < back.effects.size(); ++j) {
         m_cGrid2->setCellIcon(j + 1, 1, back.effects.at(j).icon);

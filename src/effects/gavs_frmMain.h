@@ -78,6 +78,13 @@ private:
     // Opens a new effect dialog on a kind (add) or a row's line (edit).
     gavs_frmFilters* loadDialog();
     void removeSelectedRows(ItemsGrid* grid);
+    // Adds media files to the files list through the add routine; an effects
+    // script is refused with the reason.
+    void addSources(const QStringList& paths);
+    // Whether the effect dialog can edit the line; when it cannot, says why.
+    bool canEdit(const QString& line);
+    // Whether the main items list holds an item of that file.
+    bool mainListHolds(const QString& path);
     // The save dialog and the overwrite question; the empty text when
     // cancelled or declined.
     QString chooseScriptFile();

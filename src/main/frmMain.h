@@ -224,5 +224,7 @@ private:
     int m_treeWidth = 0;
     bool m_treeVisible = true;
     bool m_unloaded = false;
+    // The stored size has been given to the window (once, when it loads).
+    bool m_startSizeApplied = false;
     ItemsLists* m_lists = nullptr;
 };

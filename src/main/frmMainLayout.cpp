@@ -245,7 +245,12 @@ void frmMain::SetAppView() {
         combo->setPalette(p);
     }
     // 2. Skin pictures: none are named in this edition.
-    // 3. The window's size.
+    // 3. The window's size: the stored one when the window loads. Later
+    // (the options' OK) the window keeps the size and state its user gave
+    // it, maximised or not.
+    if (m_startSizeApplied)
+        return;
+    m_startSizeApplied = true;
     const int width = g_Options.View.l_Width > 0 ? g_Options.View.l_Width : 14205;
     const int height = g_Options.View.l_Height > 0 ? g_Options.View.l_Height : 7935;
     resize(TwipsToPixelsX(width), TwipsToPixelsY(height));

@@ -185,6 +185,10 @@ void ConversionRun::drawProgress(const QString& text, bool percent) {
         heldList()->setProgressOf(item(m_current).id, text, percent);
 }
 
+void ConversionRun::conversionAborting() {
+    drawProgress(QStringLiteral("Aborting..."), false);
+}
+
 void ConversionRun::failBeforeStart(const QString& text, const QString& logText) {
     setJobError();
     drawProgress(text, false);

@@ -111,6 +111,7 @@ private:
     void itemEnded(int index, ItemOutcome outcome, const QString& detail);
     void drawProgress(const QString& text, bool percent);
     void finish();
+    void conversionAborting() override;
     void laneEnded(ConversionRun* lane, bool aborted);
     bool busy() const { return m_current > 0; }
 

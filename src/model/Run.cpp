@@ -434,15 +434,18 @@ void Run::abortQuietly() {
     m_abort = true;
     m_timer->stop();
     m_progress.caption = RunProgress::Caption::Title;
-    publish();
-    if (m_converting) {
-        // A conversion that already ended (its done event waits) is not
-        // stopped.
-        if (!m_held.done) {
-            m_abortSent = true;
-            m_engine.Abort();
-        }
-    } else {
-        abortOther();
+    // A conversion that already ended (its done event waits) is not stopped.
+    if (m_converting && !m_held.done) {
+        // The converter may take some seconds to stop: the window and the
+        // item say so until the item ends as aborted.
+        m_abortSent = true;
+        m_progress.phase = RunProgress::Phase::Aborting;
+        conversionAborting();
+        publish();
+        m_engine.Abort();
+        return;
     }
+    publish();
+    if (!m_converting)
+        abortOther();
 }

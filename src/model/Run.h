@@ -124,6 +124,8 @@ protected:
     // Abort while no conversion is under way: stops whatever else the run
     // does (the joiner's file join) or moves it to its end.
     virtual void abortOther() {}
+    // The conversion under way was told to stop and has not ended yet.
+    virtual void conversionAborting() {}
     // Source seconds still to convert after the conversion under way; -1
     // when that is not known (the run has no list of its own, or a length is
     // not known): then no list time left is shown.

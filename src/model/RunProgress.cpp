@@ -34,6 +34,8 @@ QString CurrentCaption(const RunProgress& p) {
             return p.name;
         case Phase::Finished:
             return QStringLiteral("Finished.");
+        case Phase::Aborting:
+            return QStringLiteral("Aborting...");
         case Phase::Aborted:
             return QStringLiteral("Aborted");
     }

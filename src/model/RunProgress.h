@@ -17,6 +17,7 @@ struct RunProgress {
         Splitting,   // the splitter converts a part
         Burning,     // the burner writes the disc (name: the step's text)
         Finished,    // the disc was finished
+        Aborting,    // the user stopped the run; the conversion under way is stopping
         Aborted,     // the run was stopped by the user
         Message,     // `name` is a message to show as it stands (an error)
     };

@@ -5,6 +5,7 @@
 #include "Options.h"
 #include "ProductIdentity.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -69,13 +70,49 @@ void ApplyFormView(QWidget* window) {
     window->setAutoFillBackground(true);
 }
 
+namespace {
+// A link in rich text keeps the link colour it was given when its text was
+// set, disabled or not; this draws the label as a link while it is enabled
+// and as grey text without a hand pointer while it is not.
+class LinkLook : public QObject {
+public:
+    LinkLook(QLabel* label, const QString& text) : QObject(label), m_label(label), m_text(text) {
+        label->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_label && event->type() == QEvent::EnabledChange)
+            apply();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void apply() {
+        const QString text = m_text.toHtmlEscaped();
+        if (m_label->isEnabled()) {
+            m_label->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(text));
+            m_label->setCursor(Qt::PointingHandCursor);
+        } else {
+            const QColor grey = m_label->palette().color(QPalette::Disabled, QPalette::WindowText);
+            m_label->setText(
+                QStringLiteral("<span style=\"color:%1\">%2</span>").arg(grey.name(), text));
+            m_label->unsetCursor();
+        }
+    }
+
+    QLabel* m_label;
+    QString m_text;
+};
+}  // namespace
+
 QLabel* MakeLinkLabel(const QString& text, const QString& name, QWidget* parent,
                       const QString& toolTip) {
-    auto* link =
-        new QLabel(QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped()), parent);
+    auto* link = new QLabel(parent);
     link->setObjectName(name);
     link->setTextFormat(Qt::RichText);
-    link->setCursor(Qt::PointingHandCursor);
+    new LinkLook(link, text);
     if (!toolTip.isEmpty())
         link->setToolTip(toolTip);
     return link;

@@ -26,7 +26,7 @@ private:
 };
 
 // A link label (a QLabel showing `text` as a link) named `name`; its
-// linkActivated signal is the click.
+// linkActivated signal is the click. Disabled, it shows `text` in grey.
 QLabel* MakeLinkLabel(const QString& text, const QString& name, QWidget* parent,
                       const QString& toolTip = QString());
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolTip>
 
 void RangeComboLast(QComboBox* combo) {
@@ -125,14 +126,29 @@ QString CannotOpenText(const QString& pathOrUrl) {
            QStringLiteral("\n\nNo program on this computer could be started to open it.");
 }
 
+namespace {
+// What tells the user, once the shell knows, that `what` could not be opened;
+// a window closed meanwhile no longer owns the message.
+Shell::Opened TellIfNotOpened(Services& services, QWidget* owner, const QString& what) {
+    Messages* messages = services.messages;
+    QPointer<QWidget> window(owner);
+    return [messages, window, what](bool opened) {
+        if (!opened && messages)
+            messages->Information(CannotOpenText(what), QString(), window.data());
+    };
+}
+}  // namespace
+
 void OpenOrTell(Services& services, QWidget* owner, const QString& pathOrUrl) {
-    if (!services.shell->OpenDocument(pathOrUrl))
-        services.messages->Information(CannotOpenText(pathOrUrl), QString(), owner);
+    services.shell->OpenDocument(pathOrUrl, TellIfNotOpened(services, owner, pathOrUrl));
 }
 
 void OpenHelpOrTell(Services& services, QWidget* owner, const QString& topic) {
-    if (!services.shell->OpenHelpTopic(topic))
-        services.messages->Information(CannotOpenText(HelpPagePath(topic)), QString(), owner);
+    services.shell->OpenHelpTopic(topic, TellIfNotOpened(services, owner, HelpPagePath(topic)));
+}
+
+void OpenTextFileOrTell(Services& services, QWidget* owner, const QString& path) {
+    services.shell->OpenTextFile(path, TellIfNotOpened(services, owner, path));
 }
 
 void OpenFolderOfCombo(Services& services, QComboBox* combo, QWidget* owner,

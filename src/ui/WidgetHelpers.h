@@ -44,11 +44,14 @@ void OpenFolderAsking(Services& services, QWidget* owner, const QString& folder,
 void OpenFolderOfCombo(Services& services, QComboBox* combo, QWidget* owner,
                        const QString& questionTail);
 
-// Opens a file, a folder or a web address through the shell; when that
-// fails the user is told which one could not be opened.
+// Opens a file, a folder or a web address through the shell and returns at
+// once; when the shell finds (at once or later) that nothing opened it, the
+// user is told which one could not be opened.
 void OpenOrTell(Services& services, QWidget* owner, const QString& pathOrUrl);
 // The same for a help page by topic ("" for the start page).
 void OpenHelpOrTell(Services& services, QWidget* owner, const QString& topic);
+// The same for a text file in the user's text editor.
+void OpenTextFileOrTell(Services& services, QWidget* owner, const QString& path);
 // The message: "Cannot open" and what.
 QString CannotOpenText(const QString& pathOrUrl);
 

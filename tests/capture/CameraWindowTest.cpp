@@ -121,9 +121,15 @@ bool CaptureFor(CameraFixture& f, const QString& path, int ms) {
     f.click("cmdCapture");
     if (!QTest::qWaitFor([&] { return f.camera->captureRecording(); }, 30000))
         return false;
+    // Capture is not offered while a capture runs (it would only ask to
+    // replace the file being written), and is again once it ended.
+    auto* capture = f.window->findChild<QPushButton*>("cmdCapture");
+    EXPECT_FALSE(capture->isEnabled());
     QTest::qWait(ms);
     QTest::mouseClick(f.camera, Qt::LeftButton, {}, f.camera->rect().center());
-    return done.wait(30000) || !done.isEmpty();
+    const bool ended = done.wait(30000) || !done.isEmpty();
+    EXPECT_TRUE(capture->isEnabled());
+    return ended;
 }
 
 }  // namespace
@@ -326,6 +332,7 @@ TEST(CameraCapture, FailuresAreShownAsCaptureErrors) {
         EXPECT_TRUE(shown.startsWith(c.start)) << qPrintable(shown);
         EXPECT_TRUE(shown.endsWith(c.end)) << qPrintable(shown);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.camera->IsCapturing(); }, 10000));
+        EXPECT_TRUE(f.window->findChild<QPushButton*>("cmdCapture")->isEnabled());
         // Nothing was recorded: no empty file is left to be asked about next time.
         EXPECT_FALSE(QFileInfo::exists(c.file)) << qPrintable(c.file);
     }

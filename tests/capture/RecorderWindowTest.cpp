@@ -200,11 +200,12 @@ TEST(RecorderWindow, PauseLeavesNoGapAndUnpauseOnlyActsWhenPaused) {
 TEST(RecorderWindow, PlayWhilePlayingDoesNothingAndStopRewinds) {
     RecorderFixture f;
     ASSERT_TRUE(f.serverRunning()) << qPrintable(f.serverError());
-    f.setFile(ToneWav(f.env.path("tone.wav"), 2));
+    f.setFile(ToneWav(f.env.path("tone.wav"), 1.6));
     f.click("cmdPlay");
     EXPECT_EQ(f.logCount(": PlayeStart Success."), 1) << qPrintable(f.window->logText());
     EXPECT_TRUE(f.window->logText().contains("\n\n") || f.window->logText().startsWith("\n"));
-    EXPECT_EQ(f.window->findChild<QLabel*>("lbTotalLengthSec")->text(), "0:00:02");
+    auto* length = f.window->findChild<QLabel*>("lbTotalLengthSec");
+    EXPECT_EQ(length->text(), "0:00:02");
     QTest::qWait(300);
     f.click("cmdPlay");
     EXPECT_EQ(f.logCount(": PlayeStart Success."), 1);
@@ -223,6 +224,8 @@ TEST(RecorderWindow, PlayWhilePlayingDoesNothingAndStopRewinds) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.logCount(": DonePlay Event.") == 2; }, 6000));
     QTest::qWait(250);
     EXPECT_EQ(slider->value(), 100);
+    // The position counts whole seconds as the length does.
+    EXPECT_EQ(f.window->findChild<QLabel*>("lblCurrentPositionSec")->text(), length->text());
 }
 
 TEST(RecorderWindow, ARecordingKilledMidwayIsStillReadable) {
@@ -291,6 +294,8 @@ TEST(RecorderWindow, WithoutAnInputDeviceTheListPlaceAndStatusBarSaySo) {
         << qPrintable(f.window->logText());
     EXPECT_TRUE(f.window->cStatusBar1()->currentMessage().startsWith(
         "Error RecordStart .The sound server cannot be reached."));
+    // The bar is narrower than what it says: the whole text is its tooltip.
+    EXPECT_EQ(f.window->cStatusBar1()->toolTip(), f.window->cStatusBar1()->currentMessage());
     EXPECT_FALSE(QFileInfo::exists(f.env.path("never.wav")));
 
     // Playing something that is not sound fails the same visible way.

@@ -111,6 +111,55 @@ TEST(ConversionWindow, ThreeItemsConvertWithProgressLogAndEvents) {
     EXPECT_EQ(ReadItemsList(list).items.at(2).progress, "Done.");
 }
 
+// Abort says at once that the run is stopping, in the window and on the
+// item's row, until the converter has stopped.
+TEST(ConversionWindow, AbortSaysAbortingUntilTheConverterHasStopped) {
+    MainWindowFixture f;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "long.avi", 1.0).isEmpty());
+    f.addItem(f.media + "long.avi", "0:00:30");
+    // A converter that goes on slowly until it is asked to stop.
+    f.env.services.createEngine = [] { return FakeEngine("stall"); };
+    auto w = f.converter();
+    QSignalSpy finished(w.get(), &frmVideoConverter::runFinished);
+    w->cmdStart_Click();
+    // The row shows the item's percentage while it converts.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return w->lblProgressCurrent()->text().startsWith("Converting - ") &&
+                   f.grid()->CellText(1, COL_PROGRESS).endsWith('%');
+        },
+        20000))
+        << w->lblProgressCurrent()->text().toStdString() << "|" << w->logText().toStdString();
+    f.env.messages.script.enqueue(Messages::Yes);
+    w->cmdAbort_Click();
+    EXPECT_EQ(f.env.messages.texts().last(), "Abort operation?");
+    EXPECT_EQ(w->lblProgressCurrent()->text(), "Aborting...");
+    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Aborting...");
+    EXPECT_TRUE(w->cmdExit()->isEnabled());
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(20000));
+    EXPECT_EQ(w->lblProgressCurrent()->text(), "Aborted");
+    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Aborted.");
+}
+
+// "Set as default" looks like a link only while it does something.
+TEST(ConversionWindow, SetAsDefaultLooksDisabledWhenItIs) {
+    MainWindowFixture f;
+    f.addItem(f.media + "none.avi", "0:00:01");
+    auto w = f.converter();
+    QLabel* link = w->lblSetAsDefaultFormat();
+    QComboBox* scenarios = w->findChild<QComboBox*>("cboScens");
+    ASSERT_NE(scenarios, nullptr);
+    ASSERT_GE(scenarios->count(), 2);
+    EXPECT_FALSE(link->isEnabled());
+    EXPECT_FALSE(link->text().contains("<a "));
+    EXPECT_TRUE(link->text().contains("Set as default"));
+    EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
+    scenarios->setCurrentIndex(scenarios->currentIndex() == 0 ? 1 : 0);
+    EXPECT_TRUE(link->isEnabled());
+    EXPECT_TRUE(link->text().contains("<a "));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
 // "Convert up to N items at once", set in the Options dialog: the window's
 // run converts side by side, shows every item's outcome and the whole list's
 // progress, and runs its end-of-job events once.

@@ -477,17 +477,24 @@ TEST_F(ScenarioEditor, NewScenarioRefusesBadNamesAndSavesGoodOnes) {
 TEST_F(ScenarioEditor, NewButtonOpensTheDialogModally) {
     WriteScenario("A General", SampleValues());
     open("A General");
+    // Over the middle of the editor, wherever the editor stands.
+    editor().show();
+    editor().move(137, 91);
     bool seen = false;
+    QPoint centre;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<frmNewScenario*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         seen = true;
+        centre = dialog->frameGeometry().center();
         dialog->txtScenarioName()->setText("Fresh");
         dialog->cmdOK()->click();
     });
     editor().tlbrConvertButtons_ButtonClick(2);
     EXPECT_TRUE(seen);
+    EXPECT_LE((centre - editor().frameGeometry().center()).manhattanLength(), 2)
+        << centre.x() << "," << centre.y();
     EXPECT_TRUE(mdlScens::ScenarioExists("Fresh"));
     EXPECT_EQ(editor().cboScens()->currentText(), "Fresh");
     EXPECT_TRUE(editor().cboScens()->hasFocus() || !editor().isActiveWindow());

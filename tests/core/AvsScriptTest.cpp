@@ -54,9 +54,30 @@ TEST(AvsScript, ReadsTheLinesTheCreatorWrites) {
 }
 
 TEST(AvsScript, QuotedValuesRoundTrip) {
-    const QString values[] = {
-        "plain", "say \"hi\"", "\"leading", "trailing\"", "\"\"two\"\"", "comma, and ) #", "",
+    QStringList values = {
+        "plain",
+        "say \"hi\"",
+        "\"leading",
+        "trailing\"",
+        "\"\"two\"\"",
+        "comma, and ) #",
+        "",
+        "a\"\"\"b",
+        "\"\"\"",
+        "\"\"\"\"x",
+        "say \"\"\"hi\"\"\"",
+        "x\"\"\"\"\"\"y\"\"\"\"",
+        "+ \"\"\" + \"\"\"",
     };
+    // And texts of quotes, letters, commas and pluses in any order.
+    QRandomGenerator random(7);
+    const QString alphabet = QStringLiteral("\"\"\"a, +");
+    for (int i = 0; i < 500; ++i) {
+        QString value;
+        for (int n = int(random.bounded(12)); n > 0; --n)
+            value += alphabet.at(int(random.bounded(alphabet.size())));
+        values << value;
+    }
     for (const QString& value : values) {
         const QString quoted = AvsQuote(value);
         EXPECT_EQ(quoted.startsWith("\"\"\""), value.contains('"')) << value.toStdString();
@@ -65,9 +86,14 @@ TEST(AvsScript, QuotedValuesRoundTrip) {
         ASSERT_TRUE(
             ParseAvsExpression("Subtitle (videoclip, " + quoted + ", size=2)", expr, &error))
             << value.toStdString() << ": " << error.toStdString();
-        EXPECT_EQ(expr.arguments.at(1).value.text, value);
+        EXPECT_EQ(expr.arguments.at(1).value.kind, AvsExpr::String);
+        EXPECT_EQ(expr.arguments.at(1).value.text, value) << quoted.toStdString();
         EXPECT_EQ(expr.arguments.at(2).rawText, "2");
     }
+    // "+" joins texts only: clips and numbers are not added.
+    AvsExpr expr;
+    EXPECT_FALSE(ParseAvsExpression("File1 + File2", expr));
+    EXPECT_FALSE(ParseAvsExpression("\"a\" + 1", expr));
 }
 
 TEST(AvsScript, LinesOutsideTheSubsetAreNamedByNumber) {

@@ -1,13 +1,16 @@
 #include "AppFolder.h"
 #include "AvsFile.h"
+#include "AvsScript.h"
 #include "EffectKinds.h"
 #include "ImageLists.h"
 #include "ItemsGrid.h"
 #include "MainMenus.h"
 #include "MpvScreenPlayer.h"
 #include "SettingsStore.h"
+#include "Shell.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
+#include "WidgetHelpers.h"
 #include "frmMain.h"
 #include "gavs_frmFilters.h"
 #include "gavs_frmMain.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -521,6 +525,208 @@ TEST_F(CreatorTest, EditEffectsReadsAScriptItemBack) {
     EXPECT_FALSE(w->findChild<QWidget*>("picEmptyMsgEffects")->isVisible());
     // What the creator writes again is what it read.
     EXPECT_EQ(w->ScriptText().toUtf8() + "\r\n", readBytes(script));
+}
+
+// Where nothing opens a help page, the creator says which one, for its
+// Help button and for the requirements the warning strip points to.
+TEST_F(CreatorTest, HelpThatCannotBeOpenedIsSaid) {
+    setAviSynthKey(QString());
+    gavs_frmMain* w = open();
+    env.shell.opens = false;
+    QTest::mouseClick(w->findChild<QLabel*>("l_lblMsg"), Qt::LeftButton);
+    setAviSynthKey("ffmpeg");
+    QSignalSpy tick(w->tmrMsg(), &QTimer::timeout);
+    ASSERT_TRUE(tick.wait(2000));
+    w->tlbrTop_ButtonClick(6);
+    EXPECT_EQ(env.shell.helpTopics,
+              QStringList({"Video%20Effects%20REQ.html", "About%20Video%20Effects.html"}));
+    EXPECT_EQ(env.messages.texts(),
+              QStringList({CannotOpenText(HelpPagePath("Video%20Effects%20REQ.html")),
+                           CannotOpenText(HelpPagePath("About%20Video%20Effects.html"))}));
+}
+
+// Run of a script that cannot be rendered says why, naming the line, and
+// plays nothing.
+TEST_F(CreatorTest, RunOfAScriptThatCannotBeRenderedSaysWhy) {
+    ASSERT_FALSE(clip("a.avi").isEmpty());
+    gavs_frmMain* w = open();
+    const QString effects = AppFolder() + "effects.avs";
+    const struct {
+        bool withFile;
+        const char* effect;  // empty: none
+        const char* line;    // the line the message names
+    } cases[] = {
+        {false, "", "videoclip ="},
+        {true, "Crop (videoclip, , 0, 0, 0)", "videoclip = Crop (videoclip, , 0, 0, 0)"},
+        // A relative sound file is looked for beside the script.
+        {true, "WavSource (\"missing.wav\")", "audio = WavSource (\"missing.wav\")"},
+    };
+    for (const auto& c : cases) {
+        if (c.withFile && w->cGrid1()->Rows() == 0) {
+            addFiles(*w, {"a.avi"});
+            w->effectsMenu()->hide();
+        }
+        w->cGrid2()->Clear();
+        if (*c.effect)
+            addEffectRows(*w, {c.effect});
+        env.messages.clear();
+        QFile::remove(playerArgs);
+        w->cToolbar1_ButtonClick(4);
+        ASSERT_EQ(env.messages.count(), 1) << c.line;
+        const QString text = env.messages.texts().first();
+        EXPECT_TRUE(text.startsWith("Cannot play " + effects + "\n\nLine ")) << qPrintable(text);
+        EXPECT_TRUE(text.contains(" of the script cannot be rendered: " + QString(c.line)))
+            << qPrintable(text);
+        EXPECT_EQ(readBytes(effects), w->ScriptText().toUtf8() + "\r\n");
+        QTest::qWait(300);
+        EXPECT_FALSE(QFile::exists(playerArgs)) << c.line;
+    }
+}
+
+// Add of a script the main list refuses keeps the window and both lists
+// (the add routine says why); put right, the same Add goes through.
+TEST_F(CreatorTest, AddThatTheMainListRefusesKeepsTheWindowAndItsLists) {
+    ASSERT_FALSE(clip("a.avi").isEmpty());
+    gavs_frmMain* w = open();
+    QPointer<gavs_frmMain> alive(w);
+    addFiles(*w, {"a.avi"});
+    w->effectsMenu()->hide();
+    const QStringList lines{"FlipVertical (videoclip)", "WavSource (\"sound.wav\")"};
+    addEffectRows(*w, lines);
+    const QString script = media + "refused.avs";
+    env.dialogs.saveSelections.enqueue(ScriptedDialogs::Selection(media, {script}));
+    env.messages.clear();
+    w->cmdAdd_Click();
+    EXPECT_EQ(main->cGrid1()->Rows(), 0);
+    ASSERT_EQ(env.messages.count(), 1);
+    EXPECT_TRUE(env.messages.texts().first().startsWith("Cannot add: \n" + script +
+                                                        "\n\nFormat is not supported.\n\nLine 7"))
+        << qPrintable(env.messages.texts().first());
+    QTest::qWait(0);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->SourcePaths(), QStringList{media + "a.avi"});
+    EXPECT_EQ(w->EffectLines(), lines);
+
+    ASSERT_FALSE(TestMedia::AudioOnly(media + "sound.wav", 1.0).isEmpty());
+    env.dialogs.saveSelections.enqueue(ScriptedDialogs::Selection(media, {script}));
+    env.messages.script.enqueue(Messages::Yes);  // replace the script written before
+    w->cmdAdd_Click();
+    ASSERT_EQ(main->cGrid1()->Rows(), 1) << qPrintable(env.messages.texts().join('|'));
+    EXPECT_EQ(main->cGrid1()->CellText(1, COL_SOURCE), script);
+    QTest::qWait(0);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+}
+
+// Sources are media files: the add dialog offers no scripts, and a script
+// chosen all the same is refused with the reason.
+TEST_F(CreatorTest, ScriptsAreNotOfferedAsSources) {
+    ASSERT_FALSE(clip("a.avi").isEmpty());
+    ASSERT_TRUE(SaveAVS(media + "other.avs", {media + "a.avi"}, {}, false));
+    gavs_frmMain* w = open();
+    env.messages.script.enqueue(Messages::Ok);
+    addFiles(*w, {"other.avs", "a.avi"});
+    w->effectsMenu()->hide();
+    EXPECT_FALSE(env.dialogs.filters.last().contains("avs"));
+    EXPECT_TRUE(env.dialogs.filters.last().contains("*.avi"));
+    EXPECT_EQ(w->SourcePaths(), QStringList{media + "a.avi"});
+    ASSERT_EQ(env.messages.count(), 1);
+    EXPECT_TRUE(env.messages.texts().first().startsWith("Cannot add: \n" + media + "other.avs"));
+}
+
+// What the dialog edits comes back as it was written: an emptied number
+// field, and a text holding three quotes in a row; a line whose arguments
+// the dialog cannot hold is kept as written and said not to be editable.
+TEST_F(CreatorTest, EditingKeepsWhatTheDialogCannotHold) {
+    gavs_frmMain* w = open();
+    const QString odd = "Subtitle (videoclip, \"Hi\", halo_color=5)";
+    const QString broken = "Crop (videoclip, 8, 0, 0";
+    addEffectRows(*w, {"Crop (videoclip, , 0, 0, 0)", odd, broken});
+
+    QString left = "unset";
+    WhenDialogShows(*w, [&](gavs_frmFilters& d) {
+        left = d.findChild<QLineEdit*>("txtCropLeft")->text();
+        ClickOK(d);
+    });
+    w->cGrid2()->setSelectedRow(1);
+    w->cGrid2_DblClick(1);
+    EXPECT_EQ(left, "");
+    EXPECT_EQ(w->cGrid2()->CellText(1, 2), "Crop (videoclip, , 0, 0, 0)");
+
+    for (int row : {2, 3}) {
+        env.messages.clear();
+        bool opened = false;
+        WhenDialogShows(*w, [&](gavs_frmFilters& d) {
+            opened = true;
+            ClickOK(d);
+        });
+        w->cGrid2()->setSelectedRow(row);
+        w->cGrid2_DblClick(row);
+        w->cToolbar1_ButtonClick(1);  // Edit
+        QTest::qWait(0);
+        EXPECT_FALSE(opened) << row;
+        EXPECT_EQ(w->effectDialog(), nullptr);
+        ASSERT_EQ(env.messages.count(), 2) << row;
+        const QString line = w->cGrid2()->CellText(row, 2);
+        EXPECT_TRUE(env.messages.texts().first().startsWith("The effect " + line +
+                                                            " cannot be edited here: "))
+            << qPrintable(env.messages.texts().first());
+        EXPECT_EQ(line, row == 2 ? odd : broken);
+    }
+
+    // Three quotes in a row, written by the dialog, read back by the
+    // script's own reader and by the dialog.
+    const QString text = "say \"\"\"hi\"\"\" and \"\"\"\"";
+    WhenDialogShows(*w, [&](gavs_frmFilters& d) {
+        d.findChild<QLineEdit*>("txtSubTitleText")->setText(text);
+        ClickOK(d);
+    });
+    w->EffectsMenuClick("SubTitle");
+    ASSERT_EQ(w->cGrid2()->Rows(), 4);
+    const QString written = w->cGrid2()->CellText(4, 2);
+    AvsExpr call;
+    QString error;
+    ASSERT_TRUE(ParseAvsExpression(written, call, &error)) << qPrintable(written + ": " + error);
+    EXPECT_EQ(call.arguments.at(1).value.text, text);
+    QString shown;
+    WhenDialogShows(*w, [&](gavs_frmFilters& d) {
+        shown = d.findChild<QLineEdit*>("txtSubTitleText")->text();
+        ClickOK(d);
+    });
+    w->cGrid2()->setSelectedRow(4);
+    w->cGrid2_DblClick(4);
+    EXPECT_EQ(shown, text);
+    EXPECT_EQ(w->cGrid2()->CellText(4, 2), written);
+    const QString saved = media + "quotes.avs";
+    ASSERT_TRUE(SaveAVS(saved, {}, w->EffectLines(), false));
+    EXPECT_EQ(GetAVSFile(saved).effects.last().line, written);
+}
+
+// Edit Effects on a script that names its sources relative to its folder
+// finds them there, as converting it does.
+TEST_F(CreatorTest, EditEffectsFindsRelativeSourcesBesideTheScript) {
+    QDir().mkpath(media + "sub");
+    ASSERT_FALSE(clip("one.avi").isEmpty());
+    ASSERT_FALSE(clip("sub/two.avi").isEmpty());
+    const QString script = media + "relative.avs";
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "#The files:\r\nFile1 = Directshowsource(\"one.avi\")\r\n"
+        "File2 = Directshowsource(\"sub/../sub/two.avi\")\r\n"
+        "videoclip = File1 ++ File2\r\n\r\n#The effects:\r\n"
+        "videoclip = Reverse (videoclip)\r\n\r\n#Return the results:\r\n"
+        "return videoclip\r\n");
+    file.close();
+    main->AddFilesToList({script});
+    ASSERT_EQ(main->cGrid1()->Rows(), 1) << qPrintable(env.messages.texts().join('|'));
+    main->cGrid1()->setSelectedRow(1);
+    main->RunCommand("Edit Effects");
+    gavs_frmMain* w = main->effectsWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(env.messages.texts().isEmpty()) << qPrintable(env.messages.texts().join('|'));
+    EXPECT_EQ(w->SourcePaths(), (QStringList{media + "one.avi", media + "sub/two.avi"}));
+    EXPECT_EQ(w->EffectLines(), QStringList{"Reverse (videoclip)"});
 }
 
 }  // namespace

@@ -194,8 +194,13 @@ TEST(EffectLine, SetFunctionFillsThePageOfTheLine) {
         {"Turn180 (videoclip)", "Rotates", {}, "ptnTurn180"},
         {"FlipVertical (videoclip)", "Flip", {}, "ptnFlipVertical"},
         {"Reverse (videoclip)", "Reverse", {}, ""},
-        // A line that is not in the script language still selects its page.
-        {"Crop (videoclip, , 0, 0, 0)", "Crop", {}, ""},
+        // A line the script language refuses, as the dialog writes an emptied
+        // field, is read by its text.
+        {"Crop (videoclip, , 0, 0, 0)", "Crop", {{"txtCropLeft", ""}}, ""},
+        {"AddBorders (videoclip, 0, , 0, 0, color=255)",
+         "Borders",
+         {{"txtBroderTop", ""}, {"txtBroderColor", "255"}},
+         ""},
         // Case matters; unknown names select nothing.
         {"crop (videoclip, 8, 0, 0, 0)", "", {}, ""},
         {"Levels (videoclip, 0, 1, 255)", "", {}, ""},
@@ -216,13 +221,41 @@ TEST(EffectLine, SetFunctionFillsThePageOfTheLine) {
             EXPECT_EQ(f.fade, option);
         }
         // What the page shows writes the same line back.
-        if (!f.node.isEmpty() && !QString(c.line).contains(", ,")) {
+        if (!f.node.isEmpty()) {
             EXPECT_EQ(BuildEffectLine(f).line, c.line);
+            EXPECT_EQ(EffectLineProblem(c.line), "") << c.line;
         }
     }
     EffectFields dub = EffectFields::Defaults();
     SetFunction(dub, "WavSource (\"/w/a.wav\")", true);
     EXPECT_TRUE(dub.audioDubEx);
+}
+
+// A line the dialog would write back as another effect is not edited.
+TEST(EffectLine, LinesTheDialogCannotHoldAreNotEditable) {
+    const struct {
+        const char* line;
+        const char* problem;  // empty: editable
+    } cases[] = {
+        // Other spellings of what the dialog writes.
+        {"Crop(videoclip,8,0,0,0)", ""},
+        {"Letterbox (videoclip, bottom=4, top=2)", ""},
+        {"FadeIn (videoclip, 50)", ""},  // the dialog adds its colour and rate
+        {"Blur (VideoClip, 1.5)", ""},
+        // Lines of no known kind are the dialog's business (no page).
+        {"Levels (videoclip, 0, 1, 255)", ""},
+        // What the dialog has no field for, or would change.
+        {"Crop (TurnLeft (videoclip), 8, 0, 0, 0)", "the dialog cannot show its argument \"clip\""},
+        {"Subtitle (videoclip, \"Hi\", halo_color=5)",
+         "the dialog cannot show its argument \"halo_color\""},
+        {"Crop (last, 8, 0, 0, 0)", "the dialog cannot show its argument \"clip\""},
+        {"Blur (videoclip, 1) ++ videoclip", "it is not a call of Blur"},
+        // Lines the script language refuses that are not the dialog's writing.
+        {"Crop (videoclip, 8, 0, 0", "\")\" is missing after the arguments of Crop"},
+        {"Crop (videoclip, 1, 2, 3, 4, 5)", "Crop takes at most 5 arguments"},
+        {"Subtitle (videoclip, \"a, b\", x=, y=2)", "unexpected \",\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EffectLineProblem(c.line), c.problem) << c.line;
 }
 
 TEST(EffectLine, ColoursAreWrittenAsRedGreenBlue) {

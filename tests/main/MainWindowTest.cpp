@@ -10,6 +10,7 @@
 #include "Options.h"
 #include "PreviewPanel.h"
 #include "ProductIdentity.h"
+#include "Shell.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "Twips.h"
@@ -17,6 +18,7 @@
 #include "frmAbout2.h"
 #include "frmMain.h"
 #include "frmNotes.h"
+#include "frmOptions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,10 +27,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -348,6 +353,41 @@ TEST(MainWindowCommands, HelpSupportAndAboutGoThroughTheShell) {
     EXPECT_TRUE(CannotOpenText("/x/").startsWith("Cannot open /x/"));
 }
 
+// On a desktop whose opener takes seconds to fail, the click returns at
+// once and the failure is said when the opener ends.
+TEST(MainWindowCommands, AnOpenerThatFailsLateIsStillSaid) {
+    MainFixture f;
+    QTemporaryDir bin;
+    QFile opener(bin.filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nsleep 3\nexit 4\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    {
+        DesktopShell shell;
+        f.env.services.shell = &shell;
+        QElapsedTimer clock;
+        clock.start();
+        f.main->RunCommand("Support");
+        f.main->mainDestinationCombo()->setEditText(f.env.folder());
+        f.main->OpenDestinationFolder();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(f.env.messages.count(), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.env.messages.count() == 2; }, 15000));
+        EXPECT_GE(clock.elapsed(), 2900);
+        QStringList said = f.env.messages.texts();
+        said.sort();
+        QStringList expected{CannotOpenText(ProductIdentity.SupportPageUrl),
+                             CannotOpenText(f.env.folder())};
+        expected.sort();
+        EXPECT_EQ(said, expected);
+        f.env.services.shell = &f.env.shell;
+    }
+    qputenv("PATH", path);
+}
+
 TEST(MainMenus, EditionSwitchesOfferExactlyTheirEntries) {
     TestEnvironment env;
     auto keysOf = [](const MainMenus& m, const char* menu) {
@@ -484,6 +524,37 @@ TEST(MainWindowLayout, WindowAppliesTheLayoutAndStoredSize) {
     f.main->Form_Resize();
     EXPECT_NEAR(f.grid()->y(), host->height() + TwipsToPixelsY(535), 1);
     g_Options.View.chkDisplayTitle = false;
+}
+
+// OK in the options leaves the main window as its user made it: a size of
+// its own, or maximised.
+TEST(MainWindowLayout, OptionsOkKeepsTheWindowsSizeAndState) {
+    MainFixture f;
+    auto pressOptionsOk = [&] {
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<frmOptions*>(QApplication::activeModalWidget())) {
+                pressed = true;
+                dialog->cmdOK_Click();
+            }
+        });
+        f.main->RunCommand("General");
+        EXPECT_TRUE(pressed);
+    };
+    f.main->resize(900, 640);
+    pressOptionsOk();
+    EXPECT_EQ(f.main->size(), QSize(900, 640));
+    EXPECT_FALSE(f.main->isMaximized());
+
+    f.main->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.main->isMaximized(); }, 2000));
+    QTest::qWait(50);
+    const QSize maximised = f.main->size();
+    pressOptionsOk();
+    QTest::qWait(50);
+    EXPECT_TRUE(f.main->isMaximized());
+    EXPECT_EQ(f.main->size(), maximised);
+    f.main->showNormal();
 }
 
 // The controls shown side by side inside `parent`: every one lies inside

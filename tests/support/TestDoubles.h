@@ -76,24 +76,30 @@ public:
     QStringList commandLines;
     QStringList helpTopics;
     QStringList textFiles;
-    // False: as on a machine where nothing opens documents.
+    // False: as on a machine where nothing opens documents (said at once).
     bool opens = true;
 
-    bool OpenDocument(const QString& pathOrUrl) override {
+    void OpenDocument(const QString& pathOrUrl, Opened done) override {
         documents << pathOrUrl;
-        return opens;
+        answer(done);
     }
     bool RunCommandLine(const QString& commandLine) override {
         commandLines << commandLine;
         return true;
     }
-    bool OpenHelpTopic(const QString& topic) override {
+    void OpenHelpTopic(const QString& topic, Opened done) override {
         helpTopics << topic;
-        return opens;
+        answer(done);
     }
-    bool OpenTextFile(const QString& path) override {
+    void OpenTextFile(const QString& path, Opened done) override {
         textFiles << path;
-        return opens;
+        answer(done);
+    }
+
+private:
+    void answer(const Opened& done) const {
+        if (done)
+            done(opens);
     }
 };
 
