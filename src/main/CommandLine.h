@@ -15,6 +15,10 @@ struct CommandLineRequest {
     QString destination;   // --to DIR (default: the last destination used)
     QString keepTree;      // --keep-tree ROOT: outputs in the sources' folders below ROOT
     enum Overwrite { Ask, Yes, No } overwrite = Ask;
+    // --jobs N|auto: items converted at once (kJobsAuto: chosen for the
+    // scenario and the machine; 0: the option "Convert up to N items at once").
+    static constexpr int kJobsAuto = -1;
+    int jobs = 0;
     bool fullEdition = false;  // --full-edition: the joiner, splitter and CD burner too
     QString error;             // for Error: what was wrong
 };
