@@ -40,6 +40,7 @@ packages=(
     libburn-dev
     xvfb xauth xdotool imagemagick fonts-dejavu-core dbus
     xdg-utils
+    parallel
     desktop-file-utils appstream groff-base dpkg-dev shared-mime-info binutils
 )
 

@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "Dialogs.h"
+#include "Helpers.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
 #include "SettingsStore.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 
 RunChoices::RunChoices(MainWindowHost& host, QComboBox* txtToPath, QComboBox* cboScens)
@@ -40,7 +42,9 @@ void RunChoices::ShowMainChoices() {
 }
 
 QString RunChoices::Destination() const {
-    return WithTrailingSlash(m_txtToPath->currentText());
+    // What was typed, made absolute: "~/Videos/out" and "out" are below the
+    // home folder, never below the program's working folder.
+    return WithTrailingSlash(AbsoluteUserPath(m_txtToPath->currentText(), QDir::homePath()));
 }
 
 QString RunChoices::ScenarioName() const {

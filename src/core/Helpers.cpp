@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -101,6 +102,18 @@ QString GetBaseName(const QString& name) {
 QString GetFolder(const QString& path) {
     const qsizetype i = path.lastIndexOf(QLatin1Char('/'));
     return i < 0 ? QString() : path.left(i + 1);
+}
+
+QString AbsoluteUserPath(const QString& typed, const QString& base) {
+    if (typed.isEmpty())
+        return typed;
+    QString path = typed;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    path = QDir::cleanPath(QDir(base).absoluteFilePath(path));
+    if (typed.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
 }
 
 bool IsValidFolderName(const QString& name) {

@@ -28,6 +28,11 @@ QString GetBaseName(
     const QString& name);                // dot-parts before the last, joined: my.clip.avi -> myclip
 QString GetFolder(const QString& path);  // "/a/b.avi" -> "/a/"; no "/" -> ""
 bool IsValidFolderName(const QString& name);
+// A folder path as the user typed it, made absolute: a leading "~" (alone or
+// before "/") is the home folder, a relative path is taken from `base`. The
+// result is cleaned ("a/../b" -> "b") and keeps a trailing "/" when the text
+// had one; the empty text stays empty.
+QString AbsoluteUserPath(const QString& typed, const QString& base);
 
 // Creates every missing level of `path`. 0 on success, otherwise the system
 // error number that stopped the walk (levels made before it stay).

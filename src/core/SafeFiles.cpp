@@ -68,6 +68,18 @@ QString RegularFileProblem(const QString& path) {
     return QString();
 }
 
+QString ReadFailure(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return file.errorString();
+    char byte = 0;
+    if (file.read(&byte, 1) < 0)
+        return file.errorString();
+    return QString();
+}
+
 QString CutToBytes(const QString& name, int maxBytes) {
     QByteArray utf8 = name.toUtf8();
     if (utf8.size() <= maxBytes)

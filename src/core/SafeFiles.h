@@ -47,6 +47,11 @@ FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes);
 // readers that open a file through a library of their own.
 QString RegularFileProblem(const QString& path);
 
+// Why the first bytes of a regular file cannot be read (the system's reason:
+// "Permission denied", "Input/output error"), or the empty text when they can
+// (an empty file included) or the path is no regular file.
+QString ReadFailure(const QString& path);
+
 // The name part of the program's temporary files: ".<name>.<random>" followed
 // by this suffix.
 inline constexpr char kTemporarySuffix[] = ".vidtrove-tmp";

@@ -6,6 +6,7 @@
 #include "Helpers.h"
 #include "ItemsListFile.h"
 #include "ItemsListModel.h"
+#include "MediaProbe.h"
 #include "Messages.h"
 #include "Options.h"
 #include "ProductIdentity.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
 #include <csignal>
@@ -133,6 +135,31 @@ QString absolute(const QString& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
+// What a path names when it is neither a regular file nor a folder ("a FIFO
+// (named pipe)", "a device", "a socket"), or the empty text.
+QString SpecialFileKind(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a FIFO (named pipe)");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("a socket");
+    return QString();
+}
+
+// The folder below the destination that mirrors a source's folder below
+// `root` (both absolute, `root` ending in "/"): "" for a source in `root`
+// itself, "a/b/" for one in root/a/b; nothing for a source outside it.
+std::optional<QString> MirroredFolder(const QString& root, const QString& source) {
+    const QString folder = GetFolder(QDir::cleanPath(source));
+    if (!folder.startsWith(root))
+        return std::nullopt;
+    return folder.mid(root.size());
+}
+
 }  // namespace
 
 int RunBatchConversion(const CommandLineRequest& request, const QStringList& arguments,
@@ -155,6 +182,8 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         return 2;
     }
     g_Options = ReadOptionsFromStore();
+    // The report is this program's own: no lines of the media libraries.
+    SilenceMediaLibraryLog();
     if (!services.createEngine) {
         err << "No video engine." << Qt::endl;
         return 2;
@@ -169,30 +198,57 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         ~Restore() { s.messages = m; }
     } restore{services, windowMessages};
 
-    // The scenario.
-    const QString scenario =
-        !request.scenario.isEmpty()
-            ? request.scenario
-            : store.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
-                  .toString();
-    const QStringList names = Scenarios::Names();
-    if (!names.contains(scenario)) {
-        err << "There is no converting scenario named \"" << scenario
-            << "\". The scenarios are:" << Qt::endl;
-        for (const QString& name : names) err << "  " << name << Qt::endl;
-        return 2;
+    // The scenario: one of the application folder's by name, or a file
+    // anywhere; either is checked the same way before anything is converted.
+    std::optional<Scenario> settings;
+    if (!request.scenarioFile.isEmpty()) {
+        const QString path = AbsoluteUserPath(request.scenarioFile, QDir::currentPath());
+        if (const QString problem = Scenarios::FileProblem(path); !problem.isEmpty()) {
+            err << problem << Qt::endl;
+            return 2;
+        }
+        QString loadError;
+        settings = Scenarios::ReadFile(path, &loadError);
+        if (!settings) {
+            err << "The converting scenario file " << path << " cannot be loaded: "
+                << QString(loadError).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+            return 2;
+        }
+    } else {
+        const QString scenario =
+            !request.scenario.isEmpty()
+                ? request.scenario
+                : store.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
+                      .toString();
+        const QStringList names = Scenarios::Names();
+        if (!names.contains(scenario)) {
+            // A file of that name that is no scenario the folder lists (it
+            // cannot be read, or it is a pipe or a device) says why.
+            const QFileInfo file(Scenarios::Path(scenario));
+            if (file.exists() || file.isSymLink()) {
+                const QString problem = Scenarios::Problem(scenario);
+                err << (problem.isEmpty() ? Scenarios::NotLoadedText(scenario) : problem)
+                    << Qt::endl;
+                return 2;
+            }
+            err << "There is no converting scenario named \"" << scenario
+                << "\". The scenarios are:" << Qt::endl;
+            for (const QString& name : names) err << "  " << name << Qt::endl;
+            return 2;
+        }
+        if (const QString problem = Scenarios::Problem(scenario); !problem.isEmpty()) {
+            err << problem << Qt::endl;
+            return 2;
+        }
+        QString loadError;
+        settings = Scenarios::Find(scenario, &loadError);
+        if (!settings) {
+            err << "The converting scenario \"" << scenario << "\" cannot be loaded: "
+                << QString(loadError).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+            return 2;
+        }
     }
-    if (const QString problem = Scenarios::Problem(scenario); !problem.isEmpty()) {
-        err << problem << Qt::endl;
-        return 2;
-    }
-    QString loadError;
-    const std::optional<Scenario> settings = Scenarios::Find(scenario, &loadError);
-    if (!settings) {
-        err << "The converting scenario \"" << scenario << "\" cannot be loaded: "
-            << QString(loadError).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
-        return 2;
-    }
+    const QString scenario = settings->name;
 
     // The destination folder.
     QString destination = request.destination;
@@ -201,7 +257,8 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         destination =
             history.isEmpty() || history.first().isEmpty() ? DefaultDestination() : history.first();
     }
-    destination = WithTrailingSlash(absolute(destination));
+    // "~/Videos/out" is below the home folder, "out" below the current one.
+    destination = WithTrailingSlash(AbsoluteUserPath(destination, QDir::currentPath()));
     if (!IsFolder(destination) && MakeFolder(destination) != 0) {
         err << "The path: " << destination << " cannot be created." << Qt::endl;
         return 2;
@@ -241,6 +298,12 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
             } else if (info.isDir()) {
                 err << f << ": is a folder" << Qt::endl;
                 ++missing;
+            } else if (const QString kind = SpecialFileKind(path); !kind.isEmpty()) {
+                err << f << ": is " << kind << ", not a media file" << Qt::endl;
+                ++missing;
+            } else if (const QString reason = ReadFailure(path); !reason.isEmpty()) {
+                err << f << ": cannot be read (" << reason << ")" << Qt::endl;
+                ++missing;
             } else if (info.size() == 0) {
                 err << f << ": the file is empty" << Qt::endl;
                 ++missing;
@@ -250,7 +313,27 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         }
         AddMediaFiles(paths, items, *engine, messages);
     }
-    const int rows = items.count();
+    std::vector<RunItem> runItems = ConversionRun::Snapshot(items);
+
+    // --keep-tree: each output goes into the folder below the destination
+    // that its source's folder has below the root; a source outside the root
+    // has no such folder and is not converted.
+    QString root;
+    if (!request.keepTree.isEmpty()) {
+        root = WithTrailingSlash(AbsoluteUserPath(request.keepTree, QDir::currentPath()));
+        std::vector<RunItem> below;
+        for (RunItem& runItem : runItems) {
+            if (MirroredFolder(root, runItem.item.source)) {
+                below.push_back(std::move(runItem));
+            } else {
+                err << runItem.item.source << ": is not below " << root
+                    << " (--keep-tree), so it is not converted" << Qt::endl;
+                ++missing;
+            }
+        }
+        runItems = std::move(below);
+    }
+    const int rows = static_cast<int>(runItems.size());
 
     out << "Converting " << rows << (rows == 1 ? " item" : " items") << " with \"" << scenario
         << "\" to " << destination << Qt::endl;
@@ -270,6 +353,9 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         out << "Up to " << atOnce << " items at once." << Qt::endl;
     }
     int converted = 0, skipped = 0, failed = 0;
+    // The engine's words for a write that found no space left.
+    static const QString kDiskFull = QStringLiteral("The disk is full");
+    bool diskFull = false;
     // On a terminal a live line shows where the run stands; elsewhere (a
     // file, a pipe) only the line of each item is printed.
     ProgressLine progressLine(out);
@@ -295,6 +381,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                                  break;
                              case ConversionRun::ItemOutcome::Failed:
                                  ++failed;
+                                 diskFull = diskFull || detail.startsWith(kDiskFull);
                                  out << "FAILED: " << detail;
                                  break;
                              case ConversionRun::ItemOutcome::Aborted:
@@ -327,7 +414,15 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         }
     });
     watch.start(100);
-    job.Start(ConversionRun::ForScenario(ConversionRun::Snapshot(items), *settings, destination));
+    ConversionRun::Setup setup =
+        ConversionRun::ForScenario(std::move(runItems), *settings, destination);
+    if (!root.isEmpty()) {
+        setup.outputName = [root, name = std::move(setup.outputName)](const ItemRecord& item,
+                                                                      int index) {
+            return MirroredFolder(root, item.source).value_or(QString()) + name(item, index);
+        };
+    }
+    job.Start(std::move(setup));
     if (job.running())
         loop.exec();
     watch.stop();
@@ -347,6 +442,8 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     if (job.aborted())
         out << ", aborted";
     out << "." << Qt::endl;
+    if (diskFull)
+        out << "The disk is full: no space is left for the outputs in " << destination << Qt::endl;
     const bool allConverted =
         !job.aborted() && failed == 0 && skipped == 0 && refused == 0 && converted == rows;
     return allConverted ? 0 : 1;

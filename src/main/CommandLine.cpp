@@ -71,6 +71,13 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
         } else if (is("--list")) {
             if (!value(QStringLiteral("--list"), &r.listName) || r.listName.isEmpty())
                 return fail(QStringLiteral("--list needs the name of an items list"));
+        } else if (is("--scenario-file")) {
+            if (!value(QStringLiteral("--scenario-file"), &r.scenarioFile) ||
+                r.scenarioFile.isEmpty())
+                return fail(QStringLiteral("--scenario-file needs the path of a scenario file"));
+        } else if (is("--keep-tree")) {
+            if (!value(QStringLiteral("--keep-tree"), &r.keepTree) || r.keepTree.isEmpty())
+                return fail(QStringLiteral("--keep-tree needs the folder the sources are below"));
         } else if (is("--scenario")) {
             if (!value(QStringLiteral("--scenario"), &r.scenario) || r.scenario.isEmpty())
                 return fail(QStringLiteral("--scenario needs the name of a converting scenario"));
@@ -119,14 +126,19 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
         }
     }
     if (!convert) {
-        if (!r.listName.isEmpty() || !r.scenario.isEmpty() || !r.destination.isEmpty() ||
+        if (!r.listName.isEmpty() || !r.scenario.isEmpty() || !r.scenarioFile.isEmpty() ||
+            !r.destination.isEmpty() || !r.keepTree.isEmpty() ||
             r.overwrite != CommandLineRequest::Ask || r.jobs != 0)
-            return fail(QStringLiteral(
-                "--list, --scenario, --to, --overwrite and --jobs go with --convert"));
+            return fail(
+                QStringLiteral("--list, --scenario, --scenario-file, --to, --keep-tree, "
+                               "--overwrite and --jobs go with --convert"));
         return r;
     }
     if (!r.listName.isEmpty() && !r.files.isEmpty())
         return fail(QStringLiteral("give either --list NAME or files, not both"));
+    if (!r.scenario.isEmpty() && !r.scenarioFile.isEmpty())
+        return fail(
+            QStringLiteral("give either --scenario NAME or --scenario-file PATH, not both"));
     if (r.listName.isEmpty() && r.files.isEmpty())
         return fail(QStringLiteral("--convert needs --list NAME or files to convert"));
     r.mode = CommandLineRequest::Convert;
@@ -136,8 +148,9 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
 QString CommandLineHelp() {
     return QStringLiteral(
         "Usage: vidtrove [--home DIR] [--full-edition] [-st] [--] [FILE...]\n"
-        "       vidtrove [--home DIR] --convert [--list NAME | FILE...] [--scenario NAME]\n"
-        "                [--to DIR] [--overwrite yes|no] [--jobs N|auto]\n"
+        "       vidtrove [--home DIR] --convert [--list NAME | FILE...]\n"
+        "                [--scenario NAME | --scenario-file PATH] [--to DIR]\n"
+        "                [--keep-tree ROOT] [--overwrite yes|no] [--jobs N|auto]\n"
         "\n"
         "Vidtrove converts video and audio files with named converting scenarios.\n"
         "Without options it opens its window; -st starts it with the window hidden.\n"
@@ -155,8 +168,15 @@ QString CommandLineHelp() {
         "                       begin with -\n"
         "  --scenario NAME      the converting scenario (default: the one chosen last\n"
         "                       in the main window)\n"
+        "  --scenario-file PATH the converting scenario in this file, which may be\n"
+        "                       outside the application folder (checked as the\n"
+        "                       scenarios there are)\n"
         "  --to DIR             the destination folder, created when missing (default:\n"
-        "                       the destination used last)\n"
+        "                       the destination used last); ~ is the home folder, a\n"
+        "                       relative path is taken from the current folder\n"
+        "  --keep-tree ROOT     write each output into the folder below the destination\n"
+        "                       that its source's folder has below ROOT (created when\n"
+        "                       missing); a source outside ROOT is not converted\n"
         "  --overwrite yes|no   replace existing output files, or skip those items\n"
         "                       (default: no)\n"
         "  --jobs N|auto        convert up to N items at once (default: the option\n"

@@ -8,10 +8,12 @@
 struct CommandLineRequest {
     enum Mode { Windows, Convert, Help, Version, Error };
     Mode mode = Windows;
-    QString listName;     // --list NAME: an items list of the lists folder
-    QStringList files;    // files to convert instead of a list
-    QString scenario;     // --scenario NAME (default: the main window's choice)
-    QString destination;  // --to DIR (default: the last destination used)
+    QString listName;      // --list NAME: an items list of the lists folder
+    QStringList files;     // files to convert instead of a list
+    QString scenario;      // --scenario NAME (default: the main window's choice)
+    QString scenarioFile;  // --scenario-file PATH: a scenario file anywhere
+    QString destination;   // --to DIR (default: the last destination used)
+    QString keepTree;      // --keep-tree ROOT: outputs in the sources' folders below ROOT
     enum Overwrite { Ask, Yes, No } overwrite = Ask;
     // --jobs N|auto: items converted at once (kJobsAuto: chosen for the
     // scenario and the machine; 0: the option "Convert up to N items at once").

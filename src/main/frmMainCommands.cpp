@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
@@ -361,9 +362,8 @@ void frmMain::RemoveSelectedItems() {
 void frmMain::OpenConversionTool(const QString& key) {
     {
         Hourglass wait;
-        QString path = m_txtToPath->currentText();
-        if (!path.endsWith(QLatin1Char('/')))
-            path += QLatin1Char('/');
+        const QString path =
+            WithTrailingSlash(AbsoluteUserPath(m_txtToPath->currentText(), QDir::homePath()));
         m_txtToPath->setEditText(path);
         RangeComboLast(m_txtToPath);
         FillCombInLast(m_txtToPath);

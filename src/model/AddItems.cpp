@@ -8,6 +8,7 @@
 #include "VideoEngine.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -180,15 +181,23 @@ int AddMediaFiles(const QStringList& paths, ItemsListModel& items, VideoEngine& 
         if (hooks.beforeEach && !hooks.beforeEach(i, path))
             break;
         const QFileInfo info(path);
-        if (info.exists() && info.isFile() && info.size() == 0)
+        // A file that cannot be read at all says so, not that its format is
+        // wrong (nor, when it reports no size, that it is empty).
+        const QString unreadable = ReadFailure(path);
+        if (unreadable.isEmpty() && info.exists() && info.isFile() && info.size() == 0)
             continue;
 
         // The extension is tested first: a file it refuses needs no probing.
         const bool supported = CheckFormatSupported(path);
-        if (!supported || engine.OpenSource(path) != 0) {
+        if (!unreadable.isEmpty() || !supported || engine.OpenSource(path) != 0) {
             ask();
+            QString reason = QStringLiteral("Format is not supported.");
+            if (!unreadable.isEmpty())
+                reason = QStringLiteral("The file cannot be read: ") + unreadable + u'.';
+            else if (supported && info.exists() && !info.isFile())
+                reason = QStringLiteral("The file cannot be read: it is not a regular file.");
             QString text = QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
-                           QStringLiteral("\n\n") + QStringLiteral("Format is not supported.");
+                           QStringLiteral("\n\n") + reason;
             // An effects script says what in it is at fault.
             if (supported && IsAvsScriptPath(path) && !engine.OpenError().isEmpty())
                 text += QStringLiteral("\n\n") + engine.OpenError();

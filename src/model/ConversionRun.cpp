@@ -10,11 +10,48 @@
 #include "ScenarioLists.h"
 #include "VideoEngine.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QRegularExpression>
 
 #include <cmath>
+
+#include <unistd.h>
+
+namespace {
+
+// Why the file system cannot hold an output of that path (a name or a path
+// longer than it takes), or the empty text.
+QString OutputNameProblem(const QString& path) {
+    const QByteArray name = QFile::encodeName(GetFileName(path));
+    const QByteArray whole = QFile::encodeName(path);
+    // The limits of the nearest folder that is there.
+    QString folder = GetFolder(path);
+    while (!folder.isEmpty() && !IsFolder(folder)) folder = GetFolder(folder.chopped(1));
+    const QByteArray at = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
+    long nameMax = ::pathconf(at.constData(), _PC_NAME_MAX);
+    long pathMax = ::pathconf(at.constData(), _PC_PATH_MAX);
+    if (nameMax <= 0)
+        nameMax = 255;
+    if (pathMax <= 0)
+        pathMax = 4096;
+    if (name.size() > nameMax)
+        return QStringLiteral(
+                   "The output name %1 is %2 bytes long; the file system takes at "
+                   "most %3.")
+            .arg(GetFileName(path))
+            .arg(name.size())
+            .arg(nameMax);
+    if (whole.size() >= pathMax)
+        return QStringLiteral("The output path %1 is %2 bytes long; the system takes at most %3.")
+            .arg(path)
+            .arg(whole.size())
+            .arg(pathMax - 1);
+    return QString();
+}
+
+}  // namespace
 
 int AutoItemsAtOnce(const Scenario& scenario, int cores) {
     cores = qMax(1, cores);
@@ -270,10 +307,22 @@ void ConversionRun::NextItem() {
     // takes the next free one.
     m_claimed = path.toCaseFolded();
     m_shared->claimed.insert(m_claimed);
+    // A name the file system cannot hold is known now, not after converting.
+    if (const QString problem = OutputNameProblem(path); !problem.isEmpty()) {
+        failBeforeStart(QStringLiteral("The output name is too long."), problem);
+        return;
+    }
     // Nor a source, whatever the overwrite answer.
     if (m_shared->sources.contains(FileIdentity(path))) {
         failBeforeStart(QStringLiteral("Cannot write over a source file."),
                         QStringLiteral("Cannot write over a source file: ") + path);
+        return;
+    }
+    // An output may go into a folder below the destination (a mirrored
+    // tree): made when missing.
+    if (const QString folder = GetFolder(path); !IsFolder(folder) && MakeFolder(folder) != 0) {
+        failBeforeStart(QStringLiteral("The path: ") + folder +
+                        QStringLiteral(" cannot be created."));
         return;
     }
     if (askOverwrite(path) != Overwrite::Write)

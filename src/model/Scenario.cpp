@@ -89,8 +89,18 @@ std::optional<Scenario> Find(const QString& name, QString* error) {
             *error = NotLoadedText(name);
         return std::nullopt;
     }
+    std::optional<Scenario> scenario = ReadFile(Path(name), error);
+    if (scenario)
+        scenario->name = name;
+    return scenario;
+}
+
+std::optional<Scenario> ReadFile(const QString& path, QString* error) {
+    QString name = GetFileName(path);
+    if (name.endsWith(QLatin1String(".xml")) && name.size() > 4)
+        name.chop(4);
     ScenarioFile file;
-    if (!file.Load(Path(name))) {
+    if (!file.Load(path)) {
         if (error)
             *error = QString::number(file.errorCode()) + QLatin1Char('\n') + file.reason();
         return std::nullopt;
@@ -105,7 +115,10 @@ std::optional<Scenario> Find(const QString& name, QString* error) {
 }
 
 QString Problem(const QString& name) {
-    const QString path = Path(name);
+    return FileProblem(Path(name));
+}
+
+QString FileProblem(const QString& path) {
     ScenarioFile file;
     if (!file.Load(path)) {
         QString reason = file.reason();

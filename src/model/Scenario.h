@@ -52,6 +52,9 @@ bool Exists(const QString& name);
 // default. Nothing (and `error` holding the reader's code, a line break and
 // its reason, or saying there is no such scenario) when it cannot be read.
 std::optional<Scenario> Find(const QString& name, QString* error = nullptr);
+// The same for a scenario file named by its path, in the folder or anywhere
+// else; the scenario takes the file's name without ".xml".
+std::optional<Scenario> ReadFile(const QString& path, QString* error = nullptr);
 
 // Why the named scenario cannot be used for a run, naming its file and the
 // value at fault: the file cannot be read or is no well-formed XML, a list
@@ -60,6 +63,8 @@ std::optional<Scenario> Find(const QString& name, QString* error = nullptr);
 // The empty text when it can be used. A run never converts with settings
 // other than the scenario's own.
 QString Problem(const QString& name);
+// The same for a scenario file named by its path.
+QString FileProblem(const QString& path);
 
 // Writes a scenario's file atomically; false when the name cannot name a
 // file in the folder or the file could not be written.

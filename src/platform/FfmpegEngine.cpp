@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #ifdef Q_OS_LINUX
@@ -47,6 +48,38 @@ int stallSecondsFromSettings() {
 
 QString crlfJoin(const QStringList& lines) {
     return lines.join(QStringLiteral("\r\n"));
+}
+
+// Why the system would refuse to start a program with these arguments (one
+// of them, or all of them with the environment, longer than it takes), or
+// the empty text. Linux takes at most 32 pages in one argument.
+QString CommandLineTooLong(const QString& program, const QStringList& arguments) {
+    const long page = ::sysconf(_SC_PAGESIZE) > 0 ? ::sysconf(_SC_PAGESIZE) : 4096;
+    const qint64 oneMax = 32 * qint64(page);
+    const long argMax = ::sysconf(_SC_ARG_MAX);
+    qint64 total = QFile::encodeName(program).size() + 1 + qint64(sizeof(char*));
+    qint64 longest = 0;
+    for (const QString& argument : arguments) {
+        const qint64 bytes = QFile::encodeName(argument).size() + 1;
+        longest = std::max(longest, bytes);
+        total += bytes + qint64(sizeof(char*));
+    }
+    for (char** e = environ; e && *e; ++e)
+        total += qint64(std::strlen(*e)) + 1 + qint64(sizeof(char*));
+    if (longest > oneMax)
+        return QStringLiteral(
+                   "The converter's command line is too long for the system: one of its "
+                   "arguments (the filter graph of a long subtitle or of many effects, or a long "
+                   "tag) takes %1 bytes, and at most %2 are allowed.")
+            .arg(longest - 1)
+            .arg(oneMax - 1);
+    if (argMax > 0 && total > argMax)
+        return QStringLiteral(
+                   "The converter's command line is too long for the system: its arguments and "
+                   "the environment take %1 bytes, and at most %2 are allowed.")
+            .arg(total)
+            .arg(argMax);
+    return QString();
 }
 }  // namespace
 
@@ -277,6 +310,12 @@ void FfmpegEngine::Prepare() {
         m_prepareMessage = m_plan.error;
         return;
     }
+    // Known now rather than as a converter that "could not be started".
+    if (const QString tooLong = CommandLineTooLong(m_program, m_plan.arguments);
+        !tooLong.isEmpty()) {
+        m_prepareError = FfmpegNotStarted;
+        m_prepareMessage = tooLong;
+    }
     m_convertNotes = m_plan.notes;
 }
 
@@ -306,6 +345,7 @@ void FfmpegEngine::launch() {
     m_progressReader = FfmpegProgressReader{};
     m_stderrTail.clear();
     m_stalled = false;
+    m_diskFull = false;
     m_lastOutTime = -1;
     m_lastTotalSize = -1;
     m_process = new QProcess(this);
@@ -414,9 +454,19 @@ void FfmpegEngine::onStdout() {
 void FfmpegEngine::onStderr() {
     if (!m_process)
         return;
-    m_stderrTail += m_process->readAllStandardError();
+    const QByteArray said = m_process->readAllStandardError();
+    m_stderrTail += said;
     if (m_stderrTail.size() > kStderrKeep)
         m_stderrTail.remove(0, m_stderrTail.size() - kStderrKeep);
+    // Nothing more can be written: stopped at the first failed write rather
+    // than left to go on encoding into nothing.
+    // (The words may come in two pieces.)
+    if (!m_diskFull && !m_aborting &&
+        m_stderrTail.right(said.size() + 32).contains("No space left on device")) {
+        m_diskFull = true;
+        m_stallTimer.stop();
+        m_process->kill();
+    }
 }
 
 QString FfmpegEngine::lastOutputLines() const {
@@ -454,6 +504,15 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
 
     if (m_aborting) {
         endItem(false);
+        return;
+    }
+    if (m_diskFull) {
+        finishWithError(DestinationNotWritable,
+                        crlfJoin({QStringLiteral("The disk is full: no space was left in %1 "
+                                                 "while converting %2, and the converter was "
+                                                 "stopped.")
+                                      .arg(QFileInfo(m_finalName).absolutePath(), describeItem()),
+                                  lastOutputLines()}));
         return;
     }
     if (m_stalled) {

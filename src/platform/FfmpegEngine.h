@@ -55,6 +55,8 @@
 //      by more than a second or 2 % (with a size limit: the range does not fit
 //      in it with the scenario's codecs and rates)
 //   9  ffmpeg made no progress for the stall timeout and was stopped
+// A write that fails for want of space stops ffmpeg at once; that item fails
+// with code 3 and a message that begins "The disk is full".
 // Every message's first line says what went wrong; lines are ended by CR LF.
 class FfmpegEngine : public VideoEngine {
     Q_OBJECT
@@ -167,6 +169,7 @@ private:
     QElapsedTimer m_sinceProgress;
     int m_stallTimeoutMs = 60000;
     bool m_stalled = false;
+    bool m_diskFull = false;  // a write failed for want of space: ffmpeg was stopped
     double m_lastOutTime = -1;
     qint64 m_lastTotalSize = -1;
     quint64 m_lastActivity = 0;

@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/display.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 namespace {
@@ -340,4 +341,8 @@ qint64 ProbeMediaLengthMs(const QString& path) {
     return info.durationSeconds > 0
                ? static_cast<qint64>(std::llround(info.durationSeconds * 1000.0))
                : 0;
+}
+
+void SilenceMediaLibraryLog() {
+    av_log_set_level(AV_LOG_QUIET);
 }

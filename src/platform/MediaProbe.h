@@ -108,3 +108,7 @@ double ScanMediaDuration(const QString& path, int timeLimitMs = 30000);
 // The length of a media file in milliseconds as a quick probe finds it: 0 when
 // the file is media of unknown length, -1 when it cannot be opened as media.
 qint64 ProbeMediaLengthMs(const QString& path);
+
+// The media libraries print nothing of their own (warnings about a damaged
+// file, say) to standard error: for a program whose output is its report.
+void SilenceMediaLibraryLog();

@@ -8,6 +8,7 @@
 #include "Shell.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -153,7 +154,9 @@ void OpenTextFileOrTell(Services& services, QWidget* owner, const QString& path)
 
 void OpenFolderOfCombo(Services& services, QComboBox* combo, QWidget* owner,
                        const QString& questionTail) {
-    const QString folder = WithTrailingSlash(combo->currentText());
+    // "~/Videos" is below the home folder, and so is a relative path.
+    const QString folder =
+        WithTrailingSlash(AbsoluteUserPath(combo->currentText(), QDir::homePath()));
     if (folder.isEmpty())
         return;
     combo->setEditText(folder);

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readBytes(const QString& path) {
@@ -172,6 +174,21 @@ TEST(AddFiles, RefusedFilesAskAndCancelStopsTheRest) {
               "Cannot add: \n" + noExtension + "\n\nFormat is not supported.");
     EXPECT_EQ(f.env.messages.shown[1].text,
               "Cannot add: \n" + unreadable + "\n\nFormat is not supported.");
+    EXPECT_EQ(f.sources(), QStringList{good});
+
+    // Files that cannot be read say so rather than blame their format.
+    f.env.messages.clear();
+    const QString pipe = f.env.path("pipe.avi");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString failing = f.env.path("failing.avi");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", failing));  // reading fails, also for root
+    f.host->AddFilesToList({pipe, failing});
+    EXPECT_EQ(
+        f.env.messages.texts(),
+        QStringList(
+            {"Cannot add: \n" + pipe + "\n\nThe file cannot be read: it is not a regular file.",
+             "Cannot add: \n" + failing + "\n\nThe file cannot be read: Input/output error."}))
+        << f.env.messages.texts().join('|').toStdString();
     EXPECT_EQ(f.sources(), QStringList{good});
 
     // Cancel ends the addition: the later file is not added, the list saved.

@@ -1,3 +1,4 @@
+#include "AvsFile.h"
 #include "BatchConvert.h"
 #include "CommandLine.h"
 #include "Helpers.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTextStream>
 #include <QThread>
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -217,6 +221,241 @@ TEST(BatchConvert, ScenariosThatDoNotReadAsWrittenAreRefused) {
         EXPECT_TRUE(b.stderrText.contains(c.says)) << b.stderrText.toStdString();
         EXPECT_TRUE(QDir(b.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+// A scenario file outside the application folder converts like one of the
+// folder's; one that cannot be used is refused before anything converts.
+TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
+    Startup::InstallShippedFiles();
+    QFile shipped(mdlScens::ScenarioPath("Audio MP3 - MPEG-1 Audio Layer 3"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray mp3 = shipped.readAll();
+    const QString elsewhere = b.env.path("elsewhere/");
+    QDir().mkpath(elsewhere + "a folder.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere + "pipe.xml").constData(), 0600), 0);
+
+    const struct {
+        const char* file;
+        QByteArray bytes;  // written when not empty
+        int status;
+        const char* says;
+    } cases[] = {
+        {"My MP3.xml", mp3, 0, ""},
+        {"Cut.xml", mp3.left(mp3.size() / 2), 2, "cannot be used"},
+        {"Misspelt.xml", QByteArray(mp3).replace("<ConvertTo>MP3 - ", "<ConvertTo>MP5 - "), 2,
+         "\"MP5 - MPEG-1 Audio Layer 3\" for ConvertTo, which is not one of its entries"},
+        {"missing.xml", {}, 2, "File was not found"},
+        {"a folder.xml", {}, 2, "cannot be used"},
+        {"pipe.xml", {}, 2, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = elsewhere + c.file;
+        if (!c.bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        EXPECT_EQ(b.run({"--convert", b.media + "a.avi", "--scenario-file", path, "--to", b.out}),
+                  c.status)
+            << b.stderrText.toStdString();
+        if (c.status == 0) {
+            EXPECT_TRUE(b.stdoutText.contains("with \"My MP3\"")) << b.stdoutText.toStdString();
+            MediaInfo info;
+            ASSERT_EQ(ProbeMediaFile(b.out + "a.mp3", info), 0);
+            EXPECT_FALSE(info.hasVideo);
+            QFile::remove(b.out + "a.mp3");
+        } else {
+            EXPECT_TRUE(b.stderrText.contains(path)) << b.stderrText.toStdString();
+            EXPECT_TRUE(b.stderrText.contains(c.says)) << b.stderrText.toStdString();
+            EXPECT_TRUE(QDir(b.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+    }
+    // The application folder's own scenarios are no different: a pipe there
+    // says what it is rather than that there is no such scenario.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(mdlScens::ScenarioPath("Piped")).constData(), 0600), 0);
+    EXPECT_EQ(b.run({"--convert", b.media + "a.avi", "--scenario", "Piped", "--to", b.out}), 2);
+    EXPECT_TRUE(b.stderrText.contains(mdlScens::ScenarioPath("Piped") + " cannot be used"))
+        << b.stderrText.toStdString();
+    EXPECT_FALSE(b.stderrText.contains("There is no converting scenario"));
+}
+
+// --keep-tree: same-named sources of different folders get outputs in the
+// same folders below the destination, made as needed; a source outside the
+// root is reported and not converted.
+TEST(BatchConvert, KeepTreeMirrorsTheSourceFolders) {
+    Batch b;
+    const QString root = b.media + "films/";
+    const QStringList below = {"clip.avi", "2019/clip.avi", "2020/clip.avi", "2020/x/y/clip.avi"};
+    QStringList sources;
+    for (const QString& relative : below) {
+        QDir().mkpath(GetFolder(root + relative));
+        ASSERT_FALSE(TestMedia::VideoWithAudio(root + relative, 1.0).isEmpty());
+        sources << root + relative;
+    }
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "outside.avi", 1.0).isEmpty());
+    // The root as a user types it: relative, without a trailing "/".
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(b.media));
+    const int status = b.run(QStringList{"--convert", "--keep-tree", "films", "--to", b.out} +
+                             sources + QStringList{b.media + "outside.avi"});
+    QDir::setCurrent(before);
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(b.stderrText.contains(b.media + "outside.avi: is not below " + root))
+        << b.stderrText.toStdString();
+    for (const QString& relative : below)
+        EXPECT_TRUE(QFileInfo(b.out + QString(relative).replace(".avi", ".mp4")).isFile())
+            << relative.toStdString();
+    EXPECT_TRUE(b.stdoutText.contains("Done: 4 converted, 0 failed, 0 skipped, 1 not added."))
+        << b.stdoutText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(b.out + "outside.mp4"));
+}
+
+// "--to ~/Videos/out" is below the home folder (the shell leaves "~" alone
+// after "="), a relative --to below the current folder; no folder named "~".
+TEST(BatchConvert, TheDestinationTakesHomeAndRelativePaths) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
+    const QString home = b.env.path("home/");
+    const QString here = b.env.path("here/");
+    QDir().mkpath(home);
+    QDir().mkpath(here);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(here));
+    EXPECT_EQ(b.run({"--convert", b.media + "a.avi", "--to=~/Videos/out"}), 0)
+        << b.stderrText.toStdString();
+    EXPECT_EQ(b.run({"--convert", b.media + "a.avi", "--to", "sub/../out"}), 0)
+        << b.stderrText.toStdString();
+    QDir::setCurrent(before);
+    qputenv("HOME", oldHome);
+    EXPECT_TRUE(QFileInfo(home + "Videos/out/a.mp4").isFile());
+    EXPECT_TRUE(b.stdoutText.contains("to " + here + "out/")) << b.stdoutText.toStdString();
+    EXPECT_TRUE(QFileInfo(here + "out/a.mp4").isFile());
+    EXPECT_EQ(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"out"});
+}
+
+// Sources that are no media files say what they are; none is waited on.
+TEST(BatchConvert, SourcesThatAreNoFilesSayWhatTheyAre) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "good.avi", 1.0).isEmpty());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(b.media + "pipe.avi").constData(), 0600), 0);
+    QLocalServer socket;
+    ASSERT_TRUE(socket.listen(b.media + "socket.avi"));
+    // A regular file whose reading fails, whoever reads it (root too).
+    ASSERT_TRUE(QFile::link("/proc/self/mem", b.media + "unreadable.avi"));
+    WriteTextFile("", b.media + "empty.avi");
+    QFile::resize(b.media + "empty.avi", 0);
+    const struct {
+        QString path;
+        const char* says;
+    } cases[] = {
+        {b.media + "pipe.avi", ": is a FIFO (named pipe), not a media file"},
+        {"/dev/null", ": is a device, not a media file"},
+        {b.media + "socket.avi", ": is a socket, not a media file"},
+        {b.media + "unreadable.avi", ": cannot be read (Input/output error)"},
+        {b.media + "empty.avi", ": the file is empty"},
+        {b.media + "gone.avi", ": no such file"},
+        {b.media, ": is a folder"},
+    };
+    QStringList arguments = {"--convert", "--to", b.out, b.media + "good.avi"};
+    for (const auto& c : cases) arguments << c.path;
+    EXPECT_EQ(b.run(arguments), 1);
+    for (const auto& c : cases)
+        EXPECT_TRUE(b.stderrText.contains(c.path + c.says)) << b.stderrText.toStdString();
+    EXPECT_TRUE(b.stdoutText.contains("Done: 1 converted, 0 failed, 0 skipped, 7 not added."))
+        << b.stdoutText.toStdString();
+}
+
+// What the system cannot take is known before converting and said as it is:
+// a converter command line too long for it (a very long subtitle, thousands
+// of effect lines), an output name longer than the file system takes.
+TEST(BatchConvert, LimitsOfTheSystemAreSaidBeforeConverting) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "clip.avi", 1.0).isEmpty());
+    // A name the file system takes (254 bytes) made too long by the pattern.
+    const QString longName = b.media + QString(250, QLatin1Char('n')) + ".avi";
+    ASSERT_TRUE(QFile::copy(b.media + "clip.avi", longName));
+    ASSERT_TRUE(SaveAVS(b.media + "subtitle.avs", {b.media + "clip.avi"},
+                        {"Subtitle (videoclip, \"" + QString(300000, QLatin1Char('w')) +
+                         "\", x=20, y=20, size=20, text_color=16777215)"},
+                        false));
+    ASSERT_TRUE(SaveAVS(b.media + "effects.avs", {b.media + "clip.avi"},
+                        QStringList(10000, "Crop (videoclip, 0, 0, -0, 0)"), false));
+    Startup::InstallShippedFiles();
+    QString pattern = ReadTextFile(mdlScens::ScenarioPath("A General"));
+    pattern.replace("<Prefix>[file_name]", "<Prefix>[file_name].[source_extension]");
+    ASSERT_TRUE(WriteTextFile(pattern, b.env.path("long names.xml")));
+
+    const struct {
+        QString source;
+        QString scenarioFile;
+        const char* says;
+    } cases[] = {
+        {b.media + "subtitle.avs", {}, "FAILED: The converter's command line is too long"},
+        {b.media + "effects.avs", {}, "FAILED: The converter's command line is too long"},
+        {longName, b.env.path("long names.xml"), "the file system takes at most 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        QStringList arguments = {"--convert", c.source, "--to", b.out};
+        if (!c.scenarioFile.isEmpty())
+            arguments << "--scenario-file" << c.scenarioFile;
+        EXPECT_EQ(b.run(arguments), 1) << b.stderrText.toStdString();
+        EXPECT_TRUE(b.stdoutText.contains(c.says)) << b.stdoutText.toStdString();
+        EXPECT_FALSE(b.stdoutText.contains("could not be started"));
+        EXPECT_TRUE(QDir(b.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// --convert reports in its own words only: a damaged source gives no lines
+// of the media libraries.
+TEST(BatchConvert, NoMediaLibraryLinesInTheReport) {
+    TestEnvironment env;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("clip.mp4"), 1.0).isEmpty());
+    QFile clip(env.path("clip.mp4"));
+    ASSERT_TRUE(clip.open(QIODevice::ReadOnly));
+    QFile cut(env.path("cut.mp4"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(clip.read(clip.size() / 2));
+    cut.close();
+    QProcess p;
+    p.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), "--convert", env.path("cut.mp4"),
+                                           env.path("clip.mp4"), "--to", env.path("out")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(errors.contains("Cannot add:")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("[mov,mp4")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("moov atom")) << errors.toStdString();
+}
+
+// A full disk stops the converter at its first failed write, and the
+// report says the disk is full. The destination is a small tmpfs mounted in
+// a mount namespace of the program's own (unshare maps the user to root
+// there, so no privileges are needed where user namespaces are allowed).
+TEST(BatchConvert, AFullDiskIsSaidAsSuch) {
+    TestEnvironment env;
+    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i",
+                                      "nullsrc=s=320x240:d=3,geq=random(1)*255:128:128", "-c:v",
+                                      "mpeg4", "-q:v", "2", "file:" + env.path("noise.avi")}));
+    const QString out = env.path("small/");
+    QDir().mkpath(out);
+    QProcess p;
+    p.start("unshare",
+            {"-rm", "sh", "-c", "mount -t tmpfs -o size=64k tmpfs \"$1\" && shift && exec \"$@\"",
+             "sh", out, QStringLiteral(VIDTROVE_EXE), "--home", env.folder(), "--convert",
+             env.path("noise.avi"), "--to", out});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString said = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 1) << said.toStdString() << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(said.contains("FAILED: The disk is full: no space was left in " + out.chopped(1)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("The disk is full: no space is left for the outputs in " + out))
+        << said.toStdString();
 }
 
 // Our child processes (by parent process id).

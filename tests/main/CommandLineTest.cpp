@@ -40,6 +40,11 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
     EXPECT_EQ(r.destination, "/out");
     EXPECT_EQ(r.overwrite, CommandLineRequest::Yes);
 
+    r = parse({"--convert", "a.avi", "--scenario-file=~/s.xml", "--keep-tree", "/films"});
+    EXPECT_EQ(r.mode, CommandLineRequest::Convert);
+    EXPECT_EQ(r.scenarioFile, "~/s.xml");
+    EXPECT_EQ(r.keepTree, "/films");
+
     r = parse({"--convert", "--list", "Holiday"});
     EXPECT_EQ(r.mode, CommandLineRequest::Convert);
     EXPECT_EQ(r.listName, "Holiday");
@@ -49,7 +54,10 @@ TEST(CommandLine, ReadsTheBatchOptionsAndRefusesMistakes) {
           QStringList{"--convert", "a.avi", "--overwrite", "maybe"},
           QStringList{"--convert", "a.avi", "--frobnicate"}, QStringList{"--scenario", "X"},
           QStringList{"--convert", "--to"}, QStringList{"a.avi", "--frobnicate"},
-          QStringList{"--convert", "a.avi", "-st"}}) {
+          QStringList{"--convert", "a.avi", "-st"},
+          QStringList{"--convert", "a.avi", "--scenario", "X", "--scenario-file", "x.xml"},
+          QStringList{"--convert", "a.avi", "--keep-tree"}, QStringList{"--keep-tree", "/f"},
+          QStringList{"--scenario-file", "x.xml", "a.avi"}}) {
         r = parse(bad);
         EXPECT_EQ(r.mode, CommandLineRequest::Error) << bad.join(' ').toStdString();
         EXPECT_FALSE(r.error.isEmpty());

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,41 @@ TEST(MainWindowRun, EachRunTakesTheDestinationAndScenarioTheWindowShows) {
     });
     QTest::mouseClick(f.button("cmdWizard"), Qt::LeftButton);
     EXPECT_EQ(shown, QStringList({f.env.path("out 4/"), "My WAV", "Total (0/2)", "Ready", "0 %"}));
+}
+
+// A destination typed as "~/Videos/out" or "out" is below the home folder,
+// never below the program's working folder, and the box shows where.
+TEST(MainWindowRun, TypedDestinationsAreBelowTheHomeFolder) {
+    MainWindowRun f;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "clip.avi", 1.0).isEmpty());
+    f.main->AddFilesToList({f.media + "clip.avi"});
+    const QString home = f.env.path("home/");
+    const QString here = f.env.path("here/");
+    QDir().mkpath(home);
+    QDir().mkpath(here);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(here));
+    QComboBox* destination = f.main->mainDestinationCombo();
+    const struct {
+        const char* typed;
+        QString shown;
+    } cases[] = {
+        {"~/Videos/out", home + "Videos/out/"},
+        {"Converted/../Films", home + "Films/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeInto(destination, c.typed);
+        EXPECT_TRUE(f.convert());
+        EXPECT_EQ(destination->currentText(), c.shown);
+        EXPECT_TRUE(QFileInfo(c.shown + "clip.mp4").isFile());
+    }
+    QDir::setCurrent(before);
+    qputenv("HOME", oldHome);
+    EXPECT_TRUE(QDir(here).isEmpty());
+    EXPECT_EQ(LoadPathHistory().value(0), home + "Films/");
 }
 
 TEST(MainWindowRun, AbortIsNoErrorAndTheQuestionHoldsTheRun) {
