@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 
@@ -26,8 +27,7 @@ QString JoinRun::TempFolder(const QString& destination) {
 }
 
 QString JoinRun::IntermediatePath(int k) const {
-    return TempFolder(m_setup.destination) +
-           m_setup.items[static_cast<size_t>(k - 1)].item.fileName + QStringLiteral(".mpeg");
+    return m_intermediates.value(k - 1);
 }
 
 QString JoinRun::JoinedFile() const {
@@ -81,6 +81,19 @@ void JoinRun::Join(Setup setup, ItemsListModel* list) {
     m_setup = std::move(setup);
     m_setup.destination = WithTrailingSlash(m_setup.destination);
     m_n = items();
+    // One intermediate per item: names are compared as a file system that
+    // ignores letter case would.
+    m_intermediates.clear();
+    QSet<QString> taken{JoinedFile().toCaseFolded()};
+    for (const RunItem& i : m_setup.items) {
+        const QString path =
+            TempFolder(m_setup.destination) + i.item.fileName + QStringLiteral(".mpeg");
+        QString free = path;
+        for (int number = 2; taken.contains(free.toCaseFolded()); ++number)
+            free = NumberedName(path, number);
+        taken.insert(free.toCaseFolded());
+        m_intermediates << free;
+    }
     beginRun();
     holdItems(list, m_setup.items);
     const QString folder = TempFolder(m_setup.destination);

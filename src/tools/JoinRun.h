@@ -60,7 +60,10 @@ public:
 
     // T: the temporary folder inside D.
     static QString TempFolder(const QString& destination);
-    // The intermediate of item k: T + the item's "File Name" + ".mpeg".
+    // The intermediate of item k: T + the item's "File Name" + ".mpeg"; an
+    // item whose name an earlier item of the join (or the joined file)
+    // already took gets "name (2).mpeg", "name (3).mpeg", ..., so that every
+    // item is bridged and joined on its own.
     QString IntermediatePath(int k) const;
     QString JoinedFile() const;
     // The result's name: the pattern's tokens "[source_extension]",
@@ -95,6 +98,7 @@ private:
     void setTags(int k);
 
     Setup m_setup;
+    QStringList m_intermediates;  // of items 1 to n
     std::unique_ptr<cFileTools> m_fileTools;
     Phase m_phase = Phase::None;
     int m_k = 0;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -46,6 +47,43 @@ QByteArray readAll(const QString& path) {
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// A clip of one colour (with a tone) of the given size and length.
+QString ColourClip(const QString& path, const QString& colour, const QString& size, double seconds,
+                   bool sound = true) {
+    QStringList args{
+        "-f", "lavfi", "-i",
+        QStringLiteral("color=c=%1:size=%2:rate=25:duration=%3").arg(colour, size).arg(seconds)};
+    if (sound)
+        args << QStringList{
+            "-f",  "lavfi", "-i",   QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+            "-ac", "2",     "-c:a", "aac"};
+    args << QStringList{"-c:v", "mpeg4", "-q:v", "3", "-shortest", "file:" + path};
+    return TestMedia::RunFfmpeg(args) ? path : QString();
+}
+
+// The average colour of the frame shown at `seconds` ('r', 'g', 'b' for the
+// strongest channel when it stands out; '?' otherwise).
+char ColourAt(const QString& path, double seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-ss", QString::number(seconds), "-i", "file:" + path, "-frames:v",
+                  "1", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
+    if (!ffmpeg.waitForFinished(60000))
+        return '?';
+    const QByteArray rgb = ffmpeg.readAllStandardOutput();
+    if (rgb.size() != 3)
+        return '?';
+    const int r = static_cast<unsigned char>(rgb[0]), g = static_cast<unsigned char>(rgb[1]),
+              b = static_cast<unsigned char>(rgb[2]);
+    if (r > 2 * g + 40 && r > 2 * b + 40)
+        return 'r';
+    if (g > 2 * r + 40 && g > 2 * b + 40)
+        return 'g';
+    if (b > 2 * r + 40 && b > 2 * g + 40)
+        return 'b';
+    return '?';
 }
 
 TEST(Joiner, JoinsClipsOfThreeContainersIntoOneFileThatPlaysWhole) {
@@ -129,6 +167,44 @@ TEST(Joiner, JoinsClipsOfThreeContainersIntoOneFileThatPlaysWhole) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(QFileInfo(t).isDir());
     EXPECT_EQ(filesIn(t), QStringList());
+}
+
+TEST(Joiner, PartsOfTheSameNameAreEachJoinedInTheirOrder) {
+    ToolsFixture f;
+    QDir().mkpath(f.media + "a");
+    QDir().mkpath(f.media + "b");
+    // The same file name in two folders: red for 1 s, then blue for 2 s.
+    const QString a = ColourClip(f.media + "a/Clip.mp4", "red", "160x120", 1.0);
+    const QString b = ColourClip(f.media + "b/Clip.mp4", "blue", "160x120", 2.0);
+    f.add({a, b});
+    ASSERT_EQ(f.grid()->Rows(), 2);
+    f.choose(kDivx);
+    Joiner j(f);
+    j.window.chkPlaySound()->setChecked(false);
+    j.window.txtJoinedFileName()->setText("result.[dest_extension]");
+    EXPECT_FALSE(j.join());
+    EXPECT_EQ(f.env.messages.count(), 0) << f.env.messages.texts().join('\n').toStdString();
+
+    const QString t = f.out + "tmp/";
+    EXPECT_EQ(filesIn(t),
+              QStringList({"Clip.mp4 (2).mpeg", "Clip.mp4.mpeg", "TempJoinedFile.mpeg"}));
+    const QString result = f.out + "result.avi";
+    ASSERT_TRUE(QFileInfo::exists(result)) << j.log.join('\n').toStdString();
+    EXPECT_NEAR(ProbeWithFfprobe(result).seconds, 3.0, 0.2);
+    EXPECT_EQ(ColourAt(result, 0.5), 'r');
+    EXPECT_EQ(ColourAt(result, 1.5), 'b');
+    EXPECT_EQ(ColourAt(result, 2.7), 'b');
+
+    // A second join asks about each part's own intermediate; No keeps both.
+    f.env.messages.script << Messages::No << Messages::No << Messages::Yes;
+    EXPECT_FALSE(j.join());
+    EXPECT_EQ(
+        f.env.messages.texts(),
+        QStringList({"The file: \r\n" + t + "Clip.mp4.mpeg\r\nis already exists, overwrite it?",
+                     "The file: \r\n" + t + "Clip.mp4 (2).mpeg\r\nis already exists, overwrite it?",
+                     "The file: \r\n" + result + "\r\nis already exists, overwrite it?"}));
+    EXPECT_EQ(ColourAt(result, 0.5), 'r');
+    EXPECT_EQ(ColourAt(result, 2.7), 'b');
 }
 
 TEST(Joiner, AnItemThatCannotBeBridgedFailsAndNoResultIsWritten) {
