@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -235,6 +236,32 @@ bool LockedTemporary::renameTo(const QString& target) {
     return true;
 }
 
+bool LockedTemporary::renameToFreeName(const QString& target) {
+    m_taken = false;
+    if (m_fd < 0)
+        return false;
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(target);
+    int result =
+        ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a second link never replaces
+        // anything either.
+        result = ::link(from.constData(), to.constData());
+        if (result == 0)
+            ::unlink(from.constData());
+    }
+    if (result != 0) {
+        m_taken = errno == EEXIST;
+        m_error =
+            m_taken ? QStringLiteral("a file of that name has come meanwhile") : systemError(errno);
+        return false;
+    }
+    m_path.clear();
+    close();
+    return true;
+}
+
 void LockedTemporary::remove() {
     if (!m_path.isEmpty() && m_fd >= 0)
         ::unlink(QFile::encodeName(m_path).constData());
@@ -348,6 +375,24 @@ bool LockedTemporary::renameTo(const QString& target) {
                             std::filesystem::path(target.toStdWString()), ec);
     if (ec) {
         m_error = QString::fromStdString(ec.message());
+        m_file->open(QIODevice::ReadWrite);
+        return false;
+    }
+    m_path.clear();
+    m_file.reset();
+    return true;
+}
+
+bool LockedTemporary::renameToFreeName(const QString& target) {
+    m_taken = false;
+    if (!m_file)
+        return false;
+    m_file->close();
+    // QFile::rename never replaces an existing file.
+    if (QFileInfo::exists(target) || !QFile::rename(m_path, target)) {
+        m_taken = QFileInfo::exists(target);
+        m_error = m_taken ? QStringLiteral("a file of that name has come meanwhile")
+                          : QStringLiteral("the file could not be renamed");
         m_file->open(QIODevice::ReadWrite);
         return false;
     }

@@ -82,6 +82,11 @@ public:
     // than a regular file, a symbolic link (replaced, not followed) or
     // nothing; the file is then still held.
     bool renameTo(const QString& target);
+    // Gives the file `target`'s name only while that name is free: nothing
+    // that has come to that name meanwhile is ever replaced. False (with
+    // nameTaken() true) when the name is taken; the file is then still held.
+    bool renameToFreeName(const QString& target);
+    bool nameTaken() const { return m_taken; }
     // Deletes the file and lets it go.
     void remove();
 
@@ -95,6 +100,7 @@ private:
 #endif
     QString m_path;
     QString m_error;
+    bool m_taken = false;
 };
 
 // Removes the folder's temporary files (names as above) whose writer is gone.

@@ -124,12 +124,14 @@ void ConversionRun::NextItem() {
 
     QString path = OutputPath(index);
     // A run never replaces what it wrote itself: two items whose outputs
-    // would share a name get "name (2).ext", "name (3).ext", ...
+    // would share a name get "name (2).ext", "name (3).ext", ... A numbered
+    // name already on disk (from an earlier run of the same items) is asked
+    // about like any other output, so a rerun gives the same names again.
     if (m_written.contains(path.toCaseFolded())) {
         QString free;
         for (int number = 2;; ++number) {
             free = NumberedName(path, number);
-            if (!m_written.contains(free.toCaseFolded()) && !QFileInfo::exists(free))
+            if (!m_written.contains(free.toCaseFolded()))
                 break;
         }
         emit log(QStringLiteral(" - ") + GetFileName(path) +

@@ -34,6 +34,7 @@ Run::Run(VideoEngine& engine, Messages& messages, QObject* parent)
     connect(&m_engine, &VideoEngine::ConvertProgress, this, &Run::onProgress);
     connect(&m_engine, &VideoEngine::ConvertError, this, &Run::onError);
     connect(&m_engine, &VideoEngine::ConvertDone, this, &Run::onDone);
+    connect(&m_engine, &VideoEngine::DestinationTaken, this, &Run::onTaken);
 }
 
 Run::~Run() {
@@ -148,14 +149,22 @@ void Run::stopTimer() {
     m_progress.itemSecondsLeft = 0;
 }
 
+namespace {
+QString OverwriteQuestion(const QString& path) {
+    return QStringLiteral("The file: \r\n") + path +
+           QStringLiteral("\r\nis already exists, overwrite it?");
+}
+}  // namespace
+
 Run::Overwrite Run::askOverwrite(const QString& path) {
+    m_replaceAllowed = false;
     if (!QFileInfo::exists(path))
         return Overwrite::Write;
-    const Messages::Answer answer =
-        m_messages.YesNoCancel(QStringLiteral("The file: \r\n") + path +
-                               QStringLiteral("\r\nis already exists, overwrite it?"));
-    if (answer == Messages::Yes)
+    const Messages::Answer answer = m_messages.YesNoCancel(OverwriteQuestion(path));
+    if (answer == Messages::Yes) {
+        m_replaceAllowed = true;
         return Overwrite::Write;
+    }
     if (answer == Messages::Cancel)
         m_abort = true;
     conversionEnded(true);
@@ -172,6 +181,8 @@ bool Run::openSource(const QString& source) {
 }
 
 void Run::startConversion(const QString& logText, double start, double seconds) {
+    m_engine.setReplaceExisting(m_replaceAllowed);
+    m_takenSkipped = false;
     m_engine.Prepare();
     emit log(logText);
     m_position = 0;
@@ -252,7 +263,32 @@ void Run::onDone() {
     m_doneSourceSeconds += m_spanSeconds;
     m_doneWallSeconds += m_elapsed;
     stopTimer();
-    conversionEnded(false);
+    // An output whose name was taken and kept by the user is skipped, not
+    // failed.
+    conversionEnded(std::exchange(m_takenSkipped, false));
+}
+
+void Run::onTaken(const QString& path) {
+    if (!m_converting) {
+        m_engine.ResolveTaken(VideoEngine::Taken::Skip);
+        return;
+    }
+    if (m_held.asking) {
+        m_held.taken = path;
+        return;
+    }
+    // The same question as when the item started, for the file that has come
+    // since: it is replaced only on Yes.
+    const Messages::Answer answer = m_messages.YesNoCancel(OverwriteQuestion(path));
+    if (answer == Messages::Yes) {
+        m_engine.ResolveTaken(VideoEngine::Taken::Replace);
+        return;
+    }
+    emit log(QStringLiteral(" - ") + path + QStringLiteral(" came while converting; it is kept."));
+    m_takenSkipped = true;
+    if (answer == Messages::Cancel)
+        m_abort = true;
+    m_engine.ResolveTaken(VideoEngine::Taken::Skip);
 }
 
 double Run::spanDoneSeconds() const {
@@ -317,7 +353,8 @@ bool Run::AskAbort(QWidget* owner) {
 
 void Run::replayHeld() {
     m_held.Replay([this](int code, const QString& message) { onError(code, message); },
-                  [this] { onDone(); }, [this] { m_advance->start(); });
+                  [this](const QString& path) { onTaken(path); }, [this] { onDone(); },
+                  [this] { m_advance->start(); });
 }
 
 void Run::Abort() {

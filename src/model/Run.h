@@ -114,7 +114,9 @@ protected:
     enum class Overwrite { Write, Skip, Cancel };
     // Asks before `path` is replaced (only when it exists). Skip ends the
     // conversion as skipped; Cancel aborts the run and ends it likewise; the
-    // caller returns after either.
+    // caller returns after either. A file that comes to the name while the
+    // conversion goes on is asked about again when the output is whole, and
+    // never replaced without a Yes.
     Overwrite askOverwrite(const QString& path);
     // Opens the source; on failure the box "Error opening the source file.",
     // the same log line and an error of the run. True when it opened.
@@ -158,6 +160,7 @@ private:
     void onProgress(double percent, double position, double fps);
     void onError(int code, const QString& message);
     void onDone();
+    void onTaken(const QString& path);
     void replayHeld();
     qint64 itemSecondsLeft() const;
     qint64 listSecondsLeft() const;
@@ -171,6 +174,10 @@ private:
     bool m_jobError = false;
     bool m_converting = false;
     bool m_abortSent = false;
+    // The user allowed the output to replace a file of its name.
+    bool m_replaceAllowed = false;
+    // The output's name was taken meanwhile and the user kept that file.
+    bool m_takenSkipped = false;
     double m_position = 0;
     double m_spanStart = 0;
     double m_spanSeconds = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -106,6 +107,7 @@ int FfmpegEngine::OpenSource(const QString& path) {
     m_convertStart = 0;
     m_convertLength = 0;
     m_sizeLimitMB = 0;
+    m_replaceExisting = false;
     m_tagTitle.clear();
     m_tagAuthor.clear();
     m_tagComment.clear();
@@ -203,6 +205,9 @@ QString FfmpegEngine::describeItem() const {
 }
 
 void FfmpegEngine::Prepare() {
+    // An output left waiting for an answer is given up.
+    if (std::exchange(m_waitingTaken, false))
+        m_temporary.remove();
     m_prepared = true;
     m_prepareError = 0;
     m_prepareMessage.clear();
@@ -218,8 +223,10 @@ void FfmpegEngine::Prepare() {
         const double start = m_convertStart, length = m_convertLength;
         const double limit = m_sizeLimitMB;
         const QString title = m_tagTitle, author = m_tagAuthor, comment = m_tagComment;
+        const bool replace = m_replaceExisting;
         const QString source = m_sourceFile;
         OpenSource(source);
+        m_replaceExisting = replace;
         m_prepared = true;
         m_convertStart = start;
         m_convertLength = length;
@@ -530,15 +537,44 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
         return;
     }
 
+    // A file that has come to the name since the item started is never
+    // replaced without asking: the output waits for the caller's answer.
+    const bool renamed = m_replaceExisting ? m_temporary.renameTo(m_finalName)
+                                           : m_temporary.renameToFreeName(m_finalName);
+    if (!renamed && !m_replaceExisting && m_temporary.nameTaken()) {
+        m_waitingTaken = true;
+        emit DestinationTaken(m_finalName);
+        return;
+    }
+    if (!renamed) {
+        finishWithError(DestinationNotWritable,
+                        QStringLiteral("The converted file could not be saved as %1: %2")
+                            .arg(m_finalName, m_temporary.errorString()));
+        return;
+    }
+    finishSaved();
+}
+
+void FfmpegEngine::finishSaved() {
+    m_destinationFile = m_finalName;
+    emit ConvertProgress(100, m_convertStart + m_plan.expectedSeconds, 0);
+    endItem(true);
+}
+
+void FfmpegEngine::ResolveTaken(Taken answer) {
+    if (!std::exchange(m_waitingTaken, false))
+        return;
+    if (answer == Taken::Skip) {
+        endItem(false);
+        return;
+    }
     if (!m_temporary.renameTo(m_finalName)) {
         finishWithError(DestinationNotWritable,
                         QStringLiteral("The converted file could not be saved as %1: %2")
                             .arg(m_finalName, m_temporary.errorString()));
         return;
     }
-    m_destinationFile = m_finalName;
-    emit ConvertProgress(100, m_convertStart + m_plan.expectedSeconds, 0);
-    endItem(true);
+    finishSaved();
 }
 
 void FfmpegEngine::restartTowardsLimit(qint64 size) {

@@ -98,6 +98,7 @@ public:
     void Prepare() override;
     void Start() override;
     void Abort() override;
+    void ResolveTaken(Taken answer) override;
     void Shutdown() override;
 
     // True from Start() until ConvertDone.
@@ -126,6 +127,8 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onProcessError(QProcess::ProcessError error);
     void endItem(bool produced);
+    // The output has its name: the item is done.
+    void finishSaved();
     void removeTemporary();
     QString lastOutputLines() const;
     QString describeItem() const;
@@ -145,6 +148,8 @@ private:
     QString m_prepareMessage;
     ConversionPlan m_plan;
     LockedTemporary m_temporary;
+    // A finished output waits for ResolveTaken.
+    bool m_waitingTaken = false;
     QString m_finalName;
     int m_sizeAttempt = 0;
     double m_sizeBudget = 1.0;

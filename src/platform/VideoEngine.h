@@ -89,6 +89,19 @@ public:
     void setTagComment(const QString& v) { m_tagComment = v; }
     bool WriteTags() const { return m_writeTags; }
     void setWriteTags(bool v) { m_writeTags = v; }
+    // Whether the output may replace a file that has its name (the user said
+    // so when the item started). Otherwise the finished output never replaces
+    // a file that has come to its name meanwhile: DestinationTaken follows,
+    // and the converted file waits for ResolveTaken. Reset by OpenSource.
+    bool ReplaceExisting() const { return m_replaceExisting; }
+    void setReplaceExisting(bool v) { m_replaceExisting = v; }
+
+    // The answer for an output whose name was taken while it converted.
+    enum class Taken { Replace, Skip };
+    // Replace: the output takes the name after all (ConvertDone follows, the
+    // output in DestinationFile); Skip: it is deleted (ConvertDone follows with
+    // no output). Does nothing when no output waits.
+    virtual void ResolveTaken(Taken answer) {}
 
     // --- the opened source -------------------------------------------------
     // Opens and inspects `path`; 0 when it opened. Resets the range, the size
@@ -121,6 +134,9 @@ signals:
     void ConvertProgress(double percent, double position, double fps);
     void ConvertError(int code, const QString& message);
     void ConvertDone();
+    // The finished output's name was taken meanwhile; it waits for
+    // ResolveTaken.
+    void DestinationTaken(const QString& path);
 
 protected:
     int m_convertTo = 1, m_videoCodec = 1, m_videoResolution = 1, m_videoRate = 1;
@@ -135,6 +151,7 @@ protected:
     double m_sizeLimitMB = 0;
     QString m_tagTitle, m_tagAuthor, m_tagComment;
     bool m_writeTags = false;
+    bool m_replaceExisting = false;
 
     QString m_totalLength, m_fileInfoText;
     QString m_sourceVideoCodec, m_sourceVideoResolution, m_sourceVideoFPS, m_sourceVideoBitrate;

@@ -277,6 +277,44 @@ TEST(ConversionRun, OverwriteQuestionSkipsOrEndsTheRun) {
     }
 }
 
+// A file that comes to the output's name while the item converts is never
+// replaced behind the user: the question comes again when the output is whole.
+TEST(ConversionRun, AnOutputNameTakenWhileConvertingIsAskedAboutAgain) {
+    const struct {
+        const char* name;
+        Messages::Answer answer;
+        bool replaced;
+    } cases[] = {{"No keeps the file that came", Messages::No, false},
+                 {"Yes replaces it", Messages::Yes, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListRunFixture f;
+        // Noise that takes the encoder a few seconds.
+        ASSERT_TRUE(TestMedia::RunFfmpeg({"-f", "lavfi", "-i",
+                                          "nullsrc=s=640x360:d=4,geq=random(1)*255:128:128", "-c:v",
+                                          "mpeg4", "-q:v", "2", "file:" + f.media + "clip.avi"}));
+        f.addItem(f.media + "clip.avi", "0:00:04");
+        const QString output = f.out + "clip.mp4";
+        // Written by someone else as soon as the conversion is under way.
+        QObject::connect(f.engine.get(), &VideoEngine::ConvertProgress, [&] {
+            if (!QFileInfo::exists(output))
+                WriteTextFile("someone else's", output);
+        });
+        f.env.messages.script.enqueue(c.answer);
+        ASSERT_TRUE(f.convert());
+        ASSERT_EQ(f.env.messages.count(), 1);
+        EXPECT_EQ(f.env.messages.texts().first(),
+                  "The file: \r\n" + output + "\r\nis already exists, overwrite it?");
+        EXPECT_EQ(ReadTextFile(output) == "someone else's", !c.replaced);
+        EXPECT_EQ(f.items.text(1, COL_PROGRESS), "Done.");
+        EXPECT_FALSE(f.run->errorReported());
+        EXPECT_TRUE(HiddenEntries(f.out).isEmpty());
+        if (c.replaced) {
+            EXPECT_GT(probedSeconds(output), 3.5);
+        }
+    }
+}
+
 TEST(ConversionRun, UnconvertibleScenarioShowsOneErrorBoxPerRun) {
     ListRunFixture f;
     // Snow cannot go into MP4: every item fails.

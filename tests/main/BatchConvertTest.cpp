@@ -69,6 +69,25 @@ TEST(BatchConvert, ConvertsFilesNamedByTheScenarioPattern) {
         0);
 }
 
+// A rerun with --overwrite yes replaces what the same items wrote before,
+// numbered outputs included, instead of numbering on.
+TEST(BatchConvert, ARerunReplacesItsOwnNumberedOutputs) {
+    Batch b;
+    QDir().mkpath(b.media + "a");
+    QDir().mkpath(b.media + "b");
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a/clip.avi", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "b/clip.avi", 1.0).isEmpty());
+    const QStringList options = {
+        "--convert", b.media + "a/clip.avi", b.media + "b/clip.avi", "--to", b.out, "--overwrite",
+        "yes"};
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(b.run(options), 0) << b.stderrText.toStdString();
+        EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"clip (2).mp4", "clip.mp4"}));
+    }
+}
+
 TEST(BatchConvert, MissingAndUnsupportedFilesAreReportedAndSkipped) {
     Batch b;
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "good.avi", 1.0).isEmpty());
