@@ -110,7 +110,10 @@ public:
     // Why the last OpenSource failed, in words (for an effects script: the
     // line at fault); empty when it opened or nothing is known.
     virtual QString OpenError() const { return {}; }
+    // The source's length in whole seconds, as text.
     QString TotalLength() const { return m_totalLength; }
+    // The same, exactly (seconds); 0 when not known.
+    double TotalSeconds() const { return m_totalSeconds; }
     QString FileInfoText() const { return m_fileInfoText; }
     QString SourceVideoCodec() const { return m_sourceVideoCodec; }
     QString SourceVideoResolution() const { return m_sourceVideoResolution; }
@@ -154,6 +157,7 @@ protected:
     bool m_replaceExisting = false;
 
     QString m_totalLength, m_fileInfoText;
+    double m_totalSeconds = 0;
     QString m_sourceVideoCodec, m_sourceVideoResolution, m_sourceVideoFPS, m_sourceVideoBitrate;
     QString m_sourceAudioCodec, m_sourceAudioSample, m_sourceAudioBitrate;
     int m_sourceAudioChannels = 0;
