@@ -198,6 +198,10 @@ ConversionSettings FfmpegEngine::CurrentSettings() const {
     s.title = m_tagTitle;
     s.author = m_tagAuthor;
     s.comment = m_tagComment;
+    s.silenceWithoutSound = m_silenceWithoutSound;
+    s.frameAspect = m_frameAspect;
+    s.timeOffset = m_timeOffset;
+    s.soundOnItsTimes = m_soundOnItsTimes;
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "Scenario.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <memory>
 
@@ -71,9 +72,11 @@ public:
     // all in lower case. `shortDateFormat` is the system's short date format.
     static QString ExpandJoinPattern(const QString& pattern, const QString& formatEntry,
                                      const QDateTime& when, const QString& shortDateFormat);
-    // Deletes every file of T (the folder stays); the window does it when it
-    // closes.
-    static void EmptyTempFolder(const QString& destination);
+    // Deletes the files of T this run wrote since it was made (the
+    // intermediates it converted, the joined files): whatever else is in the
+    // folder (a user's files, intermediates kept at the overwrite question)
+    // stays, and so does the folder. The window does it when it closes.
+    void DeleteWrittenFiles();
 
 signals:
     void phaseChanged(JoinRun::Phase phase);
@@ -99,10 +102,13 @@ private:
 
     Setup m_setup;
     QStringList m_intermediates;  // of items 1 to n
+    QSet<QString> m_written;      // the temporary files written, for DeleteWrittenFiles
     std::unique_ptr<cFileTools> m_fileTools;
     Phase m_phase = Phase::None;
     int m_k = 0;
     int m_n = 0;
     double m_joinedSeconds = 0;  // the joined file's length, its parts' sum
     double m_totalLength = 0;
+    double m_frameAspect = 0;  // the shape every part is shown at, 0: each its own
+    double m_partsEnd = 0;     // where the pictures of the parts bridged so far end
 };
