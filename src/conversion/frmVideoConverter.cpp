@@ -10,6 +10,7 @@
 #include "ItemsListModel.h"
 #include "MainWindowHost.h"
 #include "Messages.h"
+#include "Options.h"
 #include "ProductIdentity.h"
 #include "RunChoices.h"
 #include "Services.h"
@@ -177,6 +178,14 @@ void frmVideoConverter::cmdStart_Click() {
     m_host.setConvertEnabled(false);
     setRunning(true);
     ItemsListModel& items = *m_host.cGrid1()->items();
+    // "Convert up to N items at once": an engine for every runner beside the
+    // run's own.
+    const int atOnce = qBound(1, g_Options.General.ItemsAtOnce, kMaxItemsAtOnce);
+    if (m_run->runners() != atOnce && m_services.createEngine) {
+        std::vector<std::unique_ptr<VideoEngine>> engines;
+        for (int k = 1; k < atOnce; ++k) engines.push_back(m_services.createEngine());
+        m_run->SetRunners(std::move(engines));
+    }
     m_run->Start(ConversionRun::ForScenario(ConversionRun::Snapshot(items), *scenario, path),
                  &items);
 }

@@ -42,6 +42,7 @@ OptionsRecord ReadOptionsFromStore() {
     o.View.l_Height = readNumber(s, "l_Height");
     o.General.chkDisplaySplash = readFlag(s, "chkDisplaySplash");
     o.General.chkOpenAddMenu = readFlag(s, "chkOpenAddMenu");
+    o.General.ItemsAtOnce = qBound(1, readNumber(s, "ItemsAtOnce"), kMaxItemsAtOnce);
 
     s.Subkey = QStringLiteral("Events");
     o.Events.chkOpenDestFolder = readFlag(s, "chkOpenDestFolder");

@@ -14,6 +14,8 @@ struct OptionsRecord {
         qint32 VideoPlayerMode = 0;  // 1 = system media framework, 0 = FFmpeg
         bool chkOpenAddMenu = false;
         QString txtToPath;  // the items lists' main folder, ending in "/"
+        // "Convert up to N items at once" (1 to kMaxItemsAtOnce).
+        qint32 ItemsAtOnce = 1;
     } General;
     struct ViewOptions {
         bool chkDisplayPlayer = false;
@@ -41,6 +43,9 @@ struct OptionsRecord {
 };
 
 extern OptionsRecord g_Options;
+
+// The most items a run converts at once.
+constexpr qint32 kMaxItemsAtOnce = 16;
 
 // Reads every option from the settings store with the defaults for missing
 // values. The main folder and the sound default to the application folder's

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/ioctl.h>
@@ -256,6 +257,18 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
 
     ConversionRun job(*engine, messages);
     job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
+    // Items at once: --jobs, else the option; never more runners than items.
+    int atOnce = request.jobs == CommandLineRequest::kJobsAuto
+                     ? AutoItemsAtOnce(*settings, QThread::idealThreadCount())
+                 : request.jobs > 0 ? request.jobs
+                                    : g_Options.General.ItemsAtOnce;
+    atOnce = qBound(1, qMin(atOnce, rows), kMaxItemsAtOnce);
+    if (atOnce > 1) {
+        std::vector<std::unique_ptr<VideoEngine>> engines;
+        for (int k = 1; k < atOnce; ++k) engines.push_back(services.createEngine());
+        job.SetRunners(std::move(engines));
+        out << "Up to " << atOnce << " items at once." << Qt::endl;
+    }
     int converted = 0, skipped = 0, failed = 0;
     // On a terminal a live line shows where the run stands; elsewhere (a
     // file, a pipe) only the line of each item is printed.

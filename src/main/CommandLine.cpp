@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "Options.h"
+
 int ToolkitOptionLength(const QStringList& arguments, int at) {
     // The options the toolkit takes from the command line itself.
     static const char* const kWithValue[] = {
@@ -85,6 +87,20 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
                 r.overwrite = CommandLineRequest::No;
             else
                 return fail(QStringLiteral("--overwrite takes yes or no, not \"%1\"").arg(answer));
+        } else if (is("--jobs")) {
+            QString count;
+            if (!value(QStringLiteral("--jobs"), &count))
+                return fail(QStringLiteral("--jobs needs a number or auto"));
+            bool number = false;
+            const int n = count.toInt(&number);
+            if (count == QLatin1String("auto"))
+                r.jobs = CommandLineRequest::kJobsAuto;
+            else if (number && n >= 1 && n <= kMaxItemsAtOnce)
+                r.jobs = n;
+            else
+                return fail(QStringLiteral("--jobs takes a number from 1 to %1 or auto, not \"%2\"")
+                                .arg(kMaxItemsAtOnce)
+                                .arg(count));
         } else if (a.startsWith(QLatin1String("--")) ||
                    (convert && a.startsWith(QLatin1Char('-')))) {
             return fail(QStringLiteral("unknown option %1").arg(a));
@@ -104,9 +120,9 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     }
     if (!convert) {
         if (!r.listName.isEmpty() || !r.scenario.isEmpty() || !r.destination.isEmpty() ||
-            r.overwrite != CommandLineRequest::Ask)
-            return fail(
-                QStringLiteral("--list, --scenario, --to and --overwrite go with --convert"));
+            r.overwrite != CommandLineRequest::Ask || r.jobs != 0)
+            return fail(QStringLiteral(
+                "--list, --scenario, --to, --overwrite and --jobs go with --convert"));
         return r;
     }
     if (!r.listName.isEmpty() && !r.files.isEmpty())
@@ -121,7 +137,7 @@ QString CommandLineHelp() {
     return QStringLiteral(
         "Usage: vidtrove [--home DIR] [--full-edition] [-st] [--] [FILE...]\n"
         "       vidtrove [--home DIR] --convert [--list NAME | FILE...] [--scenario NAME]\n"
-        "                [--to DIR] [--overwrite yes|no]\n"
+        "                [--to DIR] [--overwrite yes|no] [--jobs N|auto]\n"
         "\n"
         "Vidtrove converts video and audio files with named converting scenarios.\n"
         "Without options it opens its window; -st starts it with the window hidden.\n"
@@ -143,6 +159,10 @@ QString CommandLineHelp() {
         "                       the destination used last)\n"
         "  --overwrite yes|no   replace existing output files, or skip those items\n"
         "                       (default: no)\n"
+        "  --jobs N|auto        convert up to N items at once (default: the option\n"
+        "                       \"Convert up to N items at once\", 1 at first); auto:\n"
+        "                       one per core, or one per two cores for encoders that\n"
+        "                       use every core themselves (H.264, H.265, VP9, AV1)\n"
         "  --full-edition       offer the joiner, the splitter and the audio CD burner\n"
         "                       too (also the settings value FullEdition = 1 under\n"
         "                       General)\n"

@@ -13,6 +13,10 @@ struct CommandLineRequest {
     QString scenario;     // --scenario NAME (default: the main window's choice)
     QString destination;  // --to DIR (default: the last destination used)
     enum Overwrite { Ask, Yes, No } overwrite = Ask;
+    // --jobs N|auto: items converted at once (kJobsAuto: chosen for the
+    // scenario and the machine; 0: the option "Convert up to N items at once").
+    static constexpr int kJobsAuto = -1;
+    int jobs = 0;
     bool fullEdition = false;  // --full-edition: the joiner, splitter and CD burner too
     QString error;             // for Error: what was wrong
 };

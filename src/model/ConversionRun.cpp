@@ -1,14 +1,38 @@
 #include "ConversionRun.h"
 
+#include "ChoiceTable.h"
 #include "DestinationNaming.h"
 #include "Helpers.h"
 #include "ItemRange.h"
 #include "Messages.h"
+#include "Options.h"
 #include "Scenario.h"
+#include "ScenarioLists.h"
 #include "VideoEngine.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
+
+#include <cmath>
+
+int AutoItemsAtOnce(const Scenario& scenario, int cores) {
+    cores = qMax(1, cores);
+    const int format = ScenarioLists::ConvertTo().indexOf(scenario.format());
+    const int codec = ScenarioLists::VideoCodec().indexOf(scenario.value("VideoCodec"));
+    QString encoder;
+    if (codec >= 0)
+        encoder = ChoiceTable::VideoCodec(codec + 1).encoder;
+    if ((encoder.isEmpty() || encoder == ChoiceTable::kDefault) && format >= 0)
+        encoder = ChoiceTable::Format(format + 1).videoEncoder;
+    static const QStringList kEveryCore = {
+        QStringLiteral("libx264"),   QStringLiteral("libx265"),    QStringLiteral("libvpx-vp9"),
+        QStringLiteral("libsvtav1"), QStringLiteral("libaom-av1"),
+    };
+    if (kEveryCore.contains(encoder))
+        return qMax(1, cores / 2);
+    return qMin(cores, kMaxItemsAtOnce);
+}
 
 ConversionRun::ConversionRun(VideoEngine& engine, Messages& messages, QObject* parent)
     : Run(engine, messages, parent) {}
@@ -34,31 +58,97 @@ ConversionRun::Setup ConversionRun::ForScenario(std::vector<RunItem> items,
 }
 
 QString ConversionRun::OutputPath(int index) const {
-    if (index < 1 || index > items() || !m_setup.outputName)
-        return m_setup.destination;
-    return m_setup.destination + m_setup.outputName(item(index).item, index);
+    if (!m_setup)
+        return QString();
+    if (index < 1 || index > items() || !m_setup->outputName)
+        return m_setup->destination;
+    return m_setup->destination + m_setup->outputName(item(index).item, index);
+}
+
+struct ConversionRun::Shared {
+    int next = 1;      // the next item to start
+    int count = 0;     // items of the run
+    int finished = 0;  // items that ended
+    bool errorShown = false;
+    QSet<QString> sources;  // FileIdentity of every source of the run
+    QSet<QString> claimed;  // outputs of items converted or converting, case folded
+
+    // The next item to start, or 0 when none is left.
+    int take() { return next <= count ? next++ : 0; }
+};
+
+void ConversionRun::SetRunners(std::vector<std::unique_ptr<VideoEngine>> engines) {
+    if (running())
+        return;
+    m_lanes.clear();
+    m_laneEngines = std::move(engines);
+    for (const auto& engine : m_laneEngines) {
+        auto lane = std::make_unique<ConversionRun>(*engine, gate(), this);
+        ConversionRun* l = lane.get();
+        l->m_lead = this;
+        connect(l, &Run::log, this, &Run::log);
+        connect(l, &Run::errorLinkShown, this, &Run::errorLinkShown);
+        connect(l, &Run::progressChanged, this, [this] { publish(); });
+        connect(l, &ConversionRun::itemFinished, this, &ConversionRun::itemFinished);
+        connect(l, &Run::ended, this, [this, l](bool aborted, bool) { laneEnded(l, aborted); });
+        m_lanes.push_back(std::move(lane));
+    }
+    // While a question of any runner is open, every runner stands still; they
+    // go on from the event loop once the last box has closed.
+    if (m_lanes.empty()) {
+        gate().opened = nullptr;
+        gate().closed = nullptr;
+        return;
+    }
+    gate().opened = [this] {
+        HoldEvents();
+        for (const auto& lane : m_lanes) lane->HoldEvents();
+    };
+    gate().closed = [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (gate().open())
+                    return;
+                ReleaseEvents();
+                for (const auto& lane : m_lanes) lane->ReleaseEvents();
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 void ConversionRun::Start(Setup setup, ItemsListModel* list) {
     if (running())
         return;
-    m_setup = std::move(setup);
-    if (!m_setup.destination.isEmpty() && !m_setup.destination.endsWith(QLatin1Char('/')))
-        m_setup.destination += QLatin1Char('/');
-    // The items stay in their list until the run has ended.
-    holdItems(list, m_setup.items);
+    if (!setup.destination.isEmpty() && !setup.destination.endsWith(QLatin1Char('/')))
+        setup.destination += QLatin1Char('/');
+    auto shared = std::make_shared<Shared>();
+    shared->count = static_cast<int>(setup.items.size());
     // Every source of the run, so that no output is ever written over one.
-    m_sources.clear();
-    m_written.clear();
-    for (const RunItem& i : m_setup.items) {
+    for (const RunItem& i : setup.items) {
         const QString identity = FileIdentity(i.item.source);
         if (!identity.isEmpty())
-            m_sources.insert(identity);
+            shared->sources.insert(identity);
     }
+    auto frozen = std::make_shared<const Setup>(std::move(setup));
+    m_ownDone = false;
+    m_lanesRunning = static_cast<int>(m_lanes.size());
+    for (const auto& lane : m_lanes) lane->lastErrorFile = lastErrorFile;
+    startOn(frozen, shared, list);
+    for (const auto& lane : m_lanes) lane->startOn(frozen, shared, list);
+}
+
+void ConversionRun::startOn(std::shared_ptr<const Setup> setup, std::shared_ptr<Shared> shared,
+                            ItemsListModel* list) {
+    m_setup = std::move(setup);
+    m_shared = std::move(shared);
+    // The items stay in their list until the run has ended.
+    holdItems(list, m_setup->items);
     beginRun();
-    m_current = 1;
-    if (m_setup.settings)
-        m_setup.settings(m_engine);
+    m_current = 0;
+    m_claimed.clear();
+    if (m_setup->settings)
+        m_setup->settings(m_engine);
     RunProgress& p = record();
     p.item = 1;
     p.items = items();
@@ -67,8 +157,31 @@ void ConversionRun::Start(Setup setup, ItemsListModel* list) {
     NextItem();
 }
 
+void ConversionRun::Abort() {
+    const bool stopping = running() && !aborted();
+    Run::Abort();
+    if (stopping) {
+        for (const auto& lane : m_lanes) lane->abortQuietly();
+    }
+}
+
+void ConversionRun::laneEnded(ConversionRun* lane, bool aborted) {
+    if (lane->errorReported())
+        setJobError();
+    --m_lanesRunning;
+    // Cancel at a runner's question stops the whole run.
+    if (aborted)
+        Abort();
+    if (m_ownDone && m_lanesRunning == 0)
+        finish();
+}
+
+bool& ConversionRun::errorShownFlag() {
+    return m_shared ? m_shared->errorShown : Run::errorShownFlag();
+}
+
 void ConversionRun::drawProgress(const QString& text, bool percent) {
-    if (heldList() && m_current >= 1 && m_current <= items())
+    if (heldList() && busy())
         heldList()->setProgressOf(item(m_current).id, text, percent);
 }
 
@@ -76,18 +189,28 @@ void ConversionRun::failBeforeStart(const QString& text, const QString& logText)
     setJobError();
     drawProgress(text, false);
     emit log(logText.isEmpty() ? text : logText);
-    emit itemFinished(m_current, ItemOutcome::Failed, logText.isEmpty() ? text : logText);
-    ++m_current;
+    itemEnded(m_current, ItemOutcome::Failed, logText.isEmpty() ? text : logText);
     schedule([this] { NextItem(); });
+}
+
+void ConversionRun::itemEnded(int index, ItemOutcome outcome, const QString& detail) {
+    // A name is kept for the output made; an item that made none leaves it.
+    if (outcome != ItemOutcome::Converted)
+        m_shared->claimed.remove(m_claimed);
+    m_claimed.clear();
+    ++m_shared->finished;
+    m_current = 0;
+    emit itemFinished(index, outcome, detail);
 }
 
 void ConversionRun::NextItem() {
     const int n = items();
-    if (m_current > n || m_abort) {
+    const int index = m_abort ? 0 : m_shared->take();
+    if (index == 0) {
         finish();
         return;
     }
-    const int index = m_current;
+    m_current = index;
     const ItemRecord& it = item(index).item;
     m_itemError = false;
     m_itemErrorText.clear();
@@ -111,8 +234,7 @@ void ConversionRun::NextItem() {
         publish();
         emit log(QStringLiteral(" - Opening ") + name);
         emit log(text);
-        emit itemFinished(index, ItemOutcome::Skipped, text);
-        ++m_current;
+        itemEnded(index, ItemOutcome::Skipped, text);
         schedule([this] { NextItem(); });
         return;
     }
@@ -127,11 +249,11 @@ void ConversionRun::NextItem() {
     // would share a name get "name (2).ext", "name (3).ext", ... A numbered
     // name already on disk (from an earlier run of the same items) is asked
     // about like any other output, so a rerun gives the same names again.
-    if (m_written.contains(path.toCaseFolded())) {
+    if (m_shared->claimed.contains(path.toCaseFolded())) {
         QString free;
         for (int number = 2;; ++number) {
             free = NumberedName(path, number);
-            if (!m_written.contains(free.toCaseFolded()))
+            if (!m_shared->claimed.contains(free.toCaseFolded()))
                 break;
         }
         emit log(QStringLiteral(" - ") + GetFileName(path) +
@@ -140,8 +262,12 @@ void ConversionRun::NextItem() {
                  GetFileName(free));
         path = free;
     }
+    // The name is this item's while it converts: an item on another runner
+    // takes the next free one.
+    m_claimed = path.toCaseFolded();
+    m_shared->claimed.insert(m_claimed);
     // Nor a source, whatever the overwrite answer.
-    if (m_sources.contains(FileIdentity(path))) {
+    if (m_shared->sources.contains(FileIdentity(path))) {
         failBeforeStart(QStringLiteral("Cannot write over a source file."),
                         QStringLiteral("Cannot write over a source file: ") + path);
         return;
@@ -164,7 +290,7 @@ void ConversionRun::NextItem() {
 
     const ItemSpan span = ApplyItemRange(it, m_engine, sourceLength);
     auto expand = [this, &it, index](const QString& text) {
-        return m_setup.expandTokens ? m_setup.expandTokens(text, it, index) : text;
+        return m_setup->expandTokens ? m_setup->expandTokens(text, it, index) : text;
     };
     m_engine.setWriteTags(true);
     m_engine.setTagTitle(expand(it.tagTitle));
@@ -210,11 +336,8 @@ void ConversionRun::conversionEnded(bool skipped) {
         outcome = ItemOutcome::Failed;
         detail = m_itemErrorText.isEmpty() ? QStringLiteral("no output was made") : m_itemErrorText;
     }
-    if (outcome == ItemOutcome::Converted)
-        m_written.insert(detail.toCaseFolded());
     publish();
-    emit itemFinished(index, outcome, detail);
-    ++m_current;
+    itemEnded(index, outcome, detail);
     logSuccess();
     m_itemStarted = false;
     schedule([this] { NextItem(); });
@@ -224,7 +347,7 @@ void ConversionRun::conversionProgress(double percent) {
     setItemPercent(percent);
     drawProgress(QString::number(percent, 'f', 2), true);
     RunProgress& p = record();
-    const int total = 100 * m_current + p.itemPercent - 100;
+    const int total = 100 * m_shared->finished + p.itemPercent;
     p.overallValue = total;
     p.overallMaximum = 100 * items();
     p.overallPercent = RunTexts::TotalPercent(total, items());
@@ -246,7 +369,7 @@ void ConversionRun::abortOther() {
 
 double ConversionRun::laterSeconds() const {
     double later = 0;
-    for (int index = m_current + 1; index <= items(); ++index) {
+    for (int index = m_shared ? m_shared->next : items() + 1; index <= items(); ++index) {
         const double seconds = item(index).item.secondsToConvert();
         if (seconds <= 0)
             return -1;  // a length not known: no figure for the run
@@ -257,10 +380,84 @@ double ConversionRun::laterSeconds() const {
 
 void ConversionRun::finish() {
     stopTimer();
+    m_current = 0;
+    // A runner beside the run only ends; the run ends once, after them all.
+    if (m_lead) {
+        endRun(true);
+        return;
+    }
+    if (m_lanesRunning > 0) {
+        m_ownDone = true;
+        publish();
+        return;
+    }
+    m_ownDone = false;
     if (!m_abort && !errorReported())
         emit log(QStringLiteral(" - Done."));
     // Each item's outcome is kept in the list's file.
     if (ItemsListModel* list = heldList())
         list->save();
     allConverted();
+}
+
+RunProgress ConversionRun::published() const {
+    if (m_lanes.empty() || !m_shared)
+        return progress();
+    // The item bar, the caption and the item's time left follow one item
+    // under way (this run's own first); the overall bar and the list's time
+    // left count every runner.
+    std::vector<const ConversionRun*> all{this};
+    for (const auto& lane : m_lanes) all.push_back(lane.get());
+    const ConversionRun* shown = nullptr;
+    for (const ConversionRun* r : all) {
+        if (r->running() && r->busy()) {
+            shown = r;
+            break;
+        }
+    }
+    RunProgress p = shown ? shown->progress() : progress();
+    p.running = running();
+    const int n = items();
+    p.items = n;
+    p.item = qBound(0, m_shared->next - 1, n);
+    int value = 100 * m_shared->finished;
+    for (const ConversionRun* r : all) {
+        if (r->running() && r->busy())
+            value += r->progress().itemPercent;
+    }
+    p.overallValue = value;
+    p.overallMaximum = 100 * n;
+    p.overallPercent = RunTexts::TotalPercent(value, n);
+    if (!running())
+        return p;
+    // The list's time left: what is left of the items under way and of the
+    // items not started, at the speed measured so far times the runners that
+    // still have work.
+    double left = laterSeconds();
+    double speed = 0;
+    int measured = 0;
+    int busyRunners = 0;
+    for (const ConversionRun* r : all) {
+        if (!r->running() || !r->busy())
+            continue;
+        ++busyRunners;
+        const double own = r->spanSecondsLeft();
+        if (own < 0 || left < 0) {
+            left = -1;
+            break;
+        }
+        left += own;
+        if (const double v = r->measuredSpeed(); v > 0) {
+            speed += v;
+            ++measured;
+        }
+    }
+    const int notStarted = n - qBound(0, m_shared->next - 1, n);
+    const int working = qMin(runners(), busyRunners + notStarted);
+    if (left < 0 || measured == 0 || working == 0) {
+        p.listSecondsLeft = -1;
+    } else {
+        p.listSecondsLeft = std::llround(left / (speed / measured * working));
+    }
+    return p;
 }

@@ -7,9 +7,17 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct Scenario;
+
+// How many items at once "auto" means for a scenario on a machine with
+// `cores` cores. Most encoders keep about one core busy (sound, MPEG-1/2/4,
+// Windows Media, Flash ...): one item per core. The encoders that spread one
+// picture over every core by themselves (H.264, H.265, VP9, AV1) gain little
+// from more: one item per two cores, at least one.
+int AutoItemsAtOnce(const Scenario& scenario, int cores);
 
 // The conversion run: converts its items one after the other with one engine
 // whose settings it hands over when it starts. Everything it converts is
@@ -17,6 +25,12 @@ struct Scenario;
 // edits to the list meanwhile change nothing it does; it writes each item's
 // progress back into the list it came from, by item id, holds those items
 // against removal until it ends, and saves the list when it ends.
+//
+// A run may have runners beside it (SetRunners): each converts with an engine
+// of its own and takes the next item as soon as it is free. The run stays the
+// one the window and the command line see: its signals carry every runner's
+// log, items and progress, Abort stops them all, their questions come one at
+// a time, and it ends (once) when the last runner has.
 //
 // Beyond asking before overwriting, a run protects what is on disk: an item
 // whose source is not there is skipped (kSourceNotFound), an output is never
@@ -56,10 +70,18 @@ public:
     // `list` (may be null) is the list the items came from.
     void Start(Setup setup, ItemsListModel* list = nullptr);
 
-    int items() const { return static_cast<int>(m_setup.items.size()); }
+    // Engines for runners beside the run's own (none: one item at a time).
+    // Only between runs.
+    void SetRunners(std::vector<std::unique_ptr<VideoEngine>> engines);
+    // How many items convert at once at most.
+    int runners() const { return 1 + static_cast<int>(m_lanes.size()); }
+
+    void Abort() override;
+
+    int items() const { return m_setup ? static_cast<int>(m_setup->items.size()) : 0; }
     // The item under way (from 1), or 0.
     int currentIndex() const { return m_current; }
-    const RunItem& item(int index) const { return m_setup.items[static_cast<size_t>(index - 1)]; }
+    const RunItem& item(int index) const { return m_setup->items[static_cast<size_t>(index - 1)]; }
     // The output an item would be written to, by the run's naming.
     QString OutputPath(int index) const;
 
@@ -77,16 +99,32 @@ protected:
     void conversionError(int code, const QString& message) override;
     void abortOther() override;
     double laterSeconds() const override;
+    RunProgress published() const override;
+    bool& errorShownFlag() override;
 
 private:
+    struct Shared;
+    void startOn(std::shared_ptr<const Setup> setup, std::shared_ptr<Shared> shared,
+                 ItemsListModel* list);
     void NextItem();
     void failBeforeStart(const QString& text, const QString& logText = QString());
+    void itemEnded(int index, ItemOutcome outcome, const QString& detail);
     void drawProgress(const QString& text, bool percent);
     void finish();
+    void laneEnded(ConversionRun* lane, bool aborted);
+    bool busy() const { return m_current > 0; }
 
-    Setup m_setup;
-    QSet<QString> m_sources;  // FileIdentity of every source of the run
-    QSet<QString> m_written;  // outputs written in this run, case folded
+    std::shared_ptr<const Setup> m_setup;
+    // What the runners of one run share: the next item, the sources, the
+    // outputs claimed.
+    std::shared_ptr<Shared> m_shared;
+    // The runners beside this run, and their engines (none in a runner).
+    std::vector<std::unique_ptr<VideoEngine>> m_laneEngines;
+    std::vector<std::unique_ptr<ConversionRun>> m_lanes;
+    ConversionRun* m_lead = nullptr;  // in a runner: the run it works for
+    int m_lanesRunning = 0;
+    bool m_ownDone = false;  // this run's own runner has no item left
+    QString m_claimed;       // the output name the item under way claimed
     int m_current = 0;
     bool m_itemError = false;
     bool m_itemStarted = false;

@@ -11,10 +11,45 @@
 #include <cmath>
 #include <utility>
 
+template <class Ask>
+auto QuestionGate::through(Ask&& ask) {
+    if (m_depth++ == 0 && opened)
+        opened();
+    struct Close {
+        QuestionGate& gate;
+        ~Close() {
+            if (--gate.m_depth == 0 && gate.closed)
+                gate.closed();
+        }
+    } close{*this};
+    return ask();
+}
+
+void QuestionGate::Information(const QString& text, const QString& title, QWidget* owner) {
+    through([&] {
+        m_messages.Information(text, title, owner);
+        return 0;
+    });
+}
+
+Messages::Answer QuestionGate::YesNo(const QString& text, const QString& title, QWidget* owner) {
+    return through([&] { return m_messages.YesNo(text, title, owner); });
+}
+
+Messages::Answer QuestionGate::YesNoCancel(const QString& text, const QString& title,
+                                           QWidget* owner) {
+    return through([&] { return m_messages.YesNoCancel(text, title, owner); });
+}
+
+Messages::Answer QuestionGate::OkCancel(const QString& text, const QString& title, QWidget* owner) {
+    return through([&] { return m_messages.OkCancel(text, title, owner); });
+}
+
 Run::Run(VideoEngine& engine, Messages& messages, QObject* parent)
     : QObject(parent),
+      m_gate(messages),
       m_engine(engine),
-      m_messages(messages),
+      m_messages(m_gate),
       m_timer(new QTimer(this)),
       m_advance(new QTimer(this)) {
     m_timer->setInterval(1000);
@@ -102,7 +137,18 @@ QString Run::NumberedName(const QString& path, int number) {
 }
 
 void Run::publish() {
-    emit progressChanged(m_progress);
+    emit progressChanged(published());
+}
+
+void Run::HoldEvents() {
+    m_held.asking = true;
+}
+
+void Run::ReleaseEvents() {
+    if (!m_held.asking)
+        return;
+    m_held.asking = false;
+    replayHeld();
 }
 
 void Run::beginRun() {
@@ -249,7 +295,7 @@ void Run::onError(int code, const QString& message) {
     m_progress.phase = RunProgress::Phase::Message;
     m_progress.name = message + codeText;
     publish();
-    emit log(ReportError(m_messages, code, message, lastErrorFile, m_errorShown));
+    emit log(ReportError(m_messages, code, message, lastErrorFile, errorShownFlag()));
 }
 
 void Run::onDone() {
@@ -289,6 +335,22 @@ void Run::onTaken(const QString& path) {
     if (answer == Messages::Cancel)
         m_abort = true;
     m_engine.ResolveTaken(VideoEngine::Taken::Skip);
+}
+
+double Run::measuredSpeed() const {
+    const double done = m_doneSourceSeconds + spanDoneSeconds();
+    const double wall = static_cast<double>(m_doneWallSeconds + (m_converting ? m_elapsed : 0));
+    if (done <= 0 || wall < 3)
+        return -1;
+    return done / wall;
+}
+
+double Run::spanSecondsLeft() const {
+    if (!m_converting)
+        return 0;
+    if (m_spanSeconds <= 0)
+        return -1;
+    return m_spanSeconds - spanDoneSeconds();
 }
 
 double Run::spanDoneSeconds() const {
@@ -360,8 +422,14 @@ void Run::replayHeld() {
 void Run::Abort() {
     if (!m_running || m_abort)
         return;
-    m_abort = true;
     emit log(QStringLiteral("Aborted"));
+    abortQuietly();
+}
+
+void Run::abortQuietly() {
+    if (!m_running || m_abort)
+        return;
+    m_abort = true;
     m_timer->stop();
     m_progress.caption = RunProgress::Caption::Title;
     publish();

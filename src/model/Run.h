@@ -9,10 +9,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "Messages.h"
+
 #include <functional>
 #include <vector>
 
-class Messages;
 class QTimer;
 class QWidget;
 class VideoEngine;
@@ -26,6 +27,31 @@ struct RunItem {
 
 // Every item of a list as it is now, in list order.
 std::vector<RunItem> SnapshotItems(const ItemsListModel& list);
+
+// The boxes of a run go through its gate. Runs that work side by side share
+// one: while a question of any of them is open, `opened` has been called (they
+// stand still), and `closed` follows when the last box has closed, so the
+// user meets one question at a time. Without callbacks it only passes on.
+class QuestionGate : public Messages {
+public:
+    explicit QuestionGate(Messages& messages) : m_messages(messages) {}
+
+    std::function<void()> opened;
+    std::function<void()> closed;
+    bool open() const { return m_depth > 0; }
+
+    void Information(const QString& text, const QString& title, QWidget* owner) override;
+    Answer YesNo(const QString& text, const QString& title, QWidget* owner) override;
+    Answer YesNoCancel(const QString& text, const QString& title, QWidget* owner) override;
+    Answer OkCancel(const QString& text, const QString& title, QWidget* owner) override;
+
+private:
+    template <class Ask>
+    auto through(Ask&& ask);
+
+    Messages& m_messages;
+    int m_depth = 0;
+};
 
 // What every run shares (the conversion run, the joiner's, the splitter's and
 // the burner's): one engine conversion at a time with its progress, its
@@ -59,7 +85,12 @@ public:
     // the question is open does nothing. Answers whether it aborted.
     bool AskAbort(QWidget* owner = nullptr);
     // Stops without asking. An aborted conversion is no error.
-    void Abort();
+    virtual void Abort();
+
+    // Holds the run's events (errors, a taken name, the end of a conversion,
+    // its next step) as while "Abort operation?" is open, and hands them back.
+    void HoldEvents();
+    void ReleaseEvents();
 
     // One tick of the one-second timer (tests call it): the time left.
     void TimerTick();
@@ -97,6 +128,22 @@ protected:
     // when that is not known (the run has no list of its own, or a length is
     // not known): then no list time left is shown.
     virtual double laterSeconds() const { return -1; }
+
+    // Stops without the log line (a runner beside another run).
+    void abortQuietly();
+    // What the progress record published looks like (a run with runners
+    // beside it adds theirs).
+    virtual RunProgress published() const { return m_progress; }
+    // Where "the box was shown once in this run" is kept.
+    virtual bool& errorShownFlag() { return m_errorShown; }
+    // Source seconds converted per wall second over the run so far; -1 until
+    // measured.
+    double measuredSpeed() const;
+    // Source seconds of the conversion under way still to convert; 0 when
+    // none goes on, -1 when its length is not known.
+    double spanSecondsLeft() const;
+    // The gate every box of this run goes through.
+    QuestionGate& gate() { return m_gate; }
 
     // Starts the run: flags cleared, the run marked as going.
     void beginRun();
@@ -148,6 +195,10 @@ protected:
     // Sets the item bar from the engine's percent (floored, 0 to 100).
     void setItemPercent(double percent);
 
+private:
+    QuestionGate m_gate;  // before m_messages, which refers to it
+
+protected:
     VideoEngine& m_engine;
     Messages& m_messages;
     bool m_errorShown = false;

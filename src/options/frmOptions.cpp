@@ -30,7 +30,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStyle>
+#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -235,6 +237,20 @@ QWidget* frmOptions::buildGeneralPage() {
     v->addWidget(lblMain);
     v->addLayout(folderRow);
     v->addWidget(m_lblOpenFolder, 0, Qt::AlignRight);
+    v->addSpacing(10);
+    // Several items convert at once on a machine with cores to spare.
+    m_spnItemsAtOnce = new QSpinBox(m_froGeneral);
+    m_spnItemsAtOnce->setObjectName(QStringLiteral("spnItemsAtOnce"));
+    m_spnItemsAtOnce->setRange(1, kMaxItemsAtOnce);
+    m_spnItemsAtOnce->setToolTip(
+        QStringLiteral("How many items convert side by side (this machine has %1 cores)")
+            .arg(QThread::idealThreadCount()));
+    auto* atOnce = new QHBoxLayout;
+    atOnce->addWidget(new QLabel(QStringLiteral("Convert up to"), m_froGeneral));
+    atOnce->addWidget(m_spnItemsAtOnce);
+    atOnce->addWidget(new QLabel(QStringLiteral("items at once"), m_froGeneral));
+    atOnce->addStretch(1);
+    v->addLayout(atOnce);
     v->addStretch(1);
     return m_froGeneral;
 }
@@ -424,6 +440,7 @@ void frmOptions::GetOptions() {
 
     m_chkDisplaySplash->setChecked(o.General.chkDisplaySplash);
     m_chkOpenAddMenu->setChecked(o.General.chkOpenAddMenu);
+    m_spnItemsAtOnce->setValue(o.General.ItemsAtOnce);
 
     // Events. Turning off is only offered where the system allows it; the
     // stored choice is kept for when it does again.
@@ -558,6 +575,8 @@ void frmOptions::cmdOK_Click() {
           flag(m_chkCloseAddWindowAfterAddingFiles->isChecked()));
     write(general, "chkDisplaySplash", flag(m_chkDisplaySplash->isChecked()));
     write(general, "chkOpenAddMenu", flag(m_chkOpenAddMenu->isChecked()));
+    write(general, "ItemsAtOnce", QString::number(m_spnItemsAtOnce->value()));
+    g_Options.General.ItemsAtOnce = m_spnItemsAtOnce->value();
     const bool directShow = m_optDirectShow->isChecked();
     write(general, "VideoPlayerMode", flag(directShow));
     g_Options.General.VideoPlayerMode = directShow ? 1 : 0;

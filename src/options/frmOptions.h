@@ -6,6 +6,7 @@
 class ColourBox;
 class MainWindowHost;
 class QCheckBox;
+class QSpinBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -104,6 +105,7 @@ private:
     QCheckBox* m_chkCloseAddWindowAfterAddingFiles = nullptr;
     QCheckBox* m_chkDisplaySplash = nullptr;
     QCheckBox* m_chkOpenAddMenu = nullptr;
+    QSpinBox* m_spnItemsAtOnce = nullptr;
     QRadioButton* m_optDirectShow = nullptr;
     QRadioButton* m_optFFMPEG = nullptr;
     QComboBox* m_txtToPath = nullptr;

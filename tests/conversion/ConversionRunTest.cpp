@@ -5,6 +5,7 @@
 #include "ItemsGrid.h"
 #include "ItemsListModel.h"
 #include "MediaProbe.h"
+#include "Options.h"
 #include "ProductIdentity.h"
 #include "RunFixtures.h"
 #include "Scenario.h"
@@ -15,6 +16,7 @@
 #include "VideoEngine.h"
 #include "frmConvertProperites.h"
 #include "frmMain.h"
+#include "frmOptions.h"
 #include "frmVideoConverter.h"
 #include "mdlScens.h"
 
@@ -27,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +109,41 @@ TEST(ConversionWindow, ThreeItemsConvertWithProgressLogAndEvents) {
     const QString list = f.items().path();
     ASSERT_FALSE(list.isEmpty());
     EXPECT_EQ(ReadItemsList(list).items.at(2).progress, "Done.");
+}
+
+// "Convert up to N items at once", set in the Options dialog: the window's
+// run converts side by side, shows every item's outcome and the whole list's
+// progress, and runs its end-of-job events once.
+TEST(ConversionWindow, ItemsAtOnceFromTheOptions) {
+    MainWindowFixture f;
+    {
+        frmOptions options(f.env.services);
+        auto* atOnce = options.findChild<QSpinBox*>("spnItemsAtOnce");
+        ASSERT_NE(atOnce, nullptr);
+        EXPECT_EQ(atOnce->value(), 1);
+        atOnce->setValue(3);
+        options.findChild<QPushButton*>("cmdOK")->click();
+    }
+    EXPECT_EQ(ReadOptionsFromStore().General.ItemsAtOnce, 3);
+    for (int i = 1; i <= 4; ++i) {
+        const QString clip = f.media + QStringLiteral("Clip.%1.avi").arg(i);
+        ASSERT_FALSE(TestMedia::VideoWithAudio(clip, 1.0).isEmpty());
+        f.addItem(clip, "0:00:01");
+    }
+    auto w = f.converter();
+    w->chkPlaySound()->setChecked(true);
+    ASSERT_TRUE(f.run(*w));
+    EXPECT_EQ(static_cast<ConversionRun*>(w->run())->runners(), 3);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(f.grid()->CellText(i, COL_PROGRESS), "Done.");
+        EXPECT_NEAR(probedSeconds(f.out + QStringLiteral("clip%1.mp4").arg(i)), 1.0, 0.2);
+    }
+    EXPECT_EQ(w->lblProgressTotal()->text(), "Total (4/4)");
+    EXPECT_EQ(w->totalBar()->value(), 400);
+    EXPECT_EQ(w->logText().count(" - Done."), 1);
+    EXPECT_EQ(f.env.sound.played.size(), 1);
+    EXPECT_TRUE(f.main->convertEnabled());
+    g_Options.General.ItemsAtOnce = 1;
 }
 
 // The scenario editor left open with a change not saved: the run asks the
@@ -313,6 +351,102 @@ TEST(ConversionRun, AnOutputNameTakenWhileConvertingIsAskedAboutAgain) {
             EXPECT_GT(probedSeconds(output), 3.5);
         }
     }
+}
+
+// Runners side by side: every item converts, one that fails fails alone, the
+// questions of the runners come one at a time, and the run ends once.
+TEST(ConversionRun, SeveralItemsAtOnceAskOneQuestionAtATime) {
+    ListRunFixture f;
+    QDir().mkpath(f.out);
+    const QStringList names = {"c1", "c2", "bad", "c3", "c4", "c5"};
+    for (const QString& name : names) {
+        if (name == "bad")
+            WriteTextFile("no media", f.media + "bad.avi");
+        else
+            ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + name + ".avi", 1.0).isEmpty());
+        f.addItem(f.media + name + ".avi", "0:00:01");
+    }
+    // Two outputs there already: two questions, answered Yes.
+    WriteTextFile("old", f.out + "c3.mp4");
+    WriteTextFile("old", f.out + "c4.mp4");
+    std::vector<std::unique_ptr<VideoEngine>> engines;
+    engines.push_back(f.env.services.createEngine());
+    engines.push_back(f.env.services.createEngine());
+    f.run->SetRunners(std::move(engines));
+    ASSERT_EQ(f.run->runners(), 3);
+
+    // A user who takes their time over every box: the runners go on meanwhile.
+    int open = 0, mostOpen = 0;
+    f.env.messages.whileAsked = [&](const QString&) {
+        mostOpen = qMax(mostOpen, ++open);
+        QTest::qWait(300);
+        --open;
+    };
+    int mostAtOnce = 0;
+    QObject::connect(f.run.get(), &Run::progressChanged, [&] {
+        int working = 0;
+        for (int row = 1; row <= f.items.count(); ++row) {
+            const QString text = f.items.text(row, COL_PROGRESS);
+            bool number = false;
+            text.toDouble(&number);
+            working += number || text == "Preparing..." ? 1 : 0;
+        }
+        mostAtOnce = qMax(mostAtOnce, working);
+    });
+    QSignalSpy ended(f.run.get(), &Run::ended);
+    ASSERT_TRUE(f.convert());
+
+    EXPECT_GE(mostAtOnce, 2);
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(f.env.messages.texts().count("Error opening the source file."), 1);
+    EXPECT_EQ(f.env.messages.count(), 3);  // the two questions and the error
+    for (int row = 1; row <= names.size(); ++row) {
+        const QString& name = names.at(row - 1);
+        SCOPED_TRACE(name.toStdString());
+        if (name == "bad") {
+            EXPECT_EQ(f.items.text(row, COL_PROGRESS), "Error opening the source file.");
+            continue;
+        }
+        EXPECT_EQ(f.items.text(row, COL_PROGRESS), "Done.");
+        EXPECT_NEAR(probedSeconds(f.out + name + ".mp4"), 1.0, 0.2);
+    }
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toBool(), false);
+    EXPECT_TRUE(f.run->errorReported());
+    EXPECT_FALSE(f.record.log.contains(" - Done."));
+    EXPECT_EQ(f.record.last.overallValue, 600);
+    EXPECT_EQ(RunTexts::TotalCaption(f.record.last), "Total (6/6)");
+    EXPECT_TRUE(HiddenEntries(f.out).isEmpty());
+}
+
+// Abort stops every runner; items not started keep their state.
+TEST(ConversionRun, AbortStopsEveryRunner) {
+    ListRunFixture f;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "long.avi", 1.0).isEmpty());
+    for (int k = 0; k < 4; ++k) f.addItem(f.media + "long.avi", "0:00:30");
+    f.engine = FakeEngine("stall");
+    f.run = std::make_unique<ConversionRun>(*f.engine, f.env.messages);
+    std::vector<std::unique_ptr<VideoEngine>> engines;
+    engines.push_back(FakeEngine("stall"));
+    QSignalSpy laneProgress(engines.front().get(), &VideoEngine::ConvertProgress);
+    f.run->SetRunners(std::move(engines));
+    f.record = {};
+    f.record.follow(*f.run);
+    QSignalSpy ended(f.run.get(), &Run::ended);
+    ASSERT_TRUE(f.start());
+    ASSERT_TRUE(!laneProgress.isEmpty() || laneProgress.wait(20000));
+    f.env.messages.script.enqueue(Messages::Yes);
+    EXPECT_TRUE(f.run->AskAbort());
+    ASSERT_TRUE(!ended.isEmpty() || ended.wait(20000));
+    EXPECT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toBool(), true);
+    EXPECT_EQ(f.items.text(1, COL_PROGRESS), "Aborted.");
+    EXPECT_EQ(f.items.text(2, COL_PROGRESS), "Aborted.");
+    EXPECT_EQ(f.items.text(3, COL_PROGRESS), "Ready.");
+    EXPECT_EQ(f.record.log.count("Aborted"), 1);
+    EXPECT_EQ(f.env.messages.texts(), QStringList({"Abort operation?"}));
+    EXPECT_TRUE(QDir(f.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(f.run->errorReported());
 }
 
 TEST(ConversionRun, UnconvertibleScenarioShowsOneErrorBoxPerRun) {

@@ -127,6 +127,51 @@ TEST(BatchConvert, ConvertsAnItemsListAndRefusesUnknownNames) {
     EXPECT_TRUE(b.stderrText.contains("A General"));  // the known scenarios are listed
 }
 
+// --jobs: several items at once; an item that fails fails alone, and the
+// summary and the exit status say which.
+TEST(BatchConvert, SeveralItemsAtOnceAndOneThatFails) {
+    Batch b;
+    ItemsListModel list;
+    for (int k = 1; k <= 6; ++k) {
+        const QString path = b.media + QStringLiteral("song%1.wav").arg(k);
+        if (k == 4)
+            WriteTextFile("not a sound", path);
+        else
+            ASSERT_FALSE(TestMedia::AudioOnly(path, 1.0).isEmpty());
+        ItemRecord item;
+        item.mark = ICON_MARKED;
+        item.type = ICON_AUDIO;
+        item.fileName = GetFileName(path);
+        item.time = "0:00:01";
+        item.source = path;
+        item.rangeAll = "1";
+        list.append(item);
+    }
+    QDir().mkpath(g_Options.General.txtToPath);
+    ASSERT_TRUE(WriteItemsList(list.items(), g_Options.General.txtToPath + "Six.flst"));
+    EXPECT_EQ(b.run({"--convert", "--list", "Six", "--scenario", "Audio MP3 - MPEG-1 Audio Layer 3",
+                     "--to", b.out, "--jobs", "3"}),
+              1);
+    EXPECT_TRUE(b.stdoutText.contains("Up to 3 items at once.")) << b.stdoutText.toStdString();
+    EXPECT_TRUE(b.stdoutText.contains("[4/6] " + b.media + "song4.wav: FAILED"));
+    EXPECT_TRUE(b.stdoutText.contains("Done: 5 converted, 1 failed, 0 skipped."));
+    for (int k : {1, 2, 3, 5, 6}) {
+        MediaInfo info;
+        EXPECT_EQ(ProbeMediaFile(b.out + QStringLiteral("song%1.mp3").arg(k), info), 0) << k;
+    }
+
+    const struct {
+        const char* value;
+        bool ok;
+    } jobs[] = {{"auto", true}, {"16", true}, {"0", false}, {"17", false}, {"two", false}};
+    for (const auto& j : jobs) {
+        const CommandLineRequest r =
+            ParseCommandLine({"vidtrove", "--convert", "a.wav", "--jobs", j.value});
+        EXPECT_EQ(r.mode == CommandLineRequest::Convert, j.ok) << j.value;
+    }
+    EXPECT_EQ(ParseCommandLine({"vidtrove", "--jobs", "2"}).mode, CommandLineRequest::Error);
+}
+
 TEST(BatchConvert, ScenariosThatDoNotReadAsWrittenAreRefused) {
     Batch b;
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
