@@ -92,8 +92,8 @@ QString CutToBytes(const QString& name, int maxBytes) {
 
 #ifdef Q_OS_UNIX
 
-FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
-    FileReadResult r;
+int OpenRegularFileDescriptor(const QString& path, qint64 maxBytes, FileReadResult& r) {
+    r = FileReadResult{};
     const QByteArray native = QFile::encodeName(path);
     struct stat before {};
     if (path.isEmpty() || ::stat(native.constData(), &before) != 0) {
@@ -101,37 +101,71 @@ FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
         r.status = error == ENOENT || error == ENOTDIR ? FileReadResult::Missing
                                                        : FileReadResult::Unreadable;
         r.reason = systemError(error);
-        return r;
+        return -1;
     }
     auto notRegular = [&r](const struct stat& st) {
         r.status = FileReadResult::NotRegular;
         r.reason = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder")
                                        : QStringLiteral("it is not a regular file");
-        return r;
+        return -1;
     };
     if (!S_ISREG(before.st_mode))
         return notRegular(before);
-    auto tooLarge = [&r, maxBytes](qint64 size) {
+    if (before.st_size > maxBytes) {
         r.status = FileReadResult::TooLarge;
         r.reason = QStringLiteral("it holds %1, more than the %2 a file of its kind may hold")
-                       .arg(SizeAsText(double(size)), SizeAsText(double(maxBytes)));
-        return r;
-    };
-    if (before.st_size > maxBytes)
-        return tooLarge(before.st_size);
+                       .arg(SizeAsText(double(before.st_size)), SizeAsText(double(maxBytes)));
+        return -1;
+    }
     // Without blocking, in case another program put something else there
     // meanwhile.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd;
+    do {
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         r.status = errno == ENOENT ? FileReadResult::Missing : FileReadResult::Unreadable;
         r.reason = systemError(errno);
-        return r;
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return notRegular(st);
     }
+    // A regular file: reads wait for the disk as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    r.status = FileReadResult::Ok;
+    return fd;
+}
+
+FileReadResult OpenRegularFile(const QString& path, qint64 maxBytes, QFile& file) {
+    FileReadResult r;
+    const int fd = OpenRegularFileDescriptor(path, maxBytes, r);
+    if (fd < 0)
+        return r;
+    file.setFileName(path);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        r.status = FileReadResult::Unreadable;
+        r.reason = file.errorString();
+    }
+    return r;
+}
+
+FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
+    FileReadResult r;
+    const int fd = OpenRegularFileDescriptor(path, maxBytes, r);
+    if (fd < 0)
+        return r;
+    auto tooLarge = [&r, maxBytes](qint64 size) {
+        r.status = FileReadResult::TooLarge;
+        r.reason = QStringLiteral("it holds %1, more than the %2 a file of its kind may hold")
+                       .arg(SizeAsText(double(size)), SizeAsText(double(maxBytes)));
+        return r;
+    };
+    struct stat st {};
+    ::fstat(fd, &st);
     QByteArray bytes;
     bytes.resize(qsizetype(std::min<qint64>(st.st_size, maxBytes)) + 1);
     qint64 total = 0;
@@ -314,6 +348,35 @@ void RemoveStaleTemporaries(const QString& folder) {
 }
 
 #else  // other systems: no locks, so leftovers are left for the user
+
+FileReadResult OpenRegularFile(const QString& path, qint64 maxBytes, QFile& file) {
+    FileReadResult r;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        r.reason = QStringLiteral("it does not exist");
+        return r;
+    }
+    if (!info.isFile()) {
+        r.status = FileReadResult::NotRegular;
+        r.reason = info.isDir() ? QStringLiteral("it is a folder")
+                                : QStringLiteral("it is not a regular file");
+        return r;
+    }
+    if (info.size() > maxBytes) {
+        r.status = FileReadResult::TooLarge;
+        r.reason = QStringLiteral("it holds more than the %1 a file of its kind may hold")
+                       .arg(SizeAsText(double(maxBytes)));
+        return r;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.status = FileReadResult::Unreadable;
+        r.reason = file.errorString();
+        return r;
+    }
+    r.status = FileReadResult::Ok;
+    return r;
+}
 
 FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes) {
     FileReadResult r;

@@ -24,6 +24,8 @@ constexpr qint64 Scenario = 256 << 10;           // one converting scenario
 constexpr qint64 ItemsList = qint64(512) << 20;  // an items list
 constexpr qint64 Text = 16 << 20;                // notes, credits, path history
 constexpr qint64 Script = 1 << 20;               // an effects script
+constexpr qint64 Wave = qint64(4) << 30;         // a WAV file (its sizes are 32-bit)
+constexpr qint64 Media = qint64(1) << 50;        // a media file made by the program
 }  // namespace FileLimits
 
 struct FileReadResult {
@@ -41,6 +43,17 @@ struct FileReadResult {
 // A file that shrinks while it is read gives what it held; one that grows
 // past the limit meanwhile is refused.
 FileReadResult ReadRegularFile(const QString& path, qint64 maxBytes);
+
+// Opens a regular file of at most `maxBytes` bytes for reading (the same
+// checks as ReadRegularFile, without blocking on a pipe or a device) into
+// `file`, for readers that read a large file piece by piece. The answer says
+// why it was not opened (its bytes stay empty); on success `file` is open.
+FileReadResult OpenRegularFile(const QString& path, qint64 maxBytes, QFile& file);
+#ifdef Q_OS_UNIX
+// The same as an open file descriptor that the caller closes; -1 when the
+// file was not opened (`result` says why).
+int OpenRegularFileDescriptor(const QString& path, qint64 maxBytes, FileReadResult& result);
+#endif
 
 // Why `path` is no regular file to read ("it is a folder", "it is not a
 // regular file", the system's reason), or the empty text when it is one. For

@@ -1,5 +1,7 @@
 #include "AudioCdBurner.h"
 
+#include "SafeFiles.h"
+
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
@@ -21,9 +23,11 @@ bool refuse(QString* why, const QString& text) {
 }  // namespace
 
 bool ReadCdAudioWave(const QString& path, CdAudioTrack* track, QString* why) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(why, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    // A regular file only: a pipe or a device under the name would block.
+    QFile file;
+    const FileReadResult opened = OpenRegularFile(path, FileLimits::Wave, file);
+    if (!opened.ok())
+        return refuse(why, QStringLiteral("the file cannot be read: %1").arg(opened.reason));
     const qint64 size = file.size();
     char head[12];
     if (file.read(head, 12) != 12 || qstrncmp(head, "RIFF", 4) != 0 ||
@@ -80,6 +84,12 @@ bool ReadCdAudioWave(const QString& path, CdAudioTrack* track, QString* why) {
     }
     return refuse(why, haveFormat ? QStringLiteral("no sound in the file")
                                   : QStringLiteral("a damaged WAV header"));
+}
+
+qint64 AudioCdBurner::TrackSectors() const {
+    qint64 sectors = 0;
+    for (const CdAudioTrack& t : m_tracks) sectors += CdSectors(t.dataBytes);
+    return sectors;
 }
 
 void AudioCdBurner::ClearTracks() {

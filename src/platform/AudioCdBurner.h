@@ -28,6 +28,9 @@ constexpr qint64 kCdBytesPerSecond = kCdSectorBytes * kCdSectorsPerSecond;  // 1
 constexpr qint64 CdSectors(qint64 bytes) {
     return (bytes + kCdSectorBytes - 1) / kCdSectorBytes;
 }
+// The most a disc's times can count to: 99:59:74 is its last sector (a CUE
+// sheet's minutes have two digits).
+constexpr qint64 kCdLastAddressableSectors = qint64(100) * 60 * kCdSectorsPerSecond;
 
 // The audio CD writing component: its writer drives, their speeds and discs,
 // a list of tracks and the burn. A drive is named by one character, the first
@@ -69,6 +72,9 @@ public:
     void ClearTracks();
     bool AddTrack(const QString& wavPath);
     int TrackCount() const { return static_cast<int>(m_tracks.size()); }
+    // The sectors the tracks take, each padded to whole sectors (without the
+    // two seconds before track 1).
+    qint64 TrackSectors() const;
     QString LastRefusal() const { return m_refusal; }
     // Set before every burn; close the disc after the session (the only kind
     // of disc an audio CD player reads).

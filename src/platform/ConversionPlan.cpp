@@ -502,7 +502,7 @@ bool KeepsPixelShape(const QString& encoder, const QString& muxer, double sar, Q
 }
 
 Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInfo& info,
-                      int resolutionChoice, bool aspectChosen) {
+                      int resolutionChoice, bool aspectChosen, double frameAspect) {
     Geometry g;
     // The frames as the filters get them: turned as they are shown.
     const QSize sourceSize =
@@ -582,6 +582,28 @@ Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInf
                                  .arg(video);
         }
     }
+    // One shape for the frames of every part: the picture is fitted into a
+    // frame shown at `frameAspect`, in that frame's pixel shape.
+    QString frameSar;
+    if (frameAspect > 0 && !aspectChosen && frame.width() > 0 && frame.height() > 0) {
+        double pixel = frameAspect * frame.height() / frame.width();
+        double frameShown = frameAspect;
+        if (!KeepsPixelShape(video, muxer, pixel, frame)) {
+            pixel = 1.0;
+            frameShown = double(frame.width()) / frame.height();
+        }
+        // The picture's size in the frame's pixels.
+        const double inPixels = shown / pixel;
+        if (shown >= frameShown)
+            picture =
+                QSize(frame.width(), std::min(frame.height(), even(frame.width() / inPixels, 2)));
+        else
+            picture =
+                QSize(std::min(frame.width(), even(frame.height() * inPixels, 2)), frame.height());
+        const AVRational q = av_d2q(pixel, 10000);
+        frameSar = QStringLiteral("%1/%2").arg(q.num).arg(q.den);
+        square = false;
+    }
     // Fields are woven into whole frames before any scaling: the output is
     // coded as frames.
     if (info.interlaced)
@@ -592,7 +614,9 @@ Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInf
         g.filters << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2")
                          .arg(frame.width())
                          .arg(frame.height());
-    if (square)
+    if (!frameSar.isEmpty())
+        g.filters << QStringLiteral("setsar=") + frameSar;
+    else if (square)
         g.filters << QStringLiteral("setsar=1");
     g.frame = frame;
     g.picture = picture;
@@ -964,7 +988,24 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     ConversionPlan plan;
     plan.muxer = Format(s.convertTo).muxer;
 
-    const Streams streams = ChooseStreams(s, info, script != nullptr);
+    // A picture without sound may get a silent track (see the settings): the
+    // plan is made as for a source with sound, which a silent input gives.
+    MediaInfo withSilence = info;
+    bool silence = s.silenceWithoutSound && !script && info.hasVideo && !info.hasAudio;
+    if (silence) {
+        withSilence.hasAudio = true;
+        withSilence.audioStream = 0;
+        withSilence.audioCodec = QStringLiteral("pcm_s16le");
+        withSilence.sampleRate = s.audioSampleRate > 0 ? s.audioSampleRate : 48000;
+        withSilence.channels = 2;
+    }
+    Streams streams = ChooseStreams(s, silence ? withSilence : info, script != nullptr);
+    // Without a sound the scenario can make (none chosen, or a copy), the
+    // picture goes alone.
+    if (silence && (!streams.error.isEmpty() || streams.audio == kNone || streams.audio == kCopy)) {
+        silence = false;
+        streams = ChooseStreams(s, info, script != nullptr);
+    }
     if (!streams.error.isEmpty()) {
         plan.error = streams.error;
         return plan;
@@ -996,6 +1037,13 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
       << "0.5"
       << "-y";
     a << InputArguments(source, s.start, s.length, script);
+    const bool silentTrack = silence;
+    if (silentTrack)
+        a << "-f"
+          << "lavfi"
+          << "-t" << number(expected) << "-i"
+          << QStringLiteral("anullsrc=channel_layout=stereo:sample_rate=%1")
+                 .arg(withSilence.sampleRate);
     const qsizetype graphAt = a.size();
 
     QStringList scriptFilters;  // the scenario's frame filters after the script's graph
@@ -1013,7 +1061,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             a << VideoEncoderArguments(s.videoCodec, video, muxer);
             const bool aspectChosen = !Aspect(s.videoAspect).aspect.isEmpty();
             const Geometry geometry =
-                PlanGeometry(video, muxer, info, s.videoResolution, aspectChosen);
+                PlanGeometry(video, muxer, info, s.videoResolution, aspectChosen, s.frameAspect);
             plan.adaptations << geometry.adaptations;
             if (!geometry.filters.isEmpty() && script) {
                 scriptFilters = geometry.filters;
@@ -1030,7 +1078,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             if (rate.write)
                 a << "-r" << QStringLiteral("%1/%2").arg(rate.num).arg(rate.den);
             a << rate.arguments;
-            endTogether = rate.write && plan.expectVideo && info.hasAudio;
+            endTogether = rate.write && plan.expectVideo && (info.hasAudio || silentTrack);
             a << AspectArguments(s.videoAspect);
             a << RateControlArguments(video, s, info.videoBitrate, budget.videoCapKbps);
         }
@@ -1039,22 +1087,29 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (audio != kNone) {
         plan.expectAudio = true;
         plan.audioEncoder = audio;
-        if (script) {
-            a << "-map"
-              << "[aout]";
+        if (script || silentTrack) {
+            a << "-map" << (script ? QStringLiteral("[aout]") : QStringLiteral("1:a"));
         } else {
             for (const MediaTrack& track : tracks.audio)
                 a << "-map" << QStringLiteral("0:%1").arg(track.stream);
         }
-        plan.audioTracks = script ? 1 : int(tracks.audio.size());
+        plan.audioTracks = script || silentTrack ? 1 : int(tracks.audio.size());
         if (audio == kCopy) {
             a << "-c:a"
               << "copy";
         } else {
             a << "-c:a" << audio;
             const Audio sound =
-                AudioTrackArguments(audio, s, info, tracks.audio, s.convertTo, budget.audioCapKbps);
+                silentTrack
+                    ? PlanAudio(audio, s, withSilence, s.convertTo, budget.audioCapKbps)
+                    : AudioTrackArguments(audio, s, info, tracks.audio, s.convertTo,
+                                          budget.audioCapKbps);
             a << sound.arguments;
+            // Joined parts overlap or leave gaps by up to a sound frame at
+            // each join: the samples go where their times say.
+            if (s.soundOnItsTimes && !script)
+                a << "-af"
+                  << "aresample=async=1:min_hard_comp=0.01:first_pts=0";
             plan.sampleRate = sound.sampleRate;
             plan.adaptations << sound.adaptations;
         }
@@ -1102,6 +1157,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
           << QString::number(
                  HardStopBytes(budget, muxer, expected, plan.expectVideo, plan.expectAudio));
     a << MetadataArguments(info, tracks, muxer, script != nullptr);
+    if (s.timeOffset > 0)
+        a << "-output_ts_offset" << QString::number(s.timeOffset, 'f', 6);
     a << TagArguments(s, muxer);
     a << ContainerArguments(muxer, s.convertTo);
     a << "-f" << muxer << QStringLiteral("file:") + output;

@@ -26,6 +26,21 @@ struct ConversionSettings {
     double rateBudget = 1.0;
     bool writeTags = false;
     QString title, author, comment;
+
+    // For parts that are joined one after the other: a picture without
+    // sound gets a silent track of its length (in the format's sound), so
+    // that the sound of the parts after it stays with their pictures.
+    bool silenceWithoutSound = false;
+    // For parts that are joined: the shape (width over height) every part's
+    // frame is shown at, 0 for each source's own. The picture is fitted into
+    // that frame with bars and keeps its shape; parts made with the same
+    // shape share one pixel shape.
+    double frameAspect = 0;
+    // For parts that are joined: where the part's times begin (seconds), so
+    // that the joined file's times run on.
+    double timeOffset = 0;
+    // For a source joined from such parts: the sound is laid on its times.
+    bool soundOnItsTimes = false;
 };
 
 // What to run for one item, or why it cannot be converted.
@@ -137,16 +152,19 @@ bool KeepsPixelShape(const QString& encoder, const QString& muxer, double sar, Q
 // The frame size: the chosen one or the source's as shown (turned), then
 // what the encoder demands. The picture keeps its shown shape: through the
 // pixels' shape where the output stores it, else in square pixels (with bars
-// in a fixed frame), unless the scenario chooses an aspect. Interlaced
-// sources are deinterlaced first. `filters` make the picture, `frame` is the
-// output's size.
+// in a fixed frame), unless the scenario chooses an aspect. With a
+// `frameAspect` (and no aspect chosen) the frame is shown at that shape
+// where the output can store its pixel shape (else in square pixels), and
+// the picture is fitted inside with bars. Interlaced sources are
+// deinterlaced first. `filters` make the picture, `frame` is the output's
+// size.
 struct Geometry {
     QSize frame, picture;
     QStringList filters;
     QStringList adaptations;
 };
 Geometry PlanGeometry(const QString& encoder, const QString& muxer, const MediaInfo& info,
-                      int resolutionChoice, bool aspectChosen);
+                      int resolutionChoice, bool aspectChosen, double frameAspect = 0);
 
 // The frame rate: manual, chosen, or the source's; then what the encoder
 // takes. `write` when the output's rate must be set. With the source's rate a

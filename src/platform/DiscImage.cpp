@@ -91,8 +91,9 @@ QString WriteDiscImage(const QList<CdAudioTrack>& tracks, const DiscImagePaths& 
         const int number = i + 1;
         if (report.trackStarted)
             report.trackStarted(number);
-        QFile source(track.path);
-        if (!source.open(QIODevice::ReadOnly) || !source.seek(track.dataOffset))
+        QFile source;
+        if (!OpenRegularFile(track.path, FileLimits::Wave, source).ok() ||
+            !source.seek(track.dataOffset))
             return QStringLiteral("Cannot read track %1 (%2).").arg(number).arg(track.path);
         for (qint64 left = track.dataBytes; left > 0;) {
             if (cancel)

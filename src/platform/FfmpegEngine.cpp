@@ -145,6 +145,7 @@ int FfmpegEngine::OpenSource(const QString& path) {
     m_tagAuthor.clear();
     m_tagComment.clear();
     m_totalLength.clear();
+    m_totalSeconds = 0;
     m_fileInfoText.clear();
     m_sourceVideoCodec.clear();
     m_sourceVideoResolution.clear();
@@ -179,6 +180,7 @@ int FfmpegEngine::OpenSource(const QString& path) {
 
     const qint32 seconds = qint32(std::lround(m_source.durationSeconds));
     m_totalLength = QString::number(seconds);
+    m_totalSeconds = std::max(0.0, m_source.durationSeconds);
     m_fileInfoText = SecondsAsTimeString(seconds);
     if (m_source.hasVideo) {
         m_sourceVideoCodec = m_source.videoCodec;
@@ -230,6 +232,10 @@ ConversionSettings FfmpegEngine::CurrentSettings() const {
     s.title = m_tagTitle;
     s.author = m_tagAuthor;
     s.comment = m_tagComment;
+    s.silenceWithoutSound = m_silenceWithoutSound;
+    s.frameAspect = m_frameAspect;
+    s.timeOffset = m_timeOffset;
+    s.soundOnItsTimes = m_soundOnItsTimes;
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DiscImage.h"
 #include "Helpers.h"
+#include "SafeFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <libburn/libburn.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 
@@ -324,6 +326,18 @@ void LinuxCdBurner::Burn(QChar drive, int speed) {
              QStringLiteral("An audio CD holds at most 99 tracks, not %1.").arg(m_tracks.size()));
         return;
     }
+    // An image whose times a CUE sheet cannot write (past 99:59:74) is of use
+    // to no burner: it is not made.
+    if (WritesImage(drive)) {
+        const qint64 sectors = DiscImageBytes(m_tracks) / kCdSectorBytes;
+        if (sectors > kCdLastAddressableSectors) {
+            fail(kDiscTooSmall,
+                 QStringLiteral("The disc image would last %1 minutes; an audio CD (and its CUE "
+                                "sheet) counts at most to 99:59:74.")
+                     .arg(sectors / kCdSectorsPerSecond / 60.0, 0, 'f', 1));
+            return;
+        }
+    }
     m_busy = true;
     m_cancel = false;
     m_discs.remove(drive);
@@ -410,8 +424,13 @@ void LinuxCdBurner::burnDisc(Drive drive, int speed, QList<CdAudioTrack> tracks,
         const qint64 tail =
             sectors < kMinTrackSectors ? (kMinTrackSectors - sectors) * kCdSectorBytes : 0;
         burn_track_define_data(track, 0, static_cast<int>(tail), 1, BURN_AUDIO);
-        QByteArray path = t.path.toLocal8Bit();
-        burn_source* file = burn_file_source_new(path.constData(), nullptr);
+        // Opened as every file the program reads (a pipe put in its place
+        // would block the burn); the source closes it.
+        FileReadResult opened;
+        const int fd = OpenRegularFileDescriptor(t.path, FileLimits::Wave, opened);
+        burn_source* file = fd >= 0 ? burn_fd_source_new(fd, -1, 0) : nullptr;
+        if (fd >= 0 && !file)
+            ::close(fd);
         burn_source* part =
             file ? burn_offst_source_new(file, nullptr, t.dataOffset, t.dataBytes, 0) : nullptr;
         if (!part || burn_track_set_source(track, part) != BURN_SOURCE_OK)
@@ -482,7 +501,8 @@ void LinuxCdBurner::burnDisc(Drive drive, int speed, QList<CdAudioTrack> tracks,
             post([this] { emit ClosingSession(); });
         }
         const int percent =
-            total > 0 ? static_cast<int>(qBound(qint64(0), qint64(p.buffered_bytes) * 100 / total, qint64(100)))
+            total > 0 ? static_cast<int>(
+                            qBound(qint64(0), qint64(p.buffered_bytes) * 100 / total, qint64(100)))
                       : 0;
         if (percent != lastPercent && lastTrack >= 1) {
             lastPercent = percent;

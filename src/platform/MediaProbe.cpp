@@ -298,40 +298,79 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
     return 0;
 }
 
-double ScanMediaDuration(const QString& path, int timeLimitMs) {
+namespace {
+// Reads every packet of `path` and answers, for each stream, the earliest
+// time shown and the end of its last packet (seconds); false when the end
+// was not reached within the time limit.
+struct StreamSpan {
+    int kind = AVMEDIA_TYPE_UNKNOWN;
+    double first = -1;
+    double end = 0;
+};
+bool ScanStreams(const QString& path, int timeLimitMs, std::vector<StreamSpan>& spans) {
     if (!isRegularFile(path))
-        return 0;
+        return false;
     Deadline deadline;
     deadline.limitMs = timeLimitMs;
     deadline.timer.start();
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
-        return 0;
+        return false;
     raw->interrupt_callback.callback = interruptWhenLate;
     raw->interrupt_callback.opaque = &deadline;
     const QByteArray url = "file:" + QFile::encodeName(path);
     if (avformat_open_input(&raw, url.constData(), nullptr, nullptr) < 0)
-        return 0;
+        return false;
     InputContext input(raw);
-    std::vector<double> firstStart(input->nb_streams, -1);
-    double end = 0;
+    spans.assign(input->nb_streams, StreamSpan{});
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        spans[i].kind = input->streams[i]->codecpar->codec_type;
     AVPacket* packet = av_packet_alloc();
     int rc = packet ? 0 : AVERROR(ENOMEM);
     while (packet && (rc = av_read_frame(input.get(), packet)) >= 0) {
         const unsigned index = unsigned(packet->stream_index);
-        if (index < input->nb_streams && packet->pts != AV_NOPTS_VALUE) {
+        if (index >= spans.size() && index < input->nb_streams)
+            spans.resize(index + 1);  // a stream found while reading
+        // The decoding time where there is one: a program stream gives the
+        // presentation time of some packets only.
+        const int64_t time = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (index < spans.size() && time != AV_NOPTS_VALUE) {
             const double unit = av_q2d(input->streams[index]->time_base);
-            const double start = packet->pts * unit;
-            if (index < firstStart.size() && firstStart[index] < 0)
-                firstStart[index] = start;
-            const double from = index < firstStart.size() ? firstStart[index] : 0;
-            end = std::max(end, start + packet->duration * unit - from);
+            const double start = time * unit;
+            StreamSpan& span = spans[index];
+            if (span.kind == AVMEDIA_TYPE_UNKNOWN)
+                span.kind = input->streams[index]->codecpar->codec_type;
+            if (span.first < 0 || start < span.first)
+                span.first = start;
+            span.end = std::max(span.end, start + packet->duration * unit);
         }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
     // Cut short (time limit, read error): no length rather than a wrong one.
-    return rc == AVERROR_EOF ? end : 0;
+    return rc == AVERROR_EOF;
+}
+}  // namespace
+
+double ScanMediaDuration(const QString& path, int timeLimitMs) {
+    std::vector<StreamSpan> spans;
+    if (!ScanStreams(path, timeLimitMs, spans))
+        return 0;
+    double end = 0;
+    for (const StreamSpan& span : spans)
+        if (span.first >= 0)
+            end = std::max(end, span.end - span.first);
+    return end;
+}
+
+double ScanPictureSeconds(const QString& path, int timeLimitMs) {
+    std::vector<StreamSpan> spans;
+    if (!ScanStreams(path, timeLimitMs, spans))
+        return 0;
+    for (const StreamSpan& span : spans)
+        if (span.kind == AVMEDIA_TYPE_VIDEO && span.first >= 0)
+            return std::max(0.0, span.end - span.first);
+    return 0;
 }
 
 qint64 ProbeMediaLengthMs(const QString& path) {

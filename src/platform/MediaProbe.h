@@ -105,6 +105,10 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error = nullpt
 // when the end was not reached within timeLimitMs.
 double ScanMediaDuration(const QString& path, int timeLimitMs = 30000);
 
+// The same for the first video stream alone: from its earliest frame to the
+// end of its last; 0 when there is none or the end was not reached.
+double ScanPictureSeconds(const QString& path, int timeLimitMs = 30000);
+
 // The length of a media file in milliseconds as a quick probe finds it: 0 when
 // the file is media of unknown length, -1 when it cannot be opened as media.
 qint64 ProbeMediaLengthMs(const QString& path);

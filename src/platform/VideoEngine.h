@@ -67,6 +67,23 @@ public:
     void setAudioBitrate(int v) { m_audioBitrate = v; }
     int AudioSampleRate() const { return m_audioSampleRate; }
     void setAudioSampleRate(int v) { m_audioSampleRate = v; }
+    // For parts that are joined byte for byte afterwards (they stay set
+    // until changed): a picture without sound gets a silent track of its
+    // length; every part's frame is shown at `FrameAspect` (width over
+    // height, 0 for each source's own) with the picture fitted inside; the
+    // part's times begin at `TimeOffset` seconds, where the parts before it
+    // end, so that the joined file's times run on without a jump.
+    bool SilenceWithoutSound() const { return m_silenceWithoutSound; }
+    void setSilenceWithoutSound(bool v) { m_silenceWithoutSound = v; }
+    double FrameAspect() const { return m_frameAspect; }
+    void setFrameAspect(double v) { m_frameAspect = v; }
+    double TimeOffset() const { return m_timeOffset; }
+    void setTimeOffset(double seconds) { m_timeOffset = seconds; }
+    // For a source joined from such parts: its sound is laid on its times
+    // (what overlaps at a join is dropped, a gap is filled with silence), so
+    // that it stays with the picture in every part.
+    bool SoundOnItsTimes() const { return m_soundOnItsTimes; }
+    void setSoundOnItsTimes(bool v) { m_soundOnItsTimes = v; }
 
     // --- per item --------------------------------------------------------
     QString SourceFile() const { return m_sourceFile; }
@@ -111,7 +128,10 @@ public:
     // Why the last OpenSource failed, in words (for an effects script: the
     // line at fault); empty when it opened or nothing is known.
     virtual QString OpenError() const { return {}; }
+    // The source's length in whole seconds, as text.
     QString TotalLength() const { return m_totalLength; }
+    // The same, exactly (seconds); 0 when not known.
+    double TotalSeconds() const { return m_totalSeconds; }
     QString FileInfoText() const { return m_fileInfoText; }
     QString SourceVideoCodec() const { return m_sourceVideoCodec; }
     QString SourceVideoResolution() const { return m_sourceVideoResolution; }
@@ -151,6 +171,10 @@ protected:
     int m_videoBitrate = -1, m_videoMinRate = -1, m_videoMaxRate = -1, m_videoBufferSize = -1;
     int m_videoQMin = -1, m_videoQMax = -1, m_audioBitrate = -1, m_audioSampleRate = -1;
     double m_videoFPSx = -1;
+    bool m_silenceWithoutSound = false;
+    double m_frameAspect = 0;
+    double m_timeOffset = 0;
+    bool m_soundOnItsTimes = false;
 
     QString m_sourceFile, m_destinationFile;
     double m_convertStart = 0, m_convertLength = 0;
@@ -160,6 +184,7 @@ protected:
     bool m_replaceExisting = false;
 
     QString m_totalLength, m_fileInfoText;
+    double m_totalSeconds = 0;
     QString m_sourceVideoCodec, m_sourceVideoResolution, m_sourceVideoFPS, m_sourceVideoBitrate;
     QString m_sourceAudioCodec, m_sourceAudioSample, m_sourceAudioBitrate;
     int m_sourceAudioChannels = 0;

@@ -7,7 +7,8 @@
 #include "Messages.h"
 #include "VideoEngine.h"
 
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -66,6 +67,7 @@ CdBurnRun::CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, Messages& messa
                     case ItemOutcome::Converted:
                         m_wavs[index - 1] = detail;
                         m_made[index - 1] = true;
+                        m_written.insert(detail);
                         break;
                     case ItemOutcome::Skipped:
                         // "No" at the overwrite question keeps the WAV there; a
@@ -160,11 +162,12 @@ bool CdBurnRun::AskAbort(QWidget* owner) {
 }
 
 void CdBurnRun::DeleteTempFiles() {
-    if (tempFolder.isEmpty())
-        return;
-    QDir folder(tempFolder);
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        folder.remove(name);
+    for (const QString& path : std::as_const(m_written)) {
+        // Only a file: what came to the name since is not ours to remove.
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+            QFile::remove(path);
+    }
+    m_written.clear();
 }
 
 void CdBurnRun::allConverted() {
@@ -214,6 +217,19 @@ void CdBurnRun::StartBurn() {
         emit log(QStringLiteral("Nothing was burned."));
         ended(true);
         return;
+    }
+    // More than the disc holds: said, as the window's data size does; the
+    // burner refuses what it cannot write.
+    const qint64 capacity = m_burner.DiscCapacity(m_drive);
+    const qint64 seconds =
+        (m_burner.TrackSectors() + kCdSectorsPerSecond - 1) / kCdSectorsPerSecond;
+    if (capacity > 0 && seconds > capacity / 153535) {
+        const QString warning =
+            QStringLiteral("The tracks last %1, more than the %2 minutes the disc holds.")
+                .arg(SecondsAsTimeString(static_cast<qint32>(seconds)))
+                .arg(capacity / 153535 / 60);
+        emit log(warning);
+        m_messages.Information(warning);
     }
     m_tracks = m_burner.TrackCount();
     m_lastTrack = 0;

@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -77,7 +78,9 @@ public:
     bool AskAbort(QWidget* owner = nullptr);
 
     State state() const { return m_state; }
-    // Deletes every file in the temporary folder (the folder stays).
+    // Deletes the WAVs this run converted since it was made (the folder
+    // stays, and so does every other file in it: a user's files, WAVs kept at
+    // the overwrite question).
     void DeleteTempFiles();
 
 signals:
@@ -103,6 +106,7 @@ private:
     // Each item's WAV, as the conversion left it.
     QList<QString> m_wavs;
     QList<bool> m_made;
+    QSet<QString> m_written;  // the WAVs converted, for DeleteTempFiles
     QChar m_drive;
     int m_tracks = 0;
     int m_lastTrack = 0;

@@ -13,8 +13,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
+
+namespace {
+// How long reading through one intermediate may take.
+constexpr int kScanMs = 120000;
+// Where the first part's times begin: past what an MPEG writer keeps in hand
+// before its first packet (its preload), so that no writer moves a part's
+// times to make room for it and every part keeps the place it is given.
+constexpr double kFirstPartAt = 1.0;
+}  // namespace
 
 JoinRun::JoinRun(VideoEngine& engine, Messages& messages, QObject* parent)
     : Run(engine, messages, parent) {}
@@ -26,8 +36,7 @@ QString JoinRun::TempFolder(const QString& destination) {
 }
 
 QString JoinRun::IntermediatePath(int k) const {
-    return TempFolder(m_setup.destination) +
-           m_setup.items[static_cast<size_t>(k - 1)].item.fileName + QStringLiteral(".mpeg");
+    return m_intermediates.value(k - 1);
 }
 
 QString JoinRun::JoinedFile() const {
@@ -49,12 +58,13 @@ QString JoinRun::ExpandJoinPattern(const QString& pattern, const QString& format
     return name.toLower();
 }
 
-void JoinRun::EmptyTempFolder(const QString& destination) {
-    QDir folder(TempFolder(destination));
-    if (!folder.exists())
-        return;
-    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(f.absoluteFilePath());
+void JoinRun::DeleteWrittenFiles() {
+    for (const QString& path : std::as_const(m_written)) {
+        // Only a file: what came to the name since is not ours to remove.
+        if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+            QFile::remove(path);
+    }
+    m_written.clear();
 }
 
 void JoinRun::setPhase(Phase phase) {
@@ -81,6 +91,30 @@ void JoinRun::Join(Setup setup, ItemsListModel* list) {
     m_setup = std::move(setup);
     m_setup.destination = WithTrailingSlash(m_setup.destination);
     m_n = items();
+    // One intermediate per item: names are compared as a file system that
+    // ignores letter case would.
+    m_intermediates.clear();
+    QSet<QString> taken{JoinedFile().toCaseFolded()};
+    for (const RunItem& i : m_setup.items) {
+        const QString path =
+            TempFolder(m_setup.destination) + i.item.fileName + QStringLiteral(".mpeg");
+        QString free = path;
+        for (int number = 2; taken.contains(free.toCaseFolded()); ++number)
+            free = NumberedName(path, number);
+        taken.insert(free.toCaseFolded());
+        m_intermediates << free;
+    }
+    // The joined frame's shape: the first picture's, as it is shown.
+    m_frameAspect = 0;
+    for (const RunItem& i : m_setup.items) {
+        MediaInfo info;
+        if (ProbeMediaFile(i.item.source, info) != 0 || !info.hasVideo)
+            continue;
+        const double shown = info.displayAspect();
+        if (shown > 0)
+            m_frameAspect = info.turned() ? 1.0 / shown : shown;
+        break;
+    }
     beginRun();
     holdItems(list, m_setup.items);
     const QString folder = TempFolder(m_setup.destination);
@@ -97,6 +131,17 @@ void JoinRun::Join(Setup setup, ItemsListModel* list) {
 void JoinRun::startPhase(Phase phase) {
     setPhase(phase);
     (phase == Phase::Bridging ? m_setup.bridge : m_setup.target).ApplyTo(m_engine);
+    // The parts are made to be joined: each keeps its sound's place (a
+    // picture without sound gets silence of its length) and its shape in
+    // one frame shape for all.
+    const bool bridging = phase == Phase::Bridging;
+    m_engine.setSilenceWithoutSound(bridging);
+    m_engine.setFrameAspect(bridging ? m_frameAspect : 0);
+    m_engine.setTimeOffset(0);
+    m_partsEnd = 0;
+    // The joined file's times run on from part to part; its sound is laid on
+    // them, so that no join moves it away from its picture.
+    m_engine.setSoundOnItsTimes(!bridging);
     // Each phase reports its own errors.
     clearJobError();
     m_k = 1;
@@ -151,6 +196,7 @@ void JoinRun::bridgeStep() {
     publish();
     const ItemSpan span = ApplyItemRange(item, m_engine, m_totalLength);
     setTags(k);
+    m_engine.setTimeOffset(kFirstPartAt + m_partsEnd);
     startConversion(QStringLiteral(" - Start bridging..."), span.start, span.seconds);
 }
 
@@ -158,8 +204,18 @@ void JoinRun::conversionEnded(bool skipped) {
     stopTimer();
     if (m_phase == Phase::Bridging) {
         const QString path = IntermediatePath(m_k);
-        if (!checkConversion(skipped) && !skipped && !m_abort)
+        if (checkConversion(skipped))
+            m_written.insert(path);
+        else if (!skipped && !m_abort)
             QFile::remove(path);  // failed: nothing stale is joined
+        // The next part begins where this one's picture ends (or its sound,
+        // when it has no picture).
+        if (!m_abort && QFileInfo(path).isFile()) {
+            double seconds = ScanPictureSeconds(path, kScanMs);
+            if (seconds <= 0)
+                seconds = ScanMediaDuration(path, kScanMs);
+            m_partsEnd += seconds;
+        }
         ++m_k;
         schedule([this] { bridgeStep(); });
         return;
@@ -203,6 +259,7 @@ void JoinRun::endBridging() {
     p.name.clear();
     m_fileTools->setBufferSize(bufferSize);
     m_fileTools->setDestinationFile(JoinedFile());
+    m_written.insert(JoinedFile());
     publish();
     emit log(QStringLiteral(" - Start joining..."));
     // The join's loop runs from the event loop, not inside the engine's
@@ -245,7 +302,11 @@ void JoinRun::onJoinDone() {
 }
 
 void JoinRun::onJoinError(qint32 code, const QString& text) {
-    const QString line = text + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    QString line = text + QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
+    // The part that is missing, by name.
+    if (code == cFileTools::kSourceNotOpened && m_fileTools &&
+        !m_fileTools->failedSource().isEmpty())
+        line += QStringLiteral(": ") + m_fileTools->failedSource();
     if (code == cFileTools::kNoBufferSize) {  // a warning: the join goes on
         emit log(line);
         return;

@@ -4,6 +4,7 @@
 #include "Scenario.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include <memory>
 
@@ -60,7 +61,10 @@ public:
 
     // T: the temporary folder inside D.
     static QString TempFolder(const QString& destination);
-    // The intermediate of item k: T + the item's "File Name" + ".mpeg".
+    // The intermediate of item k: T + the item's "File Name" + ".mpeg"; an
+    // item whose name an earlier item of the join (or the joined file)
+    // already took gets "name (2).mpeg", "name (3).mpeg", ..., so that every
+    // item is bridged and joined on its own.
     QString IntermediatePath(int k) const;
     QString JoinedFile() const;
     // The result's name: the pattern's tokens "[source_extension]",
@@ -68,9 +72,11 @@ public:
     // all in lower case. `shortDateFormat` is the system's short date format.
     static QString ExpandJoinPattern(const QString& pattern, const QString& formatEntry,
                                      const QDateTime& when, const QString& shortDateFormat);
-    // Deletes every file of T (the folder stays); the window does it when it
-    // closes.
-    static void EmptyTempFolder(const QString& destination);
+    // Deletes the files of T this run wrote since it was made (the
+    // intermediates it converted, the joined files): whatever else is in the
+    // folder (a user's files, intermediates kept at the overwrite question)
+    // stays, and so does the folder. The window does it when it closes.
+    void DeleteWrittenFiles();
 
 signals:
     void phaseChanged(JoinRun::Phase phase);
@@ -95,10 +101,14 @@ private:
     void setTags(int k);
 
     Setup m_setup;
+    QStringList m_intermediates;  // of items 1 to n
+    QSet<QString> m_written;      // the temporary files written, for DeleteWrittenFiles
     std::unique_ptr<cFileTools> m_fileTools;
     Phase m_phase = Phase::None;
     int m_k = 0;
     int m_n = 0;
     double m_joinedSeconds = 0;  // the joined file's length, its parts' sum
     double m_totalLength = 0;
+    double m_frameAspect = 0;  // the shape every part is shown at, 0: each its own
+    double m_partsEnd = 0;     // where the pictures of the parts bridged so far end
 };

@@ -33,7 +33,7 @@ double splitNumber(const QString& text) {
 }
 }  // namespace
 
-SplitPlan PlanSplit(SplitMode mode, qint64 totalLength, const QString& numberText) {
+SplitPlan PlanSplit(SplitMode mode, double totalLength, const QString& numberText) {
     SplitPlan plan;
     const double number = splitNumber(numberText);
     if (number == 0) {
@@ -41,7 +41,7 @@ SplitPlan PlanSplit(SplitMode mode, qint64 totalLength, const QString& numberTex
         return plan;
     }
     if (mode == SplitMode::Parts) {
-        plan.partLength = evenRound(static_cast<double>(totalLength) / number);
+        plan.partLength = evenRound(totalLength / number);
         if (plan.partLength < 1) {
             plan.error = kTooSmall;
             return plan;
@@ -50,16 +50,26 @@ SplitPlan PlanSplit(SplitMode mode, qint64 totalLength, const QString& numberTex
         plan.count = static_cast<int>(evenRound(number));
     } else {
         plan.partLength = static_cast<qint64>(std::floor(number));
-        if (totalLength <= plan.partLength) {
-            plan.error = kTooSmall;
-            return plan;
-        }
-        const double parts =
-            static_cast<double>(totalLength) / static_cast<double>(plan.partLength);
+        const double parts = totalLength / static_cast<double>(plan.partLength);
         plan.barMaximum = static_cast<int>(evenRound(parts * 100));
         plan.count = static_cast<int>(evenRound(parts));
     }
-    for (qint64 s = 0; s < totalLength; s += plan.partLength) plan.starts << s;
+    for (qint64 s = 0; static_cast<double>(s) < totalLength; s += plan.partLength) {
+        plan.starts << s;
+        plan.lengths << qMin(static_cast<double>(plan.partLength), totalLength - double(s));
+    }
+    // A tail of less than a second is no part of its own.
+    if (plan.starts.size() > 1 && plan.lengths.last() < 1) {
+        const double tail = plan.lengths.takeLast();
+        plan.starts.removeLast();
+        plan.lengths.last() += tail;
+    }
+    // Parts of a number of seconds: a source that is not longer than one
+    // part (give or take less than a second) has nothing to split.
+    if (mode == SplitMode::Seconds && plan.starts.size() < 2) {
+        plan = SplitPlan{};
+        plan.error = kTooSmall;
+    }
     return plan;
 }
 
@@ -91,15 +101,18 @@ void SplitRun::Start(Setup setup, ItemsListModel* list) {
         endRun(false);
         return;
     }
-    m_total = LeadingNumber(m_engine.TotalLength());
-    m_plan = PlanSplit(m_setup.mode, m_total, m_setup.numberText);
+    // The exact length: parts planned on a rounded one would leave the end
+    // out.
+    const double total = m_engine.TotalSeconds() > 0
+                             ? m_engine.TotalSeconds()
+                             : static_cast<double>(LeadingNumber(m_engine.TotalLength()));
+    m_plan = PlanSplit(m_setup.mode, total, m_setup.numberText);
     if (!m_plan.error.isEmpty()) {
         m_messages.Information(m_plan.error);
         endRun(false);
         return;
     }
     m_p = 1;
-    m_s = 0;
     m_engine.setSourceFile(source);
     RunProgress& p = record();
     p.items = m_plan.count;
@@ -127,8 +140,10 @@ void SplitRun::partStep() {
     publish();
     if (askOverwrite(path) != Overwrite::Write)
         return;
-    m_engine.setConvertStart(static_cast<double>(m_s));
-    m_engine.setConvertLength(static_cast<double>(m_plan.partLength));
+    const double start = static_cast<double>(m_plan.starts.value(m_p - 1));
+    const double length = m_plan.lengths.value(m_p - 1);
+    m_engine.setConvertStart(start);
+    m_engine.setConvertLength(length);
     m_engine.setDestinationFile(path);
     p.itemPercent = 0;
     const QString name = GetFileName(source);
@@ -144,20 +159,18 @@ void SplitRun::partStep() {
     m_engine.setTagTitle(tag(item.tagTitle));
     m_engine.setTagAuthor(tag(item.tagAuthor));
     m_engine.setTagComment(tag(item.tagComment));
-    startConversion(QStringLiteral(" - Start convert..."), static_cast<double>(m_s),
-                    static_cast<double>(qMin(m_plan.partLength, m_total - m_s)));
+    startConversion(QStringLiteral(" - Start convert..."), start, length);
 }
 
 void SplitRun::conversionEnded(bool skipped) {
     stopTimer();
     ++m_p;
-    m_s += m_plan.partLength;
     checkConversion(skipped);
     schedule([this] { ConvertTracks(); });
 }
 
 void SplitRun::ConvertTracks() {
-    if (m_s < m_total && !m_abort) {
+    if (m_p <= m_plan.starts.size() && !m_abort) {
         partStep();
         return;
     }

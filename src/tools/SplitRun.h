@@ -9,20 +9,24 @@
 // of seconds.
 enum class SplitMode { Parts, Seconds };
 
-// The parts of a source of `totalLength` whole seconds for the number typed
-// in the mode's box. Parts mode: the part length is the length divided by the
-// number, rounded with halves to even; seconds mode: the number itself. The
-// parts start at 0, one part length apart, while the start is below the
-// length (so a last, shorter part may follow the counted ones). `error` is
-// the message to show when nothing can start.
+// The parts of a source of `totalLength` seconds (its exact length) for the
+// number typed in the mode's box. Parts mode: the part length is the length
+// divided by the number, rounded to whole seconds with halves to even;
+// seconds mode: the number itself. The parts start at 0, one part length
+// apart, while the start is below the length (so a last, shorter part may
+// follow the counted ones); together they are the whole source. A last part
+// shorter than a second goes with the part before it. In seconds mode a
+// source that gives one part only is too small. `error` is the message to
+// show when nothing can start.
 struct SplitPlan {
     qint64 partLength = 0;
     int count = 0;       // N, what the overall caption counts to
     int barMaximum = 0;  // the overall bar's maximum
     QList<qint64> starts;
+    QList<double> lengths;  // of each part, in seconds
     QString error;
 };
-SplitPlan PlanSplit(SplitMode mode, qint64 totalLength, const QString& numberText);
+SplitPlan PlanSplit(SplitMode mode, double totalLength, const QString& numberText);
 // The message for a number that gives no part (empty, 0 or below).
 QString SplitNumberError(SplitMode mode);
 
@@ -65,7 +69,5 @@ private:
     Setup m_setup;
     SplitPlan m_plan;
     int m_p = 0;
-    qint64 m_s = 0;
-    qint64 m_total = 0;
     QString m_extension;
 };

@@ -1,6 +1,7 @@
 #include "cFileTools.h"
 
 #include "FileHandle.h"
+#include "SafeFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -87,23 +88,31 @@ qint32 cFileTools::run(const QStringList& sources, const QString& destination, b
         emit Error(kNoBufferSize, QStringLiteral("Buffer size has not set. Set to 8192"));
         m_bufferSize = kDefaultBufferSize;
     }
+    m_failedSource.clear();
     auto sourceFailed = [this]() {
         emit Error(kSourceNotOpened, QStringLiteral("Cannot open source file:-1"));
         return kSourceNotOpened;
     };
-    // Only regular files are read: a pipe or a device would never end.
+    // Only regular files are read: a pipe or a device would never end. They
+    // are opened without blocking, whatever came to the name since a check.
     auto openSource = [](const QString& path) {
         FileHandle f;
-        if (QFileInfo(path).isFile())
-            f = FileOpen(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        FileReadResult why;
+        const int fd = OpenRegularFileDescriptor(path, FileLimits::Media, why);
+        if (fd >= 0) {
+            f.Handle = fd;
+            f.Path = path;
+        }
         return f;
     };
     // A copy whose source is missing leaves an existing destination alone.
     FileHandle source;
     if (!join) {
         source = openSource(sources.first());
-        if (source.Handle < 0)
+        if (source.Handle < 0) {
+            m_failedSource = sources.first();
             return sourceFailed();
+        }
     }
     const QFileInfo target(destination);
     FileHandle out;
@@ -126,6 +135,7 @@ qint32 cFileTools::run(const QStringList& sources, const QString& destination, b
         if (source.Handle < 0) {
             FileClose(out);
             m_running = false;
+            m_failedSource = path;
             return sourceFailed();
         }
         result = appendSource(source, out, path, i, join);

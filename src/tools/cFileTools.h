@@ -52,6 +52,8 @@ public:
     void Abort() { m_abort = true; }
     bool aborted() const { return m_abort; }
     bool running() const { return m_running; }
+    // The source that could not be opened (Error -5) in the last run.
+    QString failedSource() const { return m_failedSource; }
 
     // 0 after a completed or aborted run, else the failure's code.
     qint32 JoinFiles();
@@ -72,6 +74,7 @@ private:
 
     QStringList m_files;
     QString m_destination;
+    QString m_failedSource;
     qint32 m_bufferSize = 0;
     bool m_abort = false;
     bool m_running = false;

@@ -86,8 +86,8 @@ frmVideoJoiner::frmVideoJoiner(Services& services, MainWindowHost& host,
 }
 
 frmVideoJoiner::~frmVideoJoiner() {
-    if (!running() && !m_joinedDestination.isEmpty())
-        JoinRun::EmptyTempFolder(m_joinedDestination);
+    if (m_join && !running())
+        m_join->DeleteWrittenFiles();
 }
 
 bool frmVideoJoiner::running() const {
@@ -140,7 +140,6 @@ void frmVideoJoiner::cmdStart_Click() {
         return;
     m_choices->SetAsDefault();
     m_choices->KeepForRun();
-    m_joinedDestination = destination;
     m_host.setConvertEnabled(false);
     setRunning(true);
     ItemsListModel& items = *m_host.cGrid1()->items();
@@ -159,8 +158,8 @@ void frmVideoJoiner::cmdEditBridge_Click() {
 void frmVideoJoiner::done(int result) {
     if (running())
         return;
-    // The intermediates and the joined file go with the window.
-    if (!m_joinedDestination.isEmpty())
-        JoinRun::EmptyTempFolder(m_joinedDestination);
+    // The intermediates and the joined file it wrote go with the window.
+    if (m_join)
+        m_join->DeleteWrittenFiles();
     ToolWindow::done(result);
 }

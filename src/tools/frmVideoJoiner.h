@@ -42,6 +42,4 @@ private:
     QPushButton* m_cmdEditBridge = nullptr;
     QLineEdit* m_txtJoinedFileName = nullptr;
     QLabel* m_lblPhase[3] = {nullptr, nullptr, nullptr};
-    // The destination of the last join, whose temporary folder is emptied.
-    QString m_joinedDestination;
 };

@@ -27,6 +27,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
 namespace {
 
 // The main window on a test application folder, a folder of generated clips
@@ -102,6 +112,42 @@ struct BurnerFixture {
     }
     QStringList wavsInTmpcd() const { return QDir(tmpcd()).entryList({"*.wav"}, QDir::Files); }
 };
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+// A CD-quality WAV of `seconds` of silence that takes no room: its samples
+// are a hole in the file.
+void writeSparseWave(const QString& path, qint64 seconds) {
+    const quint32 data = static_cast<quint32>(seconds * kCdBytesPerSecond);
+    QByteArray head;
+    auto u32 = [&head](quint32 v) {
+        for (int i = 0; i < 4; ++i) head.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&head](quint16 v) {
+        head.append(char(v & 0xff));
+        head.append(char(v >> 8));
+    };
+    head.append("RIFF");
+    u32(36 + data);
+    head.append("WAVEfmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
+    head.append("data");
+    u32(data);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head);
+    ASSERT_TRUE(file.resize(head.size() + qint64(data)));
+}
 
 QStringList ComboTexts(QComboBox* combo) {
     QStringList texts;
@@ -235,13 +281,17 @@ TEST(CdBurner, BurnsTheConvertedItemsAndCountsTracksFromOneEachBurn) {
     EXPECT_TRUE(w->cmdStart()->isEnabled());
     EXPECT_EQ(f.env.sound.played.size(), 1);
 
-    // Closing lets the writer go and empties the temporary folder.
+    // Closing lets the writer go and deletes the WAVs it made; a user's
+    // files in the folder stay.
     EXPECT_EQ(f.wavsInTmpcd().size(), 3);
+    writeFile(f.tmpcd() + "mine.wav", "a user's file");
+    writeFile(f.tmpcd() + "notes.txt", "another");
     FakeCdBurner* fake = f.fake;
     w->close();
     EXPECT_GE(fake->releases, 1);
     EXPECT_TRUE(QFileInfo(f.tmpcd()).isDir());
-    EXPECT_TRUE(QDir(f.tmpcd()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(f.tmpcd()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"mine.wav", "notes.txt"}));
 }
 
 TEST(CdBurner, AnItemThatCannotBeOpenedFailsAndTheOthersAreBurned) {
@@ -291,6 +341,7 @@ TEST(CdBurner, AbortWhileConvertingTheSecondItemDeletesTheWavsAndBurnsNothing) {
     f.addItem(f.media + "long.wav", "0:20:00");
     f.addClip("c.avi", 1.0);
     auto w = f.window();
+    writeFile(f.tmpcd() + "mine.txt", "a user's file");
     bool asked = false;
     QObject::connect(w->run(), &Run::progressChanged, w.get(), [&](const RunProgress& p) {
         if (w->run()->currentIndex() == 2 && p.itemPercent > 0 && !asked) {
@@ -305,7 +356,8 @@ TEST(CdBurner, AbortWhileConvertingTheSecondItemDeletesTheWavsAndBurnsNothing) {
     EXPECT_EQ(w->lblProgressCurrent()->text(), "Aborted");
     EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Done.");
     EXPECT_EQ(f.grid()->CellText(2, COL_PROGRESS), "Aborted.");
-    EXPECT_TRUE(QDir(f.tmpcd()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // The WAVs made are gone; the user's file stays.
+    EXPECT_EQ(QDir(f.tmpcd()).entryList(QDir::Files | QDir::Hidden), QStringList({"mine.txt"}));
     EXPECT_TRUE(f.fake->burns.isEmpty());
     EXPECT_TRUE(f.env.sound.played.isEmpty());
     EXPECT_TRUE(w->cmdStart()->isEnabled());
@@ -331,6 +383,102 @@ TEST(CdBurner, WithoutADriveOrASpeedNothingStarts) {
     EXPECT_EQ(g.env.messages.texts(), QStringList({"No writing speed is chosen."}));
     EXPECT_EQ(v->run()->state(), CdBurnRun::State::Idle);
     EXPECT_TRUE(g.wavsInTmpcd().isEmpty());
+}
+
+TEST(CdBurner, APipeNamedLikeATrackIsRefusedWithoutWaitingOnIt) {
+    BurnerFixture f;
+    f.addClip("a.avi", 1.0);
+    f.addClip("b.avi", 1.0);
+    auto w = f.window();
+    const QString pipe = f.tmpcd() + "a.avi.wav";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Should the window wait on the pipe, a writer comes after 20 s so that
+    // the test fails instead of hanging.
+    std::atomic<bool> stop{false}, unblocked{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 400 && !stop; ++i) std::this_thread::sleep_for(50ms);
+        while (!stop) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                unblocked = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    // "No": the pipe is kept as if it were the track.
+    f.env.messages.script << Messages::No;
+    const bool burning = f.startAndWait(*w, CdBurnRun::State::Burning);
+    stop = true;
+    watchdog.join();
+    EXPECT_FALSE(unblocked) << "the window waited on the pipe";
+    ASSERT_TRUE(burning);
+    ASSERT_EQ(f.fake->burns.size(), 1);
+    EXPECT_EQ(f.fake->burns.first().tracks, QStringList({f.tmpcd() + "b.avi.wav"}));
+    EXPECT_TRUE(w->logText().contains("Cannot add " + pipe +
+                                      " (the file cannot be read: it is not a regular file)"))
+        << w->logText().toStdString();
+    emit f.fake->BurnDone();
+    w->close();
+    EXPECT_TRUE(QFileInfo(pipe).exists());  // not the window's to delete
+}
+
+TEST(CdBurner, TracksLongerThanTheDiscAreToldAndAnImagePastWhatACueSheetCountsIsNotMade) {
+    // WAVs kept at the overwrite question ("No"): long, but holes on disk.
+    const struct {
+        bool image;
+        qint64 secondsEach;  // of each of two tracks
+        bool made;
+    } cases[] = {
+        {false, 41 * 60, true},      // 82 minutes on an 80-minute disc: told, burned
+        {true, 50 * 60 + 1, false},  // 100 minutes: no image
+    };
+    for (const auto& c : cases) {
+        BurnerFixture f;
+        if (c.image)
+            f.realBurner();
+        f.addClip("one.avi", 1.0);
+        f.addClip("two.avi", 1.0);
+        const QString imageFolder = f.env.path("image");
+        QDir().mkpath(imageFolder);
+        auto w = f.window();
+        if (c.image) {
+            w->cboDrv()->setCurrentIndex(w->cboDrv()->findText("Disc image (BIN/CUE)"));
+            f.env.dialogs.folders.enqueue(imageFolder);
+        }
+        writeSparseWave(f.tmpcd() + "one.avi.wav", c.secondsEach);
+        writeSparseWave(f.tmpcd() + "two.avi.wav", c.secondsEach);
+        f.env.messages.script << Messages::No << Messages::No;
+        QSignalSpy ended(w->run(), &Run::ended);
+        w->chkPlaySound()->setChecked(true);
+        w->cmdStart_Click();
+        if (!c.image) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return w->run()->state() == CdBurnRun::State::Burning; }, 60000));
+            ASSERT_EQ(f.fake->burns.size(), 1);
+            emit f.fake->BurnDone();
+        }
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(60000)) << c.image;
+        const QString told =
+            QStringLiteral("The tracks last %1, more than the 80 minutes the disc holds.")
+                .arg(SecondsAsTimeString(static_cast<qint32>(2 * c.secondsEach)));
+        EXPECT_TRUE(f.env.messages.texts().contains(told))
+            << f.env.messages.texts().join('|').toStdString();
+        EXPECT_TRUE(w->logText().contains(told));
+        if (c.made) {
+            EXPECT_EQ(w->lblProgressCurrent()->text(), "Finished.");
+            EXPECT_EQ(f.env.sound.played.size(), 1);
+        } else {
+            EXPECT_TRUE(w->lblProgressCurrent()->text().startsWith(
+                "Error:The disc image would last 100.1 minutes; an audio CD (and its CUE sheet) "
+                "counts at most to 99:59:74."))
+                << w->lblProgressCurrent()->text().toStdString();
+            EXPECT_FALSE(w->logText().contains("Finished."));
+            EXPECT_TRUE(f.env.sound.played.isEmpty());
+            EXPECT_TRUE(QDir(imageFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            EXPECT_TRUE(w->cmdStart()->isEnabled());
+        }
+    }
 }
 
 TEST(CdBurner, DiscImageFromThreeClipsEndToEnd) {

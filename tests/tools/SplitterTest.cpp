@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +51,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 TEST(Splitter, PlansPartsWithHalvesRoundedToEven) {
     const struct {
         SplitMode mode;
-        qint64 total;
+        double total;
         const char* number;
         qint64 partLength;
         int count;
@@ -67,6 +68,13 @@ TEST(Splitter, PlansPartsWithHalvesRoundedToEven) {
         {SplitMode::Parts, 100, "-4", 0, 0, {}, SplitNumberError(SplitMode::Parts)},
         {SplitMode::Parts, 100, "", 0, 0, {}, SplitNumberError(SplitMode::Parts)},
         {SplitMode::Seconds, 100, "-", 0, 0, {}, SplitNumberError(SplitMode::Seconds)},
+        // Exact lengths: the parts reach the end; a tail under a second goes
+        // with the last part.
+        {SplitMode::Parts, 10.4, "5", 2, 5, {0, 2, 4, 6, 8}, {}},
+        {SplitMode::Parts, 11.5, "5", 2, 5, {0, 2, 4, 6, 8, 10}, {}},
+        {SplitMode::Seconds, 10.4, "5", 5, 2, {0, 5}, {}},
+        {SplitMode::Seconds, 60.4, "60", 60, 0, {}, "Source file length is to small.       "},
+        {SplitMode::Seconds, 61.0, "60", 60, 1, {0, 60}, {}},
     };
     for (const auto& c : cases) {
         const SplitPlan plan = PlanSplit(c.mode, c.total, c.number);
@@ -77,6 +85,11 @@ TEST(Splitter, PlansPartsWithHalvesRoundedToEven) {
         EXPECT_EQ(plan.partLength, c.partLength) << title;
         EXPECT_EQ(plan.count, c.count) << title;
         EXPECT_EQ(plan.starts, c.starts) << title;
+        // The parts are the whole source.
+        double sum = 0;
+        for (double length : plan.lengths) sum += length;
+        EXPECT_DOUBLE_EQ(sum, c.total) << title;
+        EXPECT_GE(plan.lengths.last(), 1.0) << title;
     }
     EXPECT_EQ(PlanSplit(SplitMode::Parts, 100, "6").barMaximum, 600);
     EXPECT_EQ(PlanSplit(SplitMode::Seconds, 100, "60").barMaximum, 167);
@@ -129,6 +142,37 @@ TEST(Splitter, SplitsTheSelectedItemIntoPartsThatAddUpToIt) {
     EXPECT_EQ(f.env.sound.played.size(), 1);  // no end events after Cancel
     EXPECT_TRUE(w.cmdStart()->isEnabled());
     EXPECT_TRUE(w.cmdExit()->isEnabled());
+}
+
+TEST(Splitter, PartsOfAClipOfNoWholeSecondsAddUpToIt) {
+    // 10.4 s: 5 parts of 2 s with the last 2.4 s, or 5 s and 5.4 s.
+    const struct {
+        bool byParts;
+        const char* number;
+        QList<double> lengths;
+    } cases[] = {{true, "5", {2, 2, 2, 2, 2.4}}, {false, "5", {5, 5.4}}};
+    ToolsFixture f;
+    f.add({TestMedia::VideoWithAudio(f.media + "a.mp4", 10.4)});
+    ASSERT_EQ(f.grid()->Rows(), 1);
+    f.choose(kDivx);
+    Splitter s(f);
+    for (const auto& c : cases) {
+        QDir().mkpath(f.out);
+        for (const QString& name : QDir(f.out).entryList(QDir::Files)) QFile::remove(f.out + name);
+        (c.byParts ? s.window.ptnSplitByParts() : s.window.ptnSplitBySecs())->setChecked(true);
+        (c.byParts ? s.window.txtSplitParts() : s.window.txtSplitSecs())->setText(c.number);
+        EXPECT_FALSE(s.split()) << c.number;
+        EXPECT_EQ(f.env.messages.count(), 0) << f.env.messages.texts().join('|').toStdString();
+        int frames = 0;
+        for (int p = 1; p <= c.lengths.size(); ++p) {
+            const ProbedFile probed = ProbeWithFfprobe(f.out + QString::number(p) + ".AVI");
+            EXPECT_NEAR(probed.seconds, c.lengths[p - 1], 0.1) << p;
+            EXPECT_NEAR(probed.videoFrames, c.lengths[p - 1] * 25, 1) << p;
+            frames += probed.videoFrames;
+        }
+        EXPECT_NEAR(frames, 260, 1) << c.byParts;  // 10.4 s at 25 fps
+        EXPECT_FALSE(QFileInfo::exists(f.out + QString::number(c.lengths.size() + 1) + ".AVI"));
+    }
 }
 
 TEST(Splitter, NumbersThatGiveNoPartAreToldAndNothingStarts) {
