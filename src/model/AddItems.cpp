@@ -15,6 +15,17 @@
 #include <vector>
 
 namespace {
+// A path as a box shows it: a very long one (a name made up to hang the
+// window's layout) keeps its start and its end around "...".
+QString BoxPath(const QString& path) {
+    constexpr qsizetype kMost = 300;
+    if (path.size() <= kMost)
+        return path;
+    return path.left(kMost / 2) + QStringLiteral("...") + path.right(kMost / 2 - 3);
+}
+}  // namespace
+
+namespace {
 
 // Description and pattern of every entry, in the add dialog's order. Newer
 // entries come after the older ones so that those keep their places. The
@@ -196,7 +207,7 @@ int AddMediaFiles(const QStringList& paths, ItemsListModel& items, VideoEngine& 
                 reason = QStringLiteral("The file cannot be read: ") + unreadable + u'.';
             else if (supported && info.exists() && !info.isFile())
                 reason = QStringLiteral("The file cannot be read: it is not a regular file.");
-            QString text = QStringLiteral("Cannot add: ") + QStringLiteral("\n") + path +
+            QString text = QStringLiteral("Cannot add: ") + QStringLiteral("\n") + BoxPath(path) +
                            QStringLiteral("\n\n") + reason;
             // An effects script says what in it is at fault.
             if (supported && IsAvsScriptPath(path) && !engine.OpenError().isEmpty())
@@ -208,10 +219,11 @@ int AddMediaFiles(const QStringList& paths, ItemsListModel& items, VideoEngine& 
 
         if (sources.contains(path)) {
             ask();
-            const Messages::Answer answer = messages.YesNoCancel(
-                QStringLiteral("The file: '") + path + QStringLiteral("' is already exists.") +
-                    QStringLiteral("\n\n") + QStringLiteral("Add it anyway?"),
-                QString(), hooks.askOwner);
+            const Messages::Answer answer =
+                messages.YesNoCancel(QStringLiteral("The file: '") + BoxPath(path) +
+                                         QStringLiteral("' is already exists.") +
+                                         QStringLiteral("\n\n") + QStringLiteral("Add it anyway?"),
+                                     QString(), hooks.askOwner);
             if (answer == Messages::Cancel)
                 break;
             if (answer == Messages::No)

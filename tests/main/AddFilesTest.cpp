@@ -191,6 +191,18 @@ TEST(AddFiles, RefusedFilesAskAndCancelStopsTheRest) {
         << f.env.messages.texts().join('|').toStdString();
     EXPECT_EQ(f.sources(), QStringList{good});
 
+    // A path near the system's limit is shown by its start and its end.
+    f.env.messages.clear();
+    QString deep = f.env.path("");
+    while (deep.size() < 3800) deep += QString(200, 'd') + '/';
+    ASSERT_TRUE(QDir().mkpath(deep));
+    WriteTextFile("no media", deep + "deep.avi");
+    f.host->AddFilesToList({deep + "deep.avi"});
+    ASSERT_EQ(f.env.messages.count(), 1);
+    const QString box = f.env.messages.texts().first();
+    EXPECT_LT(box.size(), 400);
+    EXPECT_TRUE(box.contains("...") && box.contains("d/deep.avi")) << box.toStdString();
+
     // Cancel ends the addition: the later file is not added, the list saved.
     f.env.messages.clear();
     f.env.messages.script.enqueue(Messages::Cancel);
