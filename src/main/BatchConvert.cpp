@@ -389,11 +389,9 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                                  break;
                          }
                          out << Qt::endl;
-                         // What the format could not hold of the source (the
-                         // run's own engine holds them only for its own items).
-                         if (outcome == ConversionRun::ItemOutcome::Converted && atOnce == 1)
-                             for (const QString& note : engine->ConvertNotes())
-                                 out << "    " << note << Qt::endl;
+                         // What the format could not hold of the source.
+                         for (const QString& note : job.ItemNotes(index))
+                             out << "    " << note << Qt::endl;
                      });
 
     QEventLoop loop;

@@ -9,6 +9,7 @@
 #include "Scenario.h"
 #include "ScenarioLists.h"
 #include "VideoEngine.h"
+#include <QHash>
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +110,9 @@ struct ConversionRun::Shared {
     bool errorShown = false;
     QSet<QString> sources;  // FileIdentity of every source of the run
     QSet<QString> claimed;  // outputs of items converted or converting, case folded
+    // What the format could not hold of each converted item's source, by item
+    // (only items with something left out).
+    QHash<int, QStringList> notes;
 
     // The next item to start, or 0 when none is left.
     int take() { return next <= count ? next++ : 0; }
@@ -239,9 +243,19 @@ void ConversionRun::itemEnded(int index, ItemOutcome outcome, const QString& det
     if (outcome != ItemOutcome::Converted)
         m_shared->claimed.remove(m_claimed);
     m_claimed.clear();
+    // Kept here, as a runner's engine moves on to its next item at once.
+    if (outcome == ItemOutcome::Converted) {
+        const QStringList notes = engine().ConvertNotes();
+        if (!notes.isEmpty())
+            m_shared->notes.insert(index, notes);
+    }
     ++m_shared->finished;
     m_current = 0;
     emit itemFinished(index, outcome, detail);
+}
+
+QStringList ConversionRun::ItemNotes(int index) const {
+    return m_shared ? m_shared->notes.value(index) : QStringList();
 }
 
 void ConversionRun::NextItem() {
@@ -470,6 +484,16 @@ RunProgress ConversionRun::published() const {
     }
     RunProgress p = shown ? shown->progress() : progress();
     p.running = running();
+    // Once aborted, the run is stopping as long as any runner is.
+    if (aborted()) {
+        for (const ConversionRun* r : all) {
+            if (r->running() && r->busy() &&
+                r->progress().phase == RunProgress::Phase::Aborting) {
+                p.phase = RunProgress::Phase::Aborting;
+                break;
+            }
+        }
+    }
     const int n = items();
     p.items = n;
     p.item = qBound(0, m_shared->next - 1, n);

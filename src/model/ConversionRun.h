@@ -84,6 +84,9 @@ public:
     const RunItem& item(int index) const { return m_setup->items[static_cast<size_t>(index - 1)]; }
     // The output an item would be written to, by the run's naming.
     QString OutputPath(int index) const;
+    // What the format could not hold of a converted item's source (tracks
+    // left out), whichever runner converted it.
+    QStringList ItemNotes(int index) const;
 
 signals:
     // An item ended (with the output file, or what went wrong).

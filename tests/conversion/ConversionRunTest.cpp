@@ -517,6 +517,10 @@ TEST(ConversionRun, AbortStopsEveryRunner) {
     ASSERT_TRUE(!laneProgress.isEmpty() || laneProgress.wait(20000));
     f.env.messages.script.enqueue(Messages::Yes);
     EXPECT_TRUE(f.run->AskAbort());
+    // Until every runner has stopped, the window says the run is stopping.
+    EXPECT_EQ(f.record.last.phase, RunProgress::Phase::Aborting);
+    EXPECT_EQ(f.items.text(1, COL_PROGRESS), "Aborting...");
+    EXPECT_EQ(f.items.text(2, COL_PROGRESS), "Aborting...");
     ASSERT_TRUE(!ended.isEmpty() || ended.wait(20000));
     EXPECT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.at(0).at(0).toBool(), true);

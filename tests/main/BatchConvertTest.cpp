@@ -150,9 +150,14 @@ TEST(BatchConvert, SeveralItemsAtOnceAndOneThatFails) {
     Batch b;
     ItemsListModel list;
     for (int k = 1; k <= 6; ++k) {
-        const QString path = b.media + QStringLiteral("song%1.wav").arg(k);
+        // Two clips with a second sound, which MP3 cannot hold: whichever
+        // runner converts them, the output says what was left out.
+        const QString path =
+            b.media + QStringLiteral(k >= 5 ? "song%1.mkv" : "song%1.wav").arg(k);
         if (k == 4)
             WriteTextFile("not a sound", path);
+        else if (k >= 5)
+            ASSERT_FALSE(TestMedia::VideoWithTwoSounds(path, 1.0).isEmpty());
         else
             ASSERT_FALSE(TestMedia::AudioOnly(path, 1.0).isEmpty());
         ItemRecord item;
@@ -172,6 +177,14 @@ TEST(BatchConvert, SeveralItemsAtOnceAndOneThatFails) {
     EXPECT_TRUE(b.stdoutText.contains("Up to 3 items at once.")) << b.stdoutText.toStdString();
     EXPECT_TRUE(b.stdoutText.contains("[4/6] " + b.media + "song4.wav: FAILED"));
     EXPECT_TRUE(b.stdoutText.contains("Done: 5 converted, 1 failed, 0 skipped."));
+    for (int k : {5, 6}) {
+        const QString line = QStringLiteral("[%1/6] %2song%1.mkv: converted to ").arg(k).arg(b.media);
+        const qsizetype at = b.stdoutText.indexOf(line);
+        ASSERT_GE(at, 0) << b.stdoutText.toStdString();
+        const QString next = b.stdoutText.mid(at).section('\n', 1, 1);
+        EXPECT_TRUE(next.startsWith("    Only the default audio track") && next.contains("fre"))
+            << k << ": " << next.toStdString();
+    }
     for (int k : {1, 2, 3, 5, 6}) {
         MediaInfo info;
         EXPECT_EQ(ProbeMediaFile(b.out + QStringLiteral("song%1.mp3").arg(k), info), 0) << k;
