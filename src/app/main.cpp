@@ -1,4 +1,5 @@
 #include "BatchConvert.h"
+#include "ByteNames.h"
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "FfmpegEngine.h"
@@ -18,9 +19,12 @@
 #include "frmMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +33,47 @@ namespace {
 std::function<std::unique_ptr<VideoEngine>()> EngineFactory() {
     const QString ffmpeg = qEnvironmentVariable("VIDTROVE_FFMPEG", QStringLiteral("ffmpeg"));
     return [ffmpeg] { return std::unique_ptr<VideoEngine>(new FfmpegEngine(ffmpeg)); };
+}
+
+// What the program prints, with the links to names that are not UTF-8 text
+// written as the names the user gave. A file still, so that a terminal is
+// known as one.
+class ShownNamesOutput : public QFile {
+public:
+    ShownNamesOutput(std::FILE* file, const ByteNameLinks& links) : m_links(links) {
+        open(file, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        if (m_links.isEmpty())
+            return QFile::writeData(data, size);
+        const QByteArray shown =
+            m_links.Shown(QString::fromUtf8(data, static_cast<qsizetype>(size))).toUtf8();
+        return QFile::writeData(shown.constData(), shown.size()) == shown.size() ? size : -1;
+    }
+
+private:
+    const ByteNameLinks& m_links;
+};
+
+// The argument at `at` is a name that is not UTF-8 text: the path "vidtrove
+// --convert" reaches it by (ByteNames.h), or empty with the reason in `why`.
+// A destination's folder is made when it is not there yet.
+QString ReachByteName(char** argv, int at, ByteNameLinks& links, QString* why) {
+    QByteArray value(argv[at]);
+    QByteArray option = at > 1 ? QByteArray(argv[at - 1]) : QByteArray();
+    if (value.startsWith("--")) {
+        // --option=VALUE
+        const qsizetype equals = value.indexOf('=');
+        if (equals < 0 || !IsValidUtf8(value.left(equals)))
+            return QString();
+        option = value.left(equals);
+        value = value.mid(equals + 1);
+        const QString reached = links.Reach(value, option == "--to", why);
+        return reached.isEmpty() ? QString() : QString::fromUtf8(option) + QLatin1Char('=') + reached;
+    }
+    return links.Reach(value, option == "--to", why);
 }
 
 // "vidtrove --convert": no window, no display, no platform plugin; the
@@ -50,18 +95,41 @@ int ConvertWithoutWindows(int argc, char** argv, const QStringList& arguments,
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    // Names that are not UTF-8 text are reached through links while
+    // converting without windows; what is printed names them as given.
+    ByteNameLinks links;
+    ShownNamesOutput shownOut(stdout, links);
+    ShownNamesOutput shownErr(stderr, links);
+    QTextStream out(&shownOut);
+    QTextStream err(&shownErr);
+    const bool converting = std::any_of(argv + std::min(argc, 1), argv + argc, [](const char* a) {
+        return std::strcmp(a, "--convert") == 0;
+    });
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        // A name that is not UTF-8 text would reach the file system changed
-        // (a file not found, a new folder named with U+FFFD): refused by name.
         if (i > 0 && !IsValidUtf8(QByteArrayView(argv[i]))) {
+            QString why;
+            const QString reached =
+                converting ? ReachByteName(argv, i, links, &why) : QString();
+            if (!reached.isEmpty()) {
+                arguments << reached;
+                continue;
+            }
+            // The windows keep names in lists and settings, where a link
+            // that lasts one run would not do: refused by name.
             err << "vidtrove: the argument \"" << DecodeText(QByteArrayView(argv[i]))
-                << "\" is not UTF-8 text; Vidtrove reads and writes only file names that are."
-                << Qt::endl
-                << "Rename it first (for example: convmv -f latin1 -t utf8 --notest NAME)."
-                << Qt::endl;
+                << "\" is not UTF-8 text";
+            if (converting) {
+                err << ", and no file or folder of that name can be reached";
+                if (!why.isEmpty())
+                    err << " (" << why << ")";
+                err << "." << Qt::endl;
+            } else {
+                err << "; the windows read and write only file names that are." << Qt::endl
+                    << "Convert it with --convert, or rename it first (for example: convmv -f "
+                       "latin1 -t utf8 --notest NAME)."
+                    << Qt::endl;
+            }
             return 2;
         }
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -153,7 +153,7 @@ TEST(BatchConvert, SeveralItemsAtOnceAndOneThatFails) {
         // Two clips with a second sound, which MP3 cannot hold: whichever
         // runner converts them, the output says what was left out.
         const QString path =
-            b.media + QStringLiteral(k >= 5 ? "song%1.mkv" : "song%1.wav").arg(k);
+            b.media + QString(k >= 5 ? "song%1.mkv" : "song%1.wav").arg(k);
         if (k == 4)
             WriteTextFile("not a sound", path);
         else if (k >= 5)
@@ -567,19 +567,62 @@ TEST(BatchConvert, TheProgramAnswersHelpVersionAndConvert) {
             &text),
         0);
     EXPECT_TRUE(QFileInfo::exists(env.path("out/clip.mp4"))) << text.toStdString();
+}
 
-    // A name that is not UTF-8 text (a Latin-1 "café") is refused by name,
-    // never turned into another folder or file.
-    QProcess p;
-    p.setWorkingDirectory(env.folder());
-    p.start("/bin/sh", {"-c",
-                        "exec \"$0\" --home \"$1\" --convert \"$1/clip.avi\" --to "
-                        "\"$(printf 'caf\\351')\"",
-                        QStringLiteral(VIDTROVE_EXE), env.folder()});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 2);
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains("is not UTF-8 text"));
-    EXPECT_EQ(QDir(env.folder()).entryList({"caf*"}), QStringList());
+// A source and a destination named in an 8-bit code page (Latin-1 "é" is the
+// byte 0xE9), as old archives have them: the very file is converted into the
+// very folder, the output takes the name in UTF-8, the report names them as
+// given and nothing of the run is left behind. The windows, which keep names
+// in lists, refuse them by name.
+TEST(BatchConvert, NamesThatAreNotUtf8TextAreConvertedAsTheyAre) {
+    TestEnvironment env;
+    const QByteArray folder = QFile::encodeName(env.path(""));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("clip.avi"), 1.0).isEmpty());
+    ASSERT_EQ(::rename(QFile::encodeName(env.path("clip.avi")).constData(),
+                       (folder + "latin\xe9.avi").constData()),
+              0);
+    ASSERT_TRUE(QDir().mkpath(env.path("tmp")));
+    auto run = [&](const QString& arguments, QString* output, QString* errors) {
+        QProcess p;
+        p.setWorkingDirectory(env.folder());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TMPDIR", env.path("tmp"));
+        p.setProcessEnvironment(environment);
+        p.start("/bin/sh", {"-c", "exec \"$0\" --home \"$1\" " + arguments,
+                            QStringLiteral(VIDTROVE_EXE), env.folder()});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        *output = QString::fromUtf8(p.readAllStandardOutput());
+        *errors = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString output, errors;
+    EXPECT_EQ(run("--convert \"$(printf 'latin\\351.avi')\" --to=\"$(printf 'caf\\351')/sub\"",
+                  &output, &errors),
+              0)
+        << errors.toStdString();
+    struct stat st {};
+    EXPECT_EQ(::stat((folder + "caf\xe9/sub/latin\xc3\xa9.mp4").constData(), &st), 0);
+    EXPECT_GT(st.st_size, 0);
+    EXPECT_TRUE(output.contains(env.path("latiné.avi") + ": converted to " +
+                                env.path("café/sub/latiné.mp4")))
+        << output.toStdString();
+    // No folder named with U+FFFD, no link left in the temporary folder.
+    EXPECT_NE(::stat((folder + "caf\xef\xbf\xbd").constData(), &st), 0);
+    EXPECT_EQ(QDir(env.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
+
+    const struct {
+        const char* arguments;
+        const char* error;
+    } refused[] = {
+        {"\"$(printf 'latin\\351.avi')\"", "the windows read and write only file names that are"},
+        {"--convert \"$(printf 'gone\\351.avi')\"", "no file or folder of that name can be reached"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(run(r.arguments, &output, &errors), 2) << r.arguments;
+        EXPECT_TRUE(errors.contains("is not UTF-8 text") && errors.contains(r.error))
+            << errors.toStdString();
+    }
 }
 
 // On a terminal a live line shows the item, its percent and the time left;
