@@ -2,7 +2,7 @@
 // the same files to the same disk. Prints the ratio for the joiner's block
 // size and, for comparison, for the 24576-byte blocks of the old design.
 #include "BenchCommon.h"
-#include "JoinJob.h"
+#include "JoinRun.h"
 #include "cFileTools.h"
 
 #include <QCoreApplication>
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     // every candidate alike.
     for (int round = 0; round < 3; ++round) {
         cat = std::min(cat, timeCat(sources, out));
-        ours = std::min(ours, timeJoin(sources, out, JoinJob::kJoinBufferSize));
+        ours = std::min(ours, timeJoin(sources, out, JoinRun::kJoinBufferSize));
         small = std::min(small, timeJoin(sources, out, 24576));
     }
     QFile::remove(out);
@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
                               "blocks")
                    .arg(cat, 0, 'f', 2)
                    .arg(ours, 0, 'f', 2)
-                   .arg(JoinJob::kJoinBufferSize)
+                   .arg(JoinRun::kJoinBufferSize)
                    .arg(small, 0, 'f', 2));
     Bench::Result("join", {QStringLiteral("ratio=%1").arg(ours / cat, 0, 'f', 2),
-                           QStringLiteral("block=%1").arg(JoinJob::kJoinBufferSize),
+                           QStringLiteral("block=%1").arg(JoinRun::kJoinBufferSize),
                            QStringLiteral("ratio_24576=%1").arg(small / cat, 0, 'f', 2),
                            QStringLiteral("cat_s=%1").arg(cat, 0, 'f', 2),
                            QStringLiteral("join_s=%1").arg(ours, 0, 'f', 2)});
