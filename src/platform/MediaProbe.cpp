@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <filesystem>
 #include <memory>
@@ -50,6 +53,51 @@ int interruptWhenLate(void* opaque) {
 QString metadataValue(const AVDictionary* metadata, const char* key) {
     const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
     return entry ? QString::fromUtf8(entry->value) : QString();
+}
+
+// Matroska and WebM keep no frame count, so FFmpeg takes a clip's rate from
+// its first frames, and a clip that changes its rate later reads as one of
+// constant rate (25 fps for 3 s at 25 then 3 s at 30). The times of the
+// first packets tell: sorted (pictures come in decoding order), their steps
+// differ by more than the container's rounding (a millisecond: 23.976 fps is
+// stored as steps of 41 and 42 ms) when the rate varies. Answers the average
+// rate of those packets then, otherwise {0, 1}. Reads at most `byteBudget`
+// bytes of packets.
+AVRational MeasuredVariableRate(AVFormatContext* input, const AVStream* video, qint64 byteBudget,
+                                const Deadline& deadline) {
+    constexpr size_t kPackets = 600;
+    std::vector<int64_t> times;
+    AVPacket* packet = av_packet_alloc();
+    if (!packet)
+        return {0, 1};
+    qint64 bytes = 0;
+    while (times.size() < kPackets && bytes < byteBudget &&
+           deadline.timer.elapsed() <= deadline.limitMs && av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == video->index && packet->pts != AV_NOPTS_VALUE)
+            times.push_back(packet->pts);
+        bytes += packet->size;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    if (times.size() < 8)
+        return {0, 1};
+    std::sort(times.begin(), times.end());
+    int64_t shortest = std::numeric_limits<int64_t>::max(), longest = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+        const int64_t step = times[i] - times[i - 1];
+        if (step <= 0)
+            continue;
+        shortest = std::min(shortest, step);
+        longest = std::max(longest, step);
+    }
+    // A tick of rounding either way, and a step a twentieth longer at least.
+    if (longest == 0 || longest - shortest <= 2 || longest * 20 <= shortest * 21)
+        return {0, 1};
+    const int64_t span = times.back() - times.front();
+    AVRational average{0, 1};
+    av_reduce(&average.num, &average.den, int64_t(times.size() - 1) * video->time_base.den,
+              span * video->time_base.num, 1 << 30);
+    return average;
 }
 
 // Whether the header alone gave the length and, for every audio and video
@@ -235,6 +283,14 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
         if (video->r_frame_rate.num > 0 && video->r_frame_rate.den > 0) {
             info.baseFpsNum = video->r_frame_rate.num;
             info.baseFpsDen = video->r_frame_rate.den;
+        }
+        if (info.formatName.startsWith(QLatin1String("matroska")) && !info.variableRate()) {
+            const AVRational measured =
+                MeasuredVariableRate(input.get(), video, limits.probeSizeBytes, deadline);
+            if (measured.num > 0) {
+                info.fpsNum = measured.num;
+                info.fpsDen = measured.den;
+            }
         }
         info.interlaced = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_BB ||
                           par->field_order == AV_FIELD_TB || par->field_order == AV_FIELD_BT;

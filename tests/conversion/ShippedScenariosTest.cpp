@@ -243,11 +243,13 @@ enum class Kind {
     Vfr,         // 6 s, 165 frames: 3 s at 25 fps then 3 s at 30 fps
     Interlaced,  // PAL 720x576 fields, top first, 16:9 through its pixel shape (64:45)
     Rotated,     // a phone's portrait clip: 320x180 coded, shown turned as 180x320
+    VfrMatroska,  // the same frames as Vfr in Matroska, which keeps no frame count:
+                  // FFmpeg's guess from the first frames reads it as 25 fps
 };
 
 QString SourceOf(Kind kind) {
     static QTemporaryDir dir;
-    static QString made[3];
+    static QString made[4];
     QString& path = made[int(kind)];
     if (!path.isEmpty())
         return path;
@@ -271,6 +273,10 @@ QString SourceOf(Kind kind) {
                 sound +
                 QStringList{"-t", "1", "-c:v", "mpeg2video", "-flags", "+ildct+ilme", "-top", "1",
                             "-b:v", "4M", "-aspect", "16:9", "-c:a", "mp2", "file:" + path});
+            break;
+        case Kind::VfrMatroska:
+            path = dir.filePath("vfr.mkv");
+            TestMedia::RunFfmpeg({"-i", "file:" + SourceOf(Kind::Vfr), "-c", "copy", "file:" + path});
             break;
         case Kind::Rotated: {
             const QString plain = dir.filePath("plain.mp4");
@@ -449,6 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"Video FLV - Flash Video", Kind::Vfr, 165},
         ShowCase{"Video AVI - Audio Video Interleave (DIVX)", Kind::Vfr, 165},
         ShowCase{"Video OGM - Ogg Theora Video", Kind::Vfr, 165},
+        ShowCase{"Video AVI - Audio Video Interleave (DIVX)", Kind::VfrMatroska, 165},
         // MPEG-2 takes 29.97 fps, the standard rate nearest the average.
         ShowCase{"Video MPEG - Moving Picture Experts Group", Kind::Vfr, 180},
         // Interlaced 16:9 PAL: deinterlaced, and shown 16:9 whatever the
