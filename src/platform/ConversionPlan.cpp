@@ -1047,7 +1047,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     const qsizetype graphAt = a.size();
 
     QStringList scriptFilters;  // the scenario's frame filters after the script's graph
-    bool endTogether = false;   // the picture's rate changes: it may outrun the sound
+    bool endTogether = false;   // the picture's rate changes: it may outrun the sound and the range
     if (video != kNone) {
         plan.expectVideo = true;
         plan.videoEncoder = video;
@@ -1078,7 +1078,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             if (rate.write)
                 a << "-r" << QStringLiteral("%1/%2").arg(rate.num).arg(rate.den);
             a << rate.arguments;
-            endTogether = rate.write && plan.expectVideo && (info.hasAudio || silentTrack);
+            endTogether = rate.write && plan.expectVideo;
             a << AspectArguments(s.videoAspect);
             a << RateControlArguments(video, s, info.videoBitrate, budget.videoCapKbps);
         }
@@ -1149,8 +1149,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
 
     plan.expectedSeconds = expected;
     // A converted rate rounds the picture's end up to a whole frame and
-    // more: both streams end with the range.
-    if (endTogether && plan.expectAudio && expected > 0)
+    // more: the picture (and the sound) end with the range.
+    if (endTogether && expected > 0)
         a << "-t" << number(expected);
     if (budget.aimBytes > 0)
         a << "-fs"

@@ -245,11 +245,12 @@ enum class Kind {
     Rotated,     // a phone's portrait clip: 320x180 coded, shown turned as 180x320
     VfrMatroska,  // the same frames as Vfr in Matroska, which keeps no frame count:
                   // FFmpeg's guess from the first frames reads it as 25 fps
+    NoSound,      // 1 s at 30 fps, no sound
 };
 
 QString SourceOf(Kind kind) {
     static QTemporaryDir dir;
-    static QString made[4];
+    static QString made[5];
     QString& path = made[int(kind)];
     if (!path.isEmpty())
         return path;
@@ -277,6 +278,11 @@ QString SourceOf(Kind kind) {
         case Kind::VfrMatroska:
             path = dir.filePath("vfr.mkv");
             TestMedia::RunFfmpeg({"-i", "file:" + SourceOf(Kind::Vfr), "-c", "copy", "file:" + path});
+            break;
+        case Kind::NoSound:
+            path = dir.filePath("nosound.mp4");
+            TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=30", "-t", "1",
+                                  "-c:v", "libx264", "-pix_fmt", "yuv420p", "file:" + path});
             break;
         case Kind::Rotated: {
             const QString plain = dir.filePath("plain.mp4");
@@ -456,6 +462,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"Video AVI - Audio Video Interleave (DIVX)", Kind::Vfr, 165},
         ShowCase{"Video OGM - Ogg Theora Video", Kind::Vfr, 165},
         ShowCase{"Video AVI - Audio Video Interleave (DIVX)", Kind::VfrMatroska, 165},
+        // A picture whose rate is converted ends with the clip, sound or none.
+        ShowCase{"Video 3GP - Mobile Phones (H.263)", Kind::NoSound, 15},
         // MPEG-2 takes 29.97 fps, the standard rate nearest the average.
         ShowCase{"Video MPEG - Moving Picture Experts Group", Kind::Vfr, 180},
         // Interlaced 16:9 PAL: deinterlaced, and shown 16:9 whatever the
