@@ -134,7 +134,9 @@ int main(int argc, char** argv) {
         }
         arguments << QString::fromLocal8Bit(argv[i]);
     }
-    const CommandLineRequest request = ParseCommandLine(arguments);
+    CommandLineRequest request = ParseCommandLine(arguments);
+    if (!links.isEmpty())
+        request.shownPath = [&links](const QString& path) { return links.Shown(path); };
     switch (request.mode) {
         case CommandLineRequest::Help:
             out << CommandLineHelp();

@@ -318,12 +318,18 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     // --keep-tree: each output goes into the folder below the destination
     // that its source's folder has below the root; a source outside the root
     // has no such folder and is not converted.
+    // Paths are compared as the user named them, so that a source reached
+    // through a link (a name that is not UTF-8 text) is still found below
+    // the root.
+    const auto shown = [&request](const QString& path) {
+        return request.shownPath ? request.shownPath(path) : path;
+    };
     QString root;
     if (!request.keepTree.isEmpty()) {
-        root = WithTrailingSlash(AbsoluteUserPath(request.keepTree, QDir::currentPath()));
+        root = WithTrailingSlash(shown(AbsoluteUserPath(request.keepTree, QDir::currentPath())));
         std::vector<RunItem> below;
         for (RunItem& runItem : runItems) {
-            if (MirroredFolder(root, runItem.item.source)) {
+            if (MirroredFolder(root, shown(runItem.item.source))) {
                 below.push_back(std::move(runItem));
             } else {
                 err << runItem.item.source << ": is not below " << root
@@ -415,9 +421,10 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     ConversionRun::Setup setup =
         ConversionRun::ForScenario(std::move(runItems), *settings, destination);
     if (!root.isEmpty()) {
-        setup.outputName = [root, name = std::move(setup.outputName)](const ItemRecord& item,
-                                                                      int index) {
-            return MirroredFolder(root, item.source).value_or(QString()) + name(item, index);
+        setup.outputName = [root, shown, name = std::move(setup.outputName)](
+                               const ItemRecord& item, int index) {
+            return MirroredFolder(root, shown(item.source)).value_or(QString()) +
+                   name(item, index);
         };
     }
     job.Start(std::move(setup));

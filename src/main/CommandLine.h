@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the command line asks for. Without --convert, --help or --version the
 // program starts its windows ("-st": hidden).
 struct CommandLineRequest {
@@ -21,6 +23,9 @@ struct CommandLineRequest {
     int jobs = 0;
     bool fullEdition = false;  // --full-edition: the joiner, splitter and CD burner too
     QString error;             // for Error: what was wrong
+    // A path as the user named it, for paths the program reaches another way
+    // (names that are not UTF-8 text: ByteNames.h); empty: paths as they are.
+    std::function<QString(const QString&)> shownPath;
 };
 
 // Reads the program's arguments (program name first). "--home DIR" is left

@@ -113,6 +113,7 @@ struct ConversionRun::Shared {
     // What the format could not hold of each converted item's source, by item
     // (only items with something left out).
     QHash<int, QStringList> notes;
+    bool stopped = false;  // Cancel at a question: no runner starts another item
 
     // The next item to start, or 0 when none is left.
     int take() { return next <= count ? next++ : 0; }
@@ -260,7 +261,7 @@ QStringList ConversionRun::ItemNotes(int index) const {
 
 void ConversionRun::NextItem() {
     const int n = items();
-    const int index = m_abort ? 0 : m_shared->take();
+    const int index = m_abort || m_shared->stopped ? 0 : m_shared->take();
     if (index == 0) {
         finish();
         return;
@@ -339,7 +340,15 @@ void ConversionRun::NextItem() {
                         QStringLiteral(" cannot be created."));
         return;
     }
-    if (askOverwrite(path) != Overwrite::Write)
+    const Overwrite answer = askOverwrite(path);
+    // Cancel stops the whole run: no runner starts another item, and those
+    // beside this one stop theirs (a runner's own Cancel also reaches the run
+    // when that runner ends).
+    if (answer == Overwrite::Cancel) {
+        m_shared->stopped = true;
+        for (const auto& lane : m_lanes) lane->abortQuietly();
+    }
+    if (answer != Overwrite::Write)
         return;
     m_engine.setDestinationFile(path);
     emit log(QStringLiteral(" - Opening ") + name);

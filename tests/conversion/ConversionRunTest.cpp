@@ -499,6 +499,40 @@ TEST(ConversionRun, SeveralItemsAtOnceAskOneQuestionAtATime) {
     EXPECT_TRUE(HiddenEntries(f.out).isEmpty());
 }
 
+// Cancel at an overwrite question stops the whole run, whichever runner
+// asked: the run's own (item 1) or the one beside it (item 2).
+TEST(ConversionRun, CancelAtAnyRunnersQuestionStopsTheWholeRun) {
+    for (const char* asking : {"c1", "c2"}) {
+        SCOPED_TRACE(asking);
+        ListRunFixture f;
+        ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "c1.avi", 1.0).isEmpty());
+        for (const char* name : {"c1", "c2", "c3", "c4"}) {
+            if (QString(name) != "c1")
+                ASSERT_TRUE(QFile::copy(f.media + "c1.avi", f.media + name + ".avi"));
+            f.addItem(f.media + name + ".avi", "0:00:30");
+        }
+        QDir().mkpath(f.out);
+        WriteTextFile("old", f.out + asking + ".mp4");
+        f.engine = FakeEngine("stall");
+        f.run = std::make_unique<ConversionRun>(*f.engine, f.env.messages);
+        std::vector<std::unique_ptr<VideoEngine>> engines;
+        engines.push_back(FakeEngine("stall"));
+        f.run->SetRunners(std::move(engines));
+        f.record = {};
+        f.record.follow(*f.run);
+        QSignalSpy ended(f.run.get(), &Run::ended);
+        f.env.messages.script.enqueue(Messages::Cancel);
+        ASSERT_TRUE(f.start());
+        ASSERT_TRUE(!ended.isEmpty() || ended.wait(20000));
+        EXPECT_EQ(ended.size(), 1);
+        EXPECT_EQ(ended.at(0).at(0).toBool(), true);
+        EXPECT_EQ(f.env.messages.count(), 1);
+        EXPECT_EQ(f.items.text(3, COL_PROGRESS), "Ready.");
+        EXPECT_EQ(f.items.text(4, COL_PROGRESS), "Ready.");
+        EXPECT_EQ(ReadTextFile(f.out + asking + ".mp4"), "old");
+    }
+}
+
 // Abort stops every runner; items not started keep their state.
 TEST(ConversionRun, AbortStopsEveryRunner) {
     ListRunFixture f;

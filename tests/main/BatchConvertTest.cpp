@@ -23,6 +23,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -610,6 +611,22 @@ TEST(BatchConvert, NamesThatAreNotUtf8TextAreConvertedAsTheyAre) {
     EXPECT_NE(::stat((folder + "caf\xef\xbf\xbd").constData(), &st), 0);
     EXPECT_EQ(QDir(env.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList());
+
+    // Below a --keep-tree root named in UTF-8, a file or a folder that is
+    // not keeps its place (the mirrored names in UTF-8).
+    ASSERT_TRUE(QDir().mkpath(env.path("tree/a")));
+    ASSERT_EQ(::mkdir((folder + "tree/b\xe4r").constData(), 0777), 0);
+    for (const QByteArray& to :
+         {QByteArray("tree/a/caf\xe9.avi"), QByteArray("tree/b\xe4r/plain.avi")}) {
+        ASSERT_EQ(::link((folder + "latin\xe9.avi").constData(), (folder + to).constData()), 0);
+    }
+    EXPECT_EQ(run("--convert --keep-tree tree \"$(printf 'tree/a/caf\\351.avi')\" "
+                  "\"$(printf 'tree/b\\344r/plain.avi')\" --to mirror",
+                  &output, &errors),
+              0)
+        << errors.toStdString() << output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(env.path("mirror/a/café.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(env.path("mirror/bär/plain.mp4")));
 
     const struct {
         const char* arguments;
