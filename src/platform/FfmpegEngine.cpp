@@ -298,6 +298,8 @@ void FfmpegEngine::Prepare() {
                            folder;
         return;
     }
+    if (!m_script.ok)
+        MeasureVariableRate(m_sourceFile, m_source);
     m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, QString(), script());
     if (m_plan.ok) {
         // A hidden name of its own beside the destination, so that the final

@@ -284,14 +284,6 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
             info.baseFpsNum = video->r_frame_rate.num;
             info.baseFpsDen = video->r_frame_rate.den;
         }
-        if (info.formatName.startsWith(QLatin1String("matroska")) && !info.variableRate()) {
-            const AVRational measured =
-                MeasuredVariableRate(input.get(), video, limits.probeSizeBytes, deadline);
-            if (measured.num > 0) {
-                info.fpsNum = measured.num;
-                info.fpsDen = measured.den;
-            }
-        }
         info.interlaced = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_BB ||
                           par->field_order == AV_FIELD_TB || par->field_order == AV_FIELD_BT;
         size_t matrixSize = 0;
@@ -352,6 +344,32 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
             info.comment = metadataValue(audio->metadata, "comment");
     }
     return 0;
+}
+
+void MeasureVariableRate(const QString& path, MediaInfo& info, const ProbeLimits& limits) {
+    if (!info.hasVideo || info.variableRate() ||
+        !info.formatName.startsWith(QLatin1String("matroska")) || !isRegularFile(path))
+        return;
+    Deadline deadline;
+    deadline.limitMs = limits.timeLimitMs;
+    deadline.timer.start();
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return;
+    raw->interrupt_callback.callback = interruptWhenLate;
+    raw->interrupt_callback.opaque = &deadline;
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    if (avformat_open_input(&raw, url.constData(), nullptr, nullptr) < 0)
+        return;
+    InputContext input(raw);
+    if (info.videoStream < 0 || unsigned(info.videoStream) >= input->nb_streams)
+        return;
+    const AVRational measured = MeasuredVariableRate(
+        input.get(), input->streams[info.videoStream], limits.probeSizeBytes, deadline);
+    if (measured.num > 0) {
+        info.fpsNum = measured.num;
+        info.fpsDen = measured.den;
+    }
 }
 
 namespace {

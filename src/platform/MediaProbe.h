@@ -100,6 +100,15 @@ struct ProbeLimits {
 int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error = nullptr,
                    const ProbeLimits& limits = {});
 
+// Matroska and WebM keep no frame count, so the probe takes a clip's rate
+// from its first frames, and a clip that changes its rate later reads as one
+// of constant rate. For such a file with a picture, reads the times of its
+// first packets (at most limits.probeSizeBytes of them) and, when they show
+// a varying rate, sets `info`'s rate to their average, so that
+// info.variableRate() tells. A conversion asks this before planning; adding
+// files does not (it reads more than the probe).
+void MeasureVariableRate(const QString& path, MediaInfo& info, const ProbeLimits& limits = {});
+
 // Reads every packet of `path` (no decoding) and answers the time the last one
 // ends, in seconds: the length of a file whose header does not tell it. 0
 // when the end was not reached within timeLimitMs.
