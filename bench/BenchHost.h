@@ -19,10 +19,10 @@
 class AnsweringMessages : public Messages {
 public:
     int asked = 0;
-    void Information(const QString&, const QString&, QWidget*) override { ++asked; }
-    Answer YesNo(const QString&, const QString&, QWidget*) override { return ++asked, Yes; }
-    Answer YesNoCancel(const QString&, const QString&, QWidget*) override { return ++asked, Yes; }
-    Answer OkCancel(const QString&, const QString&, QWidget*) override { return ++asked, Ok; }
+    void Information(const QString&, const QString&, QObject*) override { ++asked; }
+    Answer YesNo(const QString&, const QString&, QObject*) override { return ++asked, Yes; }
+    Answer YesNoCancel(const QString&, const QString&, QObject*) override { return ++asked, Yes; }
+    Answer OkCancel(const QString&, const QString&, QObject*) override { return ++asked, Ok; }
 };
 
 // The tests' lists host serves the benchmarks as it is.

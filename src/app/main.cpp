@@ -5,7 +5,7 @@
 #include "FfmpegEngine.h"
 #include "Helpers.h"
 #include "LinuxCdBurner.h"
-#include "Messages.h"
+#include "QtMessages.h"
 #include "MpvScreenPlayer.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"
@@ -87,9 +87,7 @@ int ConvertWithoutWindows(int argc, char** argv, const QStringList& arguments,
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vidtrove"));
     QCoreApplication::setOrganizationName(QStringLiteral("Vidtrove"));
-    Services services;
-    services.createEngine = EngineFactory();
-    return RunBatchConversion(request, arguments, services, out, err);
+    return RunBatchConversion(request, arguments, EngineFactory(), out, err);
 }
 
 }  // namespace

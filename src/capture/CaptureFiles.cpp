@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <QDir>
+#include <QWidget>
 #include <QFileInfo>
 
 bool RecordingReadyToAdd(Messages& messages, QWidget* owner, const QString& path,

@@ -34,7 +34,8 @@ QString JobWindow::LastErrorFile() {
 
 JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(services) {
+      m_services(services),
+      m_runQuestions(*services.messages, this) {
     SetFormIcon(this, QStringLiteral("replace2"), true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);

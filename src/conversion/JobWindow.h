@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunQuestions.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -67,6 +69,9 @@ public:
     // The file the error link opens.
     static QString LastErrorFile();
 
+    // Where the window's runs ask their questions: boxes in front of it.
+    RunQuestions& runQuestions() { return m_runQuestions; }
+
 signals:
     // The window's caption changed with a run's progress (the main window
     // shows it too).
@@ -79,6 +84,7 @@ protected:
     Services& m_services;
 
 private:
+    BoxRunQuestions m_runQuestions;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     QWidget* m_TabProperties;

@@ -109,7 +109,7 @@ frmVideoConverter::frmVideoConverter(Services& services, MainWindowHost& host,
     ShowCurrentList();
 
     if (m_engine) {
-        m_run = std::make_unique<ConversionRun>(*m_engine, *m_services.messages);
+        m_run = std::make_unique<ConversionRun>(*m_engine, runQuestions());
         BindRun(m_run.get());
         connect(m_run.get(), &Run::ended, this, &frmVideoConverter::runEnded);
     }
@@ -189,7 +189,7 @@ void frmVideoConverter::cmdStart_Click() {
 void frmVideoConverter::cmdAbort_Click() {
     if (!running())
         return;
-    if (m_run->AskAbort(this))
+    if (m_run->AskAbort())
         cmdExit()->setEnabled(true);
 }
 

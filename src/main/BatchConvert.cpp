@@ -7,11 +7,10 @@
 #include "ItemsListFile.h"
 #include "ItemsListModel.h"
 #include "MediaProbe.h"
-#include "Messages.h"
+#include "RunQuestions.h"
 #include "Options.h"
 #include "ProductIdentity.h"
 #include "Scenario.h"
-#include "Services.h"
 #include "SettingsStore.h"
 #include "Startup.h"
 #include "VideoEngine.h"
@@ -38,32 +37,27 @@ extern "C" void onInterrupt(int) {
     g_interrupted = true;
 }
 
-// Messages for a run without windows: every text is printed, and questions
-// get the answers the command line chose.
-class ConsoleMessages : public Messages {
+// The command line's answers to what a run and adding files ask, by the
+// options it was given: an output replaces a file of its name only with
+// "--overwrite yes"; a file named twice is converted once; a file that cannot
+// be added is reported and the others go on; what the user must see is
+// printed.
+class ConsoleQuestions : public RunQuestions, public AddQuestions {
 public:
-    ConsoleMessages(QTextStream& err, bool overwrite) : m_err(err), m_overwrite(overwrite) {}
+    ConsoleQuestions(QTextStream& err, bool overwrite) : m_err(err), m_overwrite(overwrite) {}
 
-    void Information(const QString& text, const QString&, QWidget*) override { print(text); }
-    Answer YesNo(const QString& text, const QString&, QWidget*) override {
-        print(text);
-        return Yes;
+    Overwrite AskOverwrite(const QString&) override {
+        return m_overwrite ? Overwrite::Replace : Overwrite::Keep;
     }
-    Answer YesNoCancel(const QString& text, const QString&, QWidget*) override {
-        if (text.contains(QStringLiteral("overwrite it?")))
-            return m_overwrite ? Yes : No;
-        // Adding the same file twice: once is enough.
-        if (text.contains(QStringLiteral("Add it anyway?")))
-            return No;
-        print(text);
-        return Yes;
-    }
-    Answer OkCancel(const QString& text, const QString&, QWidget*) override {
-        // "Cannot add: ..." - the file is reported and the others go on.
+    // The command line stops a run on a signal, never by asking.
+    bool ConfirmAbort() override { return true; }
+    void Tell(const QString& text) override { print(text); }
+    bool Refused(const QString& text) override {
         print(text);
         ++refused;
-        return Ok;
+        return true;
     }
+    Duplicate AskDuplicate(const QString&) override { return Duplicate::Skip; }
 
     int refused = 0;
 
@@ -150,6 +144,11 @@ QString SpecialFileKind(const QString& path) {
     return QString();
 }
 
+// A path as the user named it (see CommandLineRequest::shownPath).
+QString ShownPath(const CommandLineRequest& request, const QString& path) {
+    return request.shownPath ? request.shownPath(path) : path;
+}
+
 // The folder below the destination that mirrors a source's folder below
 // `root` (both absolute, `root` ending in "/"): "" for a source in `root`
 // itself, "a/b/" for one in root/a/b; nothing for a source outside it.
@@ -160,97 +159,64 @@ std::optional<QString> MirroredFolder(const QString& root, const QString& source
     return folder.mid(root.size());
 }
 
-}  // namespace
+// Exit statuses.
+constexpr int kAllConverted = 0;
+constexpr int kSomeNotConverted = 1;
+constexpr int kRequestFailed = 2;
 
-int RunBatchConversion(const CommandLineRequest& request, const QStringList& arguments,
-                       Services& services, QTextStream& out, QTextStream& err) {
-    FillProductIdentity();
-    Startup::PrepareEnvironment(arguments);
-    if (const QString problem = SettingsStore::FileProblem(SettingsStore::DefaultFile());
-        !problem.isEmpty()) {
-        err << problem << Qt::endl;
-        return 2;
-    }
-    SettingsStore store;
-    store.KeyRoot = SettingsStore::ProgramKeyRoot();
-    store.Subkey = QStringLiteral("General");
-    if (!store.KeyExists()) {
-        err << "The main reistry key doesn't existed. This program cannot run, please reinstall "
-               "the "
-               "software or connect to the sofrware aurhor."
-            << Qt::endl;
-        return 2;
-    }
-    g_Options = ReadOptionsFromStore();
-    // The report is this program's own: no lines of the media libraries.
-    SilenceMediaLibraryLog();
-    if (!services.createEngine) {
-        err << "No video engine." << Qt::endl;
-        return 2;
-    }
-
-    ConsoleMessages messages(err, request.overwrite == CommandLineRequest::Yes);
-    Messages* windowMessages = services.messages;
-    services.messages = &messages;
-    struct Restore {
-        Services& s;
-        Messages* m;
-        ~Restore() { s.messages = m; }
-    } restore{services, windowMessages};
-
-    // The scenario: one of the application folder's by name, or a file
-    // anywhere; either is checked the same way before anything is converted.
-    std::optional<Scenario> settings;
+// What the request converts with, or why it cannot (printed; the status is
+// kRequestFailed): the settings store's root, and the scenario named or
+// given as a file, checked before anything is converted.
+std::optional<Scenario> ReadScenario(const CommandLineRequest& request, const SettingsStore& store,
+                                     QTextStream& err) {
     if (!request.scenarioFile.isEmpty()) {
         const QString path = AbsoluteUserPath(request.scenarioFile, QDir::currentPath());
         if (const QString problem = Scenarios::FileProblem(path); !problem.isEmpty()) {
             err << problem << Qt::endl;
-            return 2;
+            return std::nullopt;
         }
         QString loadError;
-        settings = Scenarios::ReadFile(path, &loadError);
-        if (!settings) {
+        std::optional<Scenario> settings = Scenarios::ReadFile(path, &loadError);
+        if (!settings)
             err << "The converting scenario file " << path << " cannot be loaded: "
                 << QString(loadError).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
-            return 2;
-        }
-    } else {
-        const QString scenario =
-            !request.scenario.isEmpty()
-                ? request.scenario
-                : store.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
-                      .toString();
-        const QStringList names = Scenarios::Names();
-        if (!names.contains(scenario)) {
-            // A file of that name that is no scenario the folder lists (it
-            // cannot be read, or it is a pipe or a device) says why.
-            const QFileInfo file(Scenarios::Path(scenario));
-            if (file.exists() || file.isSymLink()) {
-                const QString problem = Scenarios::Problem(scenario);
-                err << (problem.isEmpty() ? Scenarios::NotLoadedText(scenario) : problem)
-                    << Qt::endl;
-                return 2;
-            }
-            err << "There is no converting scenario named \"" << scenario
-                << "\". The scenarios are:" << Qt::endl;
-            for (const QString& name : names) err << "  " << name << Qt::endl;
-            return 2;
-        }
-        if (const QString problem = Scenarios::Problem(scenario); !problem.isEmpty()) {
-            err << problem << Qt::endl;
-            return 2;
-        }
-        QString loadError;
-        settings = Scenarios::Find(scenario, &loadError);
-        if (!settings) {
-            err << "The converting scenario \"" << scenario << "\" cannot be loaded: "
-                << QString(loadError).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
-            return 2;
-        }
+        return settings;
     }
-    const QString scenario = settings->name;
+    const QString scenario =
+        !request.scenario.isEmpty()
+            ? request.scenario
+            : store.GetRegistryValue(QStringLiteral("MainScen"), QStringLiteral("A General"))
+                  .toString();
+    const QStringList names = Scenarios::Names();
+    if (!names.contains(scenario)) {
+        // A file of that name that is no scenario the folder lists (it
+        // cannot be read, or it is a pipe or a device) says why.
+        const QFileInfo file(Scenarios::Path(scenario));
+        if (file.exists() || file.isSymLink()) {
+            const QString problem = Scenarios::Problem(scenario);
+            err << (problem.isEmpty() ? Scenarios::NotLoadedText(scenario) : problem) << Qt::endl;
+            return std::nullopt;
+        }
+        err << "There is no converting scenario named \"" << scenario
+            << "\". The scenarios are:" << Qt::endl;
+        for (const QString& name : names) err << "  " << name << Qt::endl;
+        return std::nullopt;
+    }
+    if (const QString problem = Scenarios::Problem(scenario); !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return std::nullopt;
+    }
+    QString loadError;
+    std::optional<Scenario> settings = Scenarios::Find(scenario, &loadError);
+    if (!settings)
+        err << "The converting scenario \"" << scenario << "\" cannot be loaded: "
+            << QString(loadError).replace(QLatin1Char('\n'), QLatin1Char(' ')) << Qt::endl;
+    return settings;
+}
 
-    // The destination folder.
+// The destination folder (made when missing), or empty when it cannot be
+// (printed).
+QString ChooseDestination(const CommandLineRequest& request, QTextStream& err) {
     QString destination = request.destination;
     if (destination.isEmpty()) {
         const QStringList history = LoadPathHistory();
@@ -261,26 +227,40 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     destination = WithTrailingSlash(AbsoluteUserPath(destination, QDir::currentPath()));
     if (!IsFolder(destination) && MakeFolder(destination) != 0) {
         err << "The path: " << destination << " cannot be created." << Qt::endl;
-        return 2;
+        return QString();
     }
+    return destination;
+}
 
-    std::unique_ptr<VideoEngine> engine = services.createEngine();
-    ItemsListModel items;
-
-    // The items: a list of the lists folder, or files checked as Add does.
+// The items a request converts, and how many of what it named are not among
+// them.
+struct BatchItems {
+    std::vector<RunItem> items;
     int missing = 0;
+    // --keep-tree's root, as the user named it and ending in "/"; empty
+    // without the option.
+    QString root;
+};
+
+// The items: a list of the lists folder, or files checked as Add does; with
+// --keep-tree only those below its root. Nothing when the request cannot be
+// carried out (printed).
+std::optional<BatchItems> GatherItems(const CommandLineRequest& request, VideoEngine& engine,
+                                      AddQuestions& questions, QTextStream& err) {
+    BatchItems batch;
+    ItemsListModel items;
     if (!request.listName.isEmpty()) {
         const QString file =
             g_Options.General.txtToPath + request.listName + QStringLiteral(".flst");
         if (!QFileInfo::exists(file)) {
             err << "There is no items list named \"" << request.listName << "\" in "
                 << g_Options.General.txtToPath << Qt::endl;
-            return 2;
+            return std::nullopt;
         }
         ItemsListContent content = ReadItemsList(file);
         if (!content.error.isEmpty()) {
             err << content.error << Qt::endl;
-            return 2;
+            return std::nullopt;
         }
         if (content.missing > 0)
             err << content.missing
@@ -292,28 +272,27 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         for (const QString& f : request.files) {
             const QString path = absolute(f);
             const QFileInfo info(path);
-            if (!info.exists()) {
-                err << f << ": no such file" << Qt::endl;
-                ++missing;
-            } else if (info.isDir()) {
-                err << f << ": is a folder" << Qt::endl;
-                ++missing;
-            } else if (const QString kind = SpecialFileKind(path); !kind.isEmpty()) {
-                err << f << ": is " << kind << ", not a media file" << Qt::endl;
-                ++missing;
-            } else if (const QString reason = ReadFailure(path); !reason.isEmpty()) {
-                err << f << ": cannot be read (" << reason << ")" << Qt::endl;
-                ++missing;
-            } else if (info.size() == 0) {
-                err << f << ": the file is empty" << Qt::endl;
-                ++missing;
-            } else {
+            QString problem;
+            if (!info.exists())
+                problem = QStringLiteral("no such file");
+            else if (info.isDir())
+                problem = QStringLiteral("is a folder");
+            else if (const QString kind = SpecialFileKind(path); !kind.isEmpty())
+                problem = QStringLiteral("is ") + kind + QStringLiteral(", not a media file");
+            else if (const QString reason = ReadFailure(path); !reason.isEmpty())
+                problem = QStringLiteral("cannot be read (") + reason + QLatin1Char(')');
+            else if (info.size() == 0)
+                problem = QStringLiteral("the file is empty");
+            if (problem.isEmpty()) {
                 paths << path;
+            } else {
+                err << f << ": " << problem << Qt::endl;
+                ++batch.missing;
             }
         }
-        AddMediaFiles(paths, items, *engine, messages);
+        AddMediaFiles(paths, items, engine, questions);
     }
-    std::vector<RunItem> runItems = ConversionRun::Snapshot(items);
+    batch.items = ConversionRun::Snapshot(items);
 
     // --keep-tree: each output goes into the folder below the destination
     // that its source's folder has below the root; a source outside the root
@@ -321,47 +300,58 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     // Paths are compared as the user named them, so that a source reached
     // through a link (a name that is not UTF-8 text) is still found below
     // the root.
-    const auto shown = [&request](const QString& path) {
-        return request.shownPath ? request.shownPath(path) : path;
-    };
-    QString root;
     if (!request.keepTree.isEmpty()) {
-        root = WithTrailingSlash(shown(AbsoluteUserPath(request.keepTree, QDir::currentPath())));
+        batch.root = WithTrailingSlash(
+            ShownPath(request, AbsoluteUserPath(request.keepTree, QDir::currentPath())));
         std::vector<RunItem> below;
-        for (RunItem& runItem : runItems) {
-            if (MirroredFolder(root, shown(runItem.item.source))) {
+        for (RunItem& runItem : batch.items) {
+            if (MirroredFolder(batch.root, ShownPath(request, runItem.item.source))) {
                 below.push_back(std::move(runItem));
             } else {
-                err << runItem.item.source << ": is not below " << root
+                err << runItem.item.source << ": is not below " << batch.root
                     << " (--keep-tree), so it is not converted" << Qt::endl;
-                ++missing;
+                ++batch.missing;
             }
         }
-        runItems = std::move(below);
+        batch.items = std::move(below);
     }
-    const int rows = static_cast<int>(runItems.size());
+    return batch;
+}
 
-    out << "Converting " << rows << (rows == 1 ? " item" : " items") << " with \"" << scenario
-        << "\" to " << destination << Qt::endl;
+// How the items of a run ended.
+struct BatchTally {
+    int converted = 0, skipped = 0, failed = 0;
+    // A write found no space left.
+    bool diskFull = false;
+    bool aborted = false;
+};
 
-    ConversionRun job(*engine, messages);
+// Converts the items: one line per item on `out` (and a live line on a
+// terminal); Ctrl+C, a closed terminal or a polite kill stops the item under
+// way cleanly (no half-written output).
+BatchTally ConvertItems(const CommandLineRequest& request, const Scenario& settings,
+                        const QString& destination, BatchItems batch,
+                        const std::function<std::unique_ptr<VideoEngine>()>& createEngine,
+                        VideoEngine& engine, RunQuestions& questions, QTextStream& out,
+                        QTextStream& err) {
+    const int rows = static_cast<int>(batch.items.size());
+    ConversionRun job(engine, questions);
     job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
     // Items at once: --jobs, else the option; never more runners than items.
     int atOnce = request.jobs == CommandLineRequest::kJobsAuto
-                     ? AutoItemsAtOnce(*settings, QThread::idealThreadCount())
+                     ? AutoItemsAtOnce(settings, QThread::idealThreadCount())
                  : request.jobs > 0 ? request.jobs
                                     : g_Options.General.ItemsAtOnce;
     atOnce = qBound(1, qMin(atOnce, rows), kMaxItemsAtOnce);
     if (atOnce > 1) {
         std::vector<std::unique_ptr<VideoEngine>> engines;
-        for (int k = 1; k < atOnce; ++k) engines.push_back(services.createEngine());
+        for (int k = 1; k < atOnce; ++k) engines.push_back(createEngine());
         job.SetRunners(std::move(engines));
         out << "Up to " << atOnce << " items at once." << Qt::endl;
     }
-    int converted = 0, skipped = 0, failed = 0;
+    BatchTally tally;
     // The engine's words for a write that found no space left.
     static const QString kDiskFull = QStringLiteral("The disk is full");
-    bool diskFull = false;
     // On a terminal a live line shows where the run stands; elsewhere (a
     // file, a pipe) only the line of each item is printed.
     ProgressLine progressLine(out);
@@ -369,41 +359,38 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         if (p.item >= 1 && p.item <= job.items())
             progressLine.show(p, rows, GetFileName(job.item(p.item).item.source));
     });
-    QObject::connect(&job, &ConversionRun::itemFinished,
-                     [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
-                         out << "[" << index << "/" << rows << "] " << job.item(index).item.source
-                             << ": ";
-                         switch (outcome) {
-                             case ConversionRun::ItemOutcome::Converted:
-                                 ++converted;
-                                 out << "converted to " << detail;
-                                 break;
-                             case ConversionRun::ItemOutcome::Skipped:
-                                 ++skipped;
-                                 if (detail.isEmpty())
-                                     out << "skipped, " << job.OutputPath(index) << " exists";
-                                 else
-                                     out << "skipped: " << detail;
-                                 break;
-                             case ConversionRun::ItemOutcome::Failed:
-                                 ++failed;
-                                 diskFull = diskFull || detail.startsWith(kDiskFull);
-                                 out << "FAILED: " << detail;
-                                 break;
-                             case ConversionRun::ItemOutcome::Aborted:
-                                 out << "aborted";
-                                 break;
-                         }
-                         out << Qt::endl;
-                         // What the format could not hold of the source.
-                         for (const QString& note : job.ItemNotes(index))
-                             out << "    " << note << Qt::endl;
-                     });
+    QObject::connect(
+        &job, &ConversionRun::itemFinished,
+        [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
+            out << "[" << index << "/" << rows << "] " << job.item(index).item.source << ": ";
+            switch (outcome) {
+                case ConversionRun::ItemOutcome::Converted:
+                    ++tally.converted;
+                    out << "converted to " << detail;
+                    break;
+                case ConversionRun::ItemOutcome::Skipped:
+                    ++tally.skipped;
+                    if (detail.isEmpty())
+                        out << "skipped, " << job.OutputPath(index) << " exists";
+                    else
+                        out << "skipped: " << detail;
+                    break;
+                case ConversionRun::ItemOutcome::Failed:
+                    ++tally.failed;
+                    tally.diskFull = tally.diskFull || detail.startsWith(kDiskFull);
+                    out << "FAILED: " << detail;
+                    break;
+                case ConversionRun::ItemOutcome::Aborted:
+                    out << "aborted";
+                    break;
+            }
+            out << Qt::endl;
+            // What the format could not hold of the source.
+            for (const QString& note : job.ItemNotes(index)) out << "    " << note << Qt::endl;
+        });
 
     QEventLoop loop;
     QObject::connect(&job, &Run::ended, &loop, &QEventLoop::quit);
-    // Ctrl+C, a closed terminal or a polite kill stops the item under way
-    // cleanly (no half-written output).
     g_interrupted = false;
     auto previousInt = std::signal(SIGINT, onInterrupt);
     auto previousTerm = std::signal(SIGTERM, onInterrupt);
@@ -419,11 +406,11 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     });
     watch.start(100);
     ConversionRun::Setup setup =
-        ConversionRun::ForScenario(std::move(runItems), *settings, destination);
-    if (!root.isEmpty()) {
-        setup.outputName = [root, shown, name = std::move(setup.outputName)](
+        ConversionRun::ForScenario(std::move(batch.items), settings, destination);
+    if (!batch.root.isEmpty()) {
+        setup.outputName = [&request, root = batch.root, name = std::move(setup.outputName)](
                                const ItemRecord& item, int index) {
-            return MirroredFolder(root, shown(item.source)).value_or(QString()) +
+            return MirroredFolder(root, ShownPath(request, item.source)).value_or(QString()) +
                    name(item, index);
         };
     }
@@ -437,19 +424,76 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
 #ifdef SIGHUP
     std::signal(SIGHUP, previousHup);
 #endif
-    engine->Shutdown();
+    tally.aborted = job.aborted();
+    return tally;
+}
 
-    const int refused = messages.refused + missing;
-    out << "Done: " << converted << " converted, " << failed << " failed, " << skipped
-        << " skipped";
-    if (refused > 0)
-        out << ", " << refused << " not added";
-    if (job.aborted())
+// The summary line, and the exit status.
+int Report(const BatchTally& tally, int rows, int notAdded, const QString& destination,
+           QTextStream& out) {
+    out << "Done: " << tally.converted << " converted, " << tally.failed << " failed, "
+        << tally.skipped << " skipped";
+    if (notAdded > 0)
+        out << ", " << notAdded << " not added";
+    if (tally.aborted)
         out << ", aborted";
     out << "." << Qt::endl;
-    if (diskFull)
+    if (tally.diskFull)
         out << "The disk is full: no space is left for the outputs in " << destination << Qt::endl;
-    const bool allConverted =
-        !job.aborted() && failed == 0 && skipped == 0 && refused == 0 && converted == rows;
-    return allConverted ? 0 : 1;
+    const bool allConverted = !tally.aborted && tally.failed == 0 && tally.skipped == 0 &&
+                              notAdded == 0 && tally.converted == rows;
+    return allConverted ? kAllConverted : kSomeNotConverted;
+}
+
+}  // namespace
+
+int RunBatchConversion(const CommandLineRequest& request, const QStringList& arguments,
+                       const std::function<std::unique_ptr<VideoEngine>()>& createEngine,
+                       QTextStream& out, QTextStream& err) {
+    FillProductIdentity();
+    Startup::PrepareEnvironment(arguments);
+    if (const QString problem = SettingsStore::FileProblem(SettingsStore::DefaultFile());
+        !problem.isEmpty()) {
+        err << problem << Qt::endl;
+        return kRequestFailed;
+    }
+    SettingsStore store;
+    store.KeyRoot = SettingsStore::ProgramKeyRoot();
+    store.Subkey = QStringLiteral("General");
+    if (!store.KeyExists()) {
+        err << "The main reistry key doesn't existed. This program cannot run, please reinstall "
+               "the "
+               "software or connect to the sofrware aurhor."
+            << Qt::endl;
+        return kRequestFailed;
+    }
+    g_Options = ReadOptionsFromStore();
+    // The report is this program's own: no lines of the media libraries.
+    SilenceMediaLibraryLog();
+    if (!createEngine) {
+        err << "No video engine." << Qt::endl;
+        return kRequestFailed;
+    }
+
+    const std::optional<Scenario> settings = ReadScenario(request, store, err);
+    if (!settings)
+        return kRequestFailed;
+    const QString destination = ChooseDestination(request, err);
+    if (destination.isEmpty())
+        return kRequestFailed;
+
+    ConsoleQuestions questions(err, request.overwrite == CommandLineRequest::Yes);
+    std::unique_ptr<VideoEngine> engine = createEngine();
+    std::optional<BatchItems> batch = GatherItems(request, *engine, questions, err);
+    if (!batch)
+        return kRequestFailed;
+    const int rows = static_cast<int>(batch->items.size());
+    const int notAdded = batch->missing + questions.refused;
+    out << "Converting " << rows << (rows == 1 ? " item" : " items") << " with \""
+        << settings->name << "\" to " << destination << Qt::endl;
+
+    const BatchTally tally = ConvertItems(request, *settings, destination, std::move(*batch),
+                                          createEngine, *engine, questions, out, err);
+    engine->Shutdown();
+    return Report(tally, rows, notAdded, destination, out);
 }

@@ -162,8 +162,26 @@ ItemRecord NewItem(const QString& path, const VideoEngine& engine, int columns) 
     return item;
 }
 
+bool BoxAddQuestions::Refused(const QString& text) {
+    return m_messages.OkCancel(text, QString(), m_owner) != Messages::Cancel;
+}
+
+AddQuestions::Duplicate BoxAddQuestions::AskDuplicate(const QString& path) {
+    switch (m_messages.YesNoCancel(QStringLiteral("The file: '") + BoxPath(path) +
+                                       QStringLiteral("' is already exists.") +
+                                       QStringLiteral("\n\n") + QStringLiteral("Add it anyway?"),
+                                   QString(), m_owner)) {
+        case Messages::Cancel:
+            return Duplicate::Stop;
+        case Messages::No:
+            return Duplicate::Skip;
+        default:
+            return Duplicate::Add;
+    }
+}
+
 int AddMediaFiles(const QStringList& paths, ItemsListModel& items, VideoEngine& engine,
-                  Messages& messages, const AddFilesHooks& hooks) {
+                  AddQuestions& questions, const AddFilesHooks& hooks) {
     // One save at the end, whatever happens.
     ItemsListModel::Batch batch(items);
     QSet<QString> sources;
@@ -212,21 +230,17 @@ int AddMediaFiles(const QStringList& paths, ItemsListModel& items, VideoEngine& 
             // An effects script says what in it is at fault.
             if (supported && IsAvsScriptPath(path) && !engine.OpenError().isEmpty())
                 text += QStringLiteral("\n\n") + engine.OpenError();
-            if (messages.OkCancel(text, QString(), hooks.askOwner) == Messages::Cancel)
+            if (!questions.Refused(text))
                 break;
             continue;
         }
 
         if (sources.contains(path)) {
             ask();
-            const Messages::Answer answer =
-                messages.YesNoCancel(QStringLiteral("The file: '") + BoxPath(path) +
-                                         QStringLiteral("' is already exists.") +
-                                         QStringLiteral("\n\n") + QStringLiteral("Add it anyway?"),
-                                     QString(), hooks.askOwner);
-            if (answer == Messages::Cancel)
+            const AddQuestions::Duplicate answer = questions.AskDuplicate(path);
+            if (answer == AddQuestions::Duplicate::Stop)
                 break;
-            if (answer == Messages::No)
+            if (answer == AddQuestions::Duplicate::Skip)
                 continue;
         }
 

@@ -9,7 +9,7 @@
 
 class ItemsListModel;
 class Messages;
-class QWidget;
+class QObject;
 class VideoEngine;
 
 // The supported-formats filter: description and pattern texts, each followed
@@ -42,6 +42,34 @@ QStringList UsableFilesToAdd(const QStringList& paths);
 // kept (a grid of fewer columns).
 ItemRecord NewItem(const QString& path, const VideoEngine& engine, int columns = kItemColumns);
 
+// What adding files asks of whoever adds them. The windows answer with message
+// boxes (BoxAddQuestions); the command line by its own rules.
+class AddQuestions {
+public:
+    enum class Duplicate { Add, Skip, Stop };
+
+    virtual ~AddQuestions() = default;
+    // A file cannot be added; `text` says which and why ("Cannot add: ...").
+    // True to go on with the next file, false to stop adding.
+    virtual bool Refused(const QString& text) = 0;
+    // An item of the list already holds `path`: add it once more?
+    virtual Duplicate AskDuplicate(const QString& path) = 0;
+};
+
+// The questions as message boxes (OK / Cancel, Yes / No / Cancel) in front of
+// `owner`'s window.
+class BoxAddQuestions : public AddQuestions {
+public:
+    explicit BoxAddQuestions(Messages& messages, QObject* owner = nullptr)
+        : m_messages(messages), m_owner(owner) {}
+    bool Refused(const QString& text) override;
+    Duplicate AskDuplicate(const QString& path) override;
+
+private:
+    Messages& m_messages;
+    QObject* m_owner;
+};
+
 // Turns paths into items of `items`, in order: opens every file in `engine`
 // to learn its duration and streams; asks "Cannot add: ..." (OK / Cancel) for
 // a file the engine cannot open or whose extension is not supported, and asks
@@ -56,10 +84,8 @@ struct AddFilesHooks {
     std::function<void(qsizetype index, const QString& path)> added;
     // Called before a question is asked (the window shows the list first).
     std::function<void()> beforeQuestion;
-    // Where questions are asked (may be null).
-    QWidget* askOwner = nullptr;
     // Fields kept of each new item.
     int columns = kItemColumns;
 };
 int AddMediaFiles(const QStringList& paths, ItemsListModel& items, VideoEngine& engine,
-                  Messages& messages, const AddFilesHooks& hooks = {});
+                  AddQuestions& questions, const AddFilesHooks& hooks = {});

@@ -4,7 +4,6 @@
 #include "DestinationNaming.h"
 #include "Helpers.h"
 #include "ItemRange.h"
-#include "Messages.h"
 #include "Options.h"
 #include "Scenario.h"
 #include "ScenarioLists.h"
@@ -72,8 +71,8 @@ int AutoItemsAtOnce(const Scenario& scenario, int cores) {
     return qMin(cores, kMaxItemsAtOnce);
 }
 
-ConversionRun::ConversionRun(VideoEngine& engine, Messages& messages, QObject* parent)
-    : Run(engine, messages, parent) {}
+ConversionRun::ConversionRun(VideoEngine& engine, RunQuestions& questions, QObject* parent)
+    : Run(engine, questions, parent) {}
 
 ConversionRun::~ConversionRun() = default;
 
@@ -353,7 +352,7 @@ void ConversionRun::NextItem() {
     m_engine.setDestinationFile(path);
     emit log(QStringLiteral(" - Opening ") + name);
     if (m_engine.OpenSource(source) != 0) {
-        m_messages.Information(QStringLiteral("Error opening the source file."));
+        m_questions.Tell(QStringLiteral("Error opening the source file."));
         // The item failed; the run goes on with the next one.
         failBeforeStart(QStringLiteral("Error opening the source file."));
         return;

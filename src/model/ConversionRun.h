@@ -44,7 +44,7 @@ public:
     enum class ItemOutcome { Converted, Skipped, Failed, Aborted };
     Q_ENUM(ItemOutcome)
 
-    ConversionRun(VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
+    ConversionRun(VideoEngine& engine, RunQuestions& questions, QObject* parent = nullptr);
     ~ConversionRun() override;
 
     // What a run converts and how.

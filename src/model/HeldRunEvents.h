@@ -1,14 +1,12 @@
 #pragma once
 
-#include "Messages.h"
+#include "RunQuestions.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <utility>
-
-class QWidget;
 
 // While the question "Abort operation?" is open a run stands still: the
 // engine's error, taken-name and done events and the run's next step wait
@@ -21,12 +19,11 @@ struct HeldRunEvents {
     bool step = false;
 
     // Asks the question, holding events meanwhile; true when answered Yes.
-    bool Ask(Messages& messages, QWidget* owner) {
+    bool Ask(RunQuestions& questions) {
         asking = true;
-        const Messages::Answer answer =
-            messages.YesNo(QStringLiteral("Abort operation?"), QString(), owner);
+        const bool yes = questions.ConfirmAbort();
         asking = false;
-        return answer == Messages::Yes;
+        return yes;
     }
 
     template <class OnError, class OnTaken, class OnDone, class OnStep>

@@ -1,7 +1,6 @@
 #include "Run.h"
 
 #include "Helpers.h"
-#include "Messages.h"
 #include "VideoEngine.h"
 
 #include <QFileInfo>
@@ -11,45 +10,11 @@
 #include <cmath>
 #include <utility>
 
-template <class Ask>
-auto QuestionGate::through(Ask&& ask) {
-    if (m_depth++ == 0 && opened)
-        opened();
-    struct Close {
-        QuestionGate& gate;
-        ~Close() {
-            if (--gate.m_depth == 0 && gate.closed)
-                gate.closed();
-        }
-    } close{*this};
-    return ask();
-}
-
-void QuestionGate::Information(const QString& text, const QString& title, QWidget* owner) {
-    through([&] {
-        m_messages.Information(text, title, owner);
-        return 0;
-    });
-}
-
-Messages::Answer QuestionGate::YesNo(const QString& text, const QString& title, QWidget* owner) {
-    return through([&] { return m_messages.YesNo(text, title, owner); });
-}
-
-Messages::Answer QuestionGate::YesNoCancel(const QString& text, const QString& title,
-                                           QWidget* owner) {
-    return through([&] { return m_messages.YesNoCancel(text, title, owner); });
-}
-
-Messages::Answer QuestionGate::OkCancel(const QString& text, const QString& title, QWidget* owner) {
-    return through([&] { return m_messages.OkCancel(text, title, owner); });
-}
-
-Run::Run(VideoEngine& engine, Messages& messages, QObject* parent)
+Run::Run(VideoEngine& engine, RunQuestions& questions, QObject* parent)
     : QObject(parent),
-      m_gate(messages),
+      m_gate(questions),
       m_engine(engine),
-      m_messages(m_gate),
+      m_questions(m_gate),
       m_timer(new QTimer(this)),
       m_advance(new QTimer(this)) {
     m_timer->setInterval(1000);
@@ -111,15 +76,15 @@ QString Run::FirstLineWithoutError(const QString& message) {
     return first;
 }
 
-QString Run::ReportError(Messages& messages, int code, const QString& message,
-                         const QString& lastErrorFile, bool& boxShown) {
+QString Run::ReportError(RunQuestions& questions, int code, const QString& message,
+                         const QString& lastErrorFile, bool& told) {
     const QString codeText = QStringLiteral(" (") + QString::number(code) + QLatin1Char(')');
     const QString first = FirstLineWithoutError(message);
     if (!lastErrorFile.isEmpty())
         WriteTextFile(message, lastErrorFile);
-    if (!boxShown) {
-        boxShown = true;
-        messages.Information(
+    if (!told) {
+        told = true;
+        questions.Tell(
             QStringLiteral("Erorr:") + first + codeText +
             QStringLiteral("\r\n\r\nFormat is not supported!\r\n\r\nTry to set a different "
                            "Codec, FPS, Rate or the format himself."));
@@ -195,33 +160,27 @@ void Run::stopTimer() {
     m_progress.itemSecondsLeft = 0;
 }
 
-namespace {
-QString OverwriteQuestion(const QString& path) {
-    return QStringLiteral("The file: \r\n") + path +
-           QStringLiteral("\r\nis already exists, overwrite it?");
-}
-}  // namespace
-
 Run::Overwrite Run::askOverwrite(const QString& path) {
     m_replaceAllowed = false;
     if (!QFileInfo::exists(path))
         return Overwrite::Write;
-    const Messages::Answer answer = m_messages.YesNoCancel(OverwriteQuestion(path));
-    if (answer == Messages::Yes) {
+    const RunQuestions::Overwrite answer = m_questions.AskOverwrite(path);
+    if (answer == RunQuestions::Overwrite::Replace) {
         m_replaceAllowed = true;
         return Overwrite::Write;
     }
-    if (answer == Messages::Cancel)
+    const bool cancel = answer == RunQuestions::Overwrite::Cancel;
+    if (cancel)
         m_abort = true;
     conversionEnded(true);
-    return answer == Messages::Cancel ? Overwrite::Cancel : Overwrite::Skip;
+    return cancel ? Overwrite::Cancel : Overwrite::Skip;
 }
 
 bool Run::openSource(const QString& source) {
     if (m_engine.OpenSource(source) == 0)
         return true;
     m_jobError = true;
-    m_messages.Information(QStringLiteral("Error opening the source file."));
+    m_questions.Tell(QStringLiteral("Error opening the source file."));
     emit log(QStringLiteral("Error opening the source file."));
     return false;
 }
@@ -297,7 +256,7 @@ void Run::onError(int code, const QString& message) {
     m_progress.phase = RunProgress::Phase::Message;
     m_progress.name = message + codeText;
     publish();
-    emit log(ReportError(m_messages, code, message, lastErrorFile, errorShownFlag()));
+    emit log(ReportError(m_questions, code, message, lastErrorFile, errorShownFlag()));
 }
 
 void Run::onDone() {
@@ -327,14 +286,14 @@ void Run::onTaken(const QString& path) {
     }
     // The same question as when the item started, for the file that has come
     // since: it is replaced only on Yes.
-    const Messages::Answer answer = m_messages.YesNoCancel(OverwriteQuestion(path));
-    if (answer == Messages::Yes) {
+    const RunQuestions::Overwrite answer = m_questions.AskOverwrite(path);
+    if (answer == RunQuestions::Overwrite::Replace) {
         m_engine.ResolveTaken(VideoEngine::Taken::Replace);
         return;
     }
     emit log(QStringLiteral(" - ") + path + QStringLiteral(" came while converting; it is kept."));
     m_takenSkipped = true;
-    if (answer == Messages::Cancel)
+    if (answer == RunQuestions::Overwrite::Cancel)
         m_abort = true;
     m_engine.ResolveTaken(VideoEngine::Taken::Skip);
 }
@@ -404,11 +363,11 @@ void Run::TimerTick() {
     publish();
 }
 
-bool Run::AskAbort(QWidget* owner) {
+bool Run::AskAbort() {
     if (!m_running || m_abort || m_held.asking)
         return false;
     // The run may have ended meanwhile (nothing is held then).
-    const bool abort = m_held.Ask(m_messages, owner) && m_running;
+    const bool abort = m_held.Ask(m_questions) && m_running;
     if (abort)
         Abort();
     replayHeld();

@@ -9,13 +9,12 @@
 #include <QPointer>
 #include <QString>
 
-#include "Messages.h"
+#include "RunQuestions.h"
 
 #include <functional>
 #include <vector>
 
 class QTimer;
-class QWidget;
 class VideoEngine;
 
 // An item as a run took it when it started: its id in the list it came from
@@ -27,31 +26,6 @@ struct RunItem {
 
 // Every item of a list as it is now, in list order.
 std::vector<RunItem> SnapshotItems(const ItemsListModel& list);
-
-// The boxes of a run go through its gate. Runs that work side by side share
-// one: while a question of any of them is open, `opened` has been called (they
-// stand still), and `closed` follows when the last box has closed, so the
-// user meets one question at a time. Without callbacks it only passes on.
-class QuestionGate : public Messages {
-public:
-    explicit QuestionGate(Messages& messages) : m_messages(messages) {}
-
-    std::function<void()> opened;
-    std::function<void()> closed;
-    bool open() const { return m_depth > 0; }
-
-    void Information(const QString& text, const QString& title, QWidget* owner) override;
-    Answer YesNo(const QString& text, const QString& title, QWidget* owner) override;
-    Answer YesNoCancel(const QString& text, const QString& title, QWidget* owner) override;
-    Answer OkCancel(const QString& text, const QString& title, QWidget* owner) override;
-
-private:
-    template <class Ask>
-    auto through(Ask&& ask);
-
-    Messages& m_messages;
-    int m_depth = 0;
-};
 
 // What every run shares (the conversion run, the joiner's, the splitter's and
 // the burner's): one engine conversion at a time with its progress, its
@@ -67,7 +41,7 @@ private:
 class Run : public QObject {
     Q_OBJECT
 public:
-    Run(VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
+    Run(VideoEngine& engine, RunQuestions& questions, QObject* parent = nullptr);
     ~Run() override;
 
     // Where the full text of the last engine error is written.
@@ -81,9 +55,10 @@ public:
     const RunProgress& progress() const { return m_progress; }
     VideoEngine& engine() const { return m_engine; }
 
-    // Asks "Abort operation?" and, on Yes, stops the run. A second call while
-    // the question is open does nothing. Answers whether it aborted.
-    bool AskAbort(QWidget* owner = nullptr);
+    // Asks whether to stop ("Abort operation?") and, on Yes, stops the run. A
+    // second call while the question is open does nothing. Answers whether it
+    // aborted.
+    bool AskAbort();
     // Stops without asking. An aborted conversion is no error.
     virtual void Abort();
 
@@ -98,11 +73,11 @@ public:
     // The first line of an engine message with every "Error" removed.
     static QString FirstLineWithoutError(const QString& message);
     // What a run does with an engine error: the full text goes to
-    // `lastErrorFile`, the box "Erorr:..." is shown once per run (`boxShown`
-    // says whether it was), and the answer is the log line: the first line
+    // `lastErrorFile`, the user is told "Erorr:..." once per run (`told`
+    // says whether they were), and the answer is the log line: the first line
     // without "Error", and the code in parentheses.
-    static QString ReportError(Messages& messages, int code, const QString& message,
-                               const QString& lastErrorFile, bool& boxShown);
+    static QString ReportError(RunQuestions& questions, int code, const QString& message,
+                               const QString& lastErrorFile, bool& told);
     // "folder/name (n).ext" for "folder/name.ext".
     static QString NumberedName(const QString& path, int number);
 
@@ -198,11 +173,11 @@ protected:
     void setItemPercent(double percent);
 
 private:
-    QuestionGate m_gate;  // before m_messages, which refers to it
+    QuestionGate m_gate;  // before m_questions, which refers to it
 
 protected:
     VideoEngine& m_engine;
-    Messages& m_messages;
+    RunQuestions& m_questions;
     bool m_errorShown = false;
     bool m_abort = false;
 

@@ -4,7 +4,6 @@
 #include "Helpers.h"
 #include "ItemRecord.h"
 #include "ItemsListModel.h"
-#include "Messages.h"
 #include "VideoEngine.h"
 
 #include <QFile>
@@ -56,9 +55,9 @@ QString CdStateText(const QString& state) {
     return state.isEmpty() ? QStringLiteral("OK - Ready to be burn.") : state;
 }
 
-CdBurnRun::CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, Messages& messages,
+CdBurnRun::CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, RunQuestions& questions,
                      QObject* parent)
-    : ConversionRun(engine, messages, parent), m_burner(burner) {
+    : ConversionRun(engine, questions, parent), m_burner(burner) {
     connect(this, &ConversionRun::itemFinished, this,
             [this](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
                 if (index < 1 || index > m_wavs.size())
@@ -132,7 +131,7 @@ void CdBurnRun::Start(ItemsListModel& list) {
     const QString problem = driveProblem();
     if (!problem.isEmpty()) {
         emit log(problem);
-        m_messages.Information(problem);
+        m_questions.Tell(problem);
         return;
     }
     if (readyToBurn && !readyToBurn(selectedDrive(), true))
@@ -155,10 +154,10 @@ void CdBurnRun::Start(ItemsListModel& list) {
     ConversionRun::Start(std::move(setup), &list);
 }
 
-bool CdBurnRun::AskAbort(QWidget* owner) {
+bool CdBurnRun::AskAbort() {
     if (m_state != State::Converting)
         return false;
-    return Run::AskAbort(owner);
+    return Run::AskAbort();
 }
 
 void CdBurnRun::DeleteTempFiles() {
@@ -201,14 +200,14 @@ void CdBurnRun::StartBurn() {
     p.phase = RunProgress::Phase::Message;
     p.name = QStringLiteral("Ready.");
     if (m_burner.TrackCount() <= 0) {
-        m_messages.Information(QStringLiteral("Nothing to burn."));
+        m_questions.Tell(QStringLiteral("Nothing to burn."));
         ended(true);
         return;
     }
     const QString problem = driveProblem();
     if (!problem.isEmpty()) {
         emit log(problem);
-        m_messages.Information(problem);
+        m_questions.Tell(problem);
         ended(true);
         return;
     }
@@ -229,7 +228,7 @@ void CdBurnRun::StartBurn() {
                 .arg(SecondsAsTimeString(static_cast<qint32>(seconds)))
                 .arg(capacity / 153535 / 60);
         emit log(warning);
-        m_messages.Information(warning);
+        m_questions.Tell(warning);
     }
     m_tracks = m_burner.TrackCount();
     m_lastTrack = 0;

@@ -48,7 +48,7 @@ public:
     enum class State { Idle, Converting, Burning };
     Q_ENUM(State)
 
-    CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, Messages& messages,
+    CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, RunQuestions& questions,
               QObject* parent = nullptr);
     ~CdBurnRun() override;
 
@@ -75,7 +75,7 @@ public:
     // way stops, the WAVs are deleted and nothing is burned. Answers whether
     // the run was aborted. While the disc is written there is nothing to
     // abort.
-    bool AskAbort(QWidget* owner = nullptr);
+    bool AskAbort();
 
     State state() const { return m_state; }
     // Deletes the WAVs this run converted since it was made (the folder

@@ -5,7 +5,6 @@
 #include "Helpers.h"
 #include "ItemRange.h"
 #include "MediaProbe.h"
-#include "Messages.h"
 #include "VideoEngine.h"
 #include "cFileTools.h"
 
@@ -26,8 +25,8 @@ constexpr int kScanMs = 120000;
 constexpr double kFirstPartAt = 1.0;
 }  // namespace
 
-JoinRun::JoinRun(VideoEngine& engine, Messages& messages, QObject* parent)
-    : Run(engine, messages, parent) {}
+JoinRun::JoinRun(VideoEngine& engine, RunQuestions& questions, QObject* parent)
+    : Run(engine, questions, parent) {}
 
 JoinRun::~JoinRun() = default;
 
@@ -120,7 +119,7 @@ void JoinRun::Join(Setup setup, ItemsListModel* list) {
     const QString folder = TempFolder(m_setup.destination);
     MakeFolder(folder);
     if (!QFileInfo(folder).isDir()) {
-        m_messages.Information(QStringLiteral("The path: ") + folder +
+        m_questions.Tell(QStringLiteral("The path: ") + folder +
                                QStringLiteral(" cannot be created."));
         endRun(false);
         return;

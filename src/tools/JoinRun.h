@@ -29,7 +29,7 @@ public:
     enum class Phase { None, Bridging, Joining, Converting };
     Q_ENUM(Phase)
 
-    JoinRun(VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
+    JoinRun(VideoEngine& engine, RunQuestions& questions, QObject* parent = nullptr);
     ~JoinRun() override;
 
     // What a join takes when it starts.

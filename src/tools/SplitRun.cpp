@@ -5,7 +5,6 @@
 #include "Helpers.h"
 #include "ItemRange.h"
 #include "ItemRecord.h"
-#include "Messages.h"
 #include "VideoEngine.h"
 
 #include <cmath>
@@ -73,8 +72,8 @@ SplitPlan PlanSplit(SplitMode mode, double totalLength, const QString& numberTex
     return plan;
 }
 
-SplitRun::SplitRun(VideoEngine& engine, Messages& messages, QObject* parent)
-    : Run(engine, messages, parent) {}
+SplitRun::SplitRun(VideoEngine& engine, RunQuestions& questions, QObject* parent)
+    : Run(engine, questions, parent) {}
 
 QString SplitRun::PartPath(int p) const {
     return WithTrailingSlash(m_setup.destination) + QString::number(p) + QLatin1Char('.') +
@@ -90,7 +89,7 @@ void SplitRun::Start(Setup setup, ItemsListModel* list) {
     holdItems(list, {m_setup.item});
     // A number that gives no part is told before anything is opened.
     if (splitNumber(m_setup.numberText) == 0) {
-        m_messages.Information(SplitNumberError(m_setup.mode));
+        m_questions.Tell(SplitNumberError(m_setup.mode));
         endRun(false);
         return;
     }
@@ -108,7 +107,7 @@ void SplitRun::Start(Setup setup, ItemsListModel* list) {
                              : static_cast<double>(LeadingNumber(m_engine.TotalLength()));
     m_plan = PlanSplit(m_setup.mode, total, m_setup.numberText);
     if (!m_plan.error.isEmpty()) {
-        m_messages.Information(m_plan.error);
+        m_questions.Tell(m_plan.error);
         endRun(false);
         return;
     }

@@ -36,7 +36,7 @@ QString SplitNumberError(SplitMode mode);
 class SplitRun : public Run {
     Q_OBJECT
 public:
-    SplitRun(VideoEngine& engine, Messages& messages, QObject* parent = nullptr);
+    SplitRun(VideoEngine& engine, RunQuestions& questions, QObject* parent = nullptr);
 
     // What a split takes when it starts.
     struct Setup {

@@ -125,7 +125,7 @@ QString ToolWindow::takeDestination() {
 void ToolWindow::cmdAbort_Click() {
     if (!m_run || !m_run->running())
         return;
-    if (m_run->AskAbort(this))
+    if (m_run->AskAbort())
         cmdExit()->setEnabled(true);
 }
 

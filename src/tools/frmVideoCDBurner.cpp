@@ -137,7 +137,7 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
     Log(QString::number(rows) + QStringLiteral(" items to convert."));
 
     if (m_engine && m_burner) {
-        m_run = std::make_unique<CdBurnRun>(*m_engine, *m_burner, *m_services.messages);
+        m_run = std::make_unique<CdBurnRun>(*m_engine, *m_burner, runQuestions());
         m_run->tempFolder = tempFolder();
         m_run->selectedDrive = [this] { return selectedDrive(); };
         m_run->selectedSpeed = [this] { return selectedSpeed(); };
@@ -288,7 +288,7 @@ void frmVideoCDBurner::cmdStart_Click() {
 }
 
 void frmVideoCDBurner::cmdAbort_Click() {
-    if (m_run && m_run->AskAbort(this))
+    if (m_run && m_run->AskAbort())
         cmdExit()->setEnabled(true);
 }
 

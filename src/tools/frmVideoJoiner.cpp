@@ -78,7 +78,7 @@ frmVideoJoiner::frmVideoJoiner(Services& services, MainWindowHost& host,
     showPhase(0);
 
     if (m_engine) {
-        m_join = std::make_unique<JoinRun>(*m_engine, *m_services.messages);
+        m_join = std::make_unique<JoinRun>(*m_engine, runQuestions());
         bindRun(m_join.get());
         connect(m_join.get(), &JoinRun::phaseChanged, this,
                 [this](JoinRun::Phase phase) { showPhase(static_cast<int>(phase)); });

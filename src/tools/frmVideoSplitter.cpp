@@ -79,7 +79,7 @@ frmVideoSplitter::frmVideoSplitter(Services& services, MainWindowHost& host,
     Log(QString::number(m_host.cGrid1()->Rows()) + QStringLiteral(" items to convert."));
 
     if (m_engine) {
-        m_split = std::make_unique<SplitRun>(*m_engine, *m_services.messages);
+        m_split = std::make_unique<SplitRun>(*m_engine, runQuestions());
         bindRun(m_split.get());
     }
 }

@@ -59,8 +59,8 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
     // owned by it would land in a corner of the screen.
     QWidget* askOwner = owner && owner->isVisible() ? owner->window() : &stat;
 
+    BoxAddQuestions questions(*services.messages, askOwner);
     AddFilesHooks hooks;
-    hooks.askOwner = askOwner;
     hooks.columns = std::min(grid->Cols(), kItemColumns);
     // The window's texts are brought up to date a few times a second, not
     // for every file: drawing them costs more than probing a file. Its events
@@ -83,7 +83,7 @@ void AddVideoFilesToList(const QStringList& paths, ItemsGrid* grid, QWidget* own
 
     grid->setRedraw(false);
     if (engine)
-        AddMediaFiles(paths, *grid->items(), *engine, *services.messages, hooks);
+        AddMediaFiles(paths, *grid->items(), *engine, questions, hooks);
     grid->setRedraw(true);
 
     QWidget* panel = EmptyListPanel(owner);

@@ -514,7 +514,7 @@ TEST(ConversionRun, CancelAtAnyRunnersQuestionStopsTheWholeRun) {
         QDir().mkpath(f.out);
         WriteTextFile("old", f.out + asking + ".mp4");
         f.engine = FakeEngine("stall");
-        f.run = std::make_unique<ConversionRun>(*f.engine, f.env.messages);
+        f.run = std::make_unique<ConversionRun>(*f.engine, f.env.runQuestions);
         std::vector<std::unique_ptr<VideoEngine>> engines;
         engines.push_back(FakeEngine("stall"));
         f.run->SetRunners(std::move(engines));
@@ -539,7 +539,7 @@ TEST(ConversionRun, AbortStopsEveryRunner) {
     ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "long.avi", 1.0).isEmpty());
     for (int k = 0; k < 4; ++k) f.addItem(f.media + "long.avi", "0:00:30");
     f.engine = FakeEngine("stall");
-    f.run = std::make_unique<ConversionRun>(*f.engine, f.env.messages);
+    f.run = std::make_unique<ConversionRun>(*f.engine, f.env.runQuestions);
     std::vector<std::unique_ptr<VideoEngine>> engines;
     engines.push_back(FakeEngine("stall"));
     QSignalSpy laneProgress(engines.front().get(), &VideoEngine::ConvertProgress);
@@ -671,7 +671,7 @@ TEST(ConversionRun, AbortMidItemLeavesNoOutputAndNoEvents) {
     f.addItem(f.media + "long.avi", "0:00:30");
     // A converter that goes on slowly until it is asked to stop.
     f.engine = FakeEngine("stall");
-    f.run = std::make_unique<ConversionRun>(*f.engine, f.env.messages);
+    f.run = std::make_unique<ConversionRun>(*f.engine, f.env.runQuestions);
     f.record = {};
     f.record.follow(*f.run);
     QSignalSpy progress(f.engine.get(), &VideoEngine::ConvertProgress);
@@ -752,7 +752,7 @@ TEST(ConversionRun, TwentyThousandItemsThatEndAtOnce) {
         list.append(std::move(items));
         std::unique_ptr<VideoEngine> engine = env.services.createEngine();
         env.messages.fallback = Messages::No;
-        ConversionRun run(*engine, env.messages);
+        ConversionRun run(*engine, env.runQuestions);
         ConversionRun::Setup setup;
         setup.items = ConversionRun::Snapshot(list);
         setup.destination = out;
@@ -840,7 +840,7 @@ TEST(ConversionRun, AStalledConverterFailsItsItemAndTheRunGoesOn) {
     f.addItem(f.media + "b.avi", "0:00:01");
     // An engine made after the setting, as a window makes its own.
     f.engine = f.env.services.createEngine();
-    f.run = std::make_unique<ConversionRun>(*f.engine, f.env.messages);
+    f.run = std::make_unique<ConversionRun>(*f.engine, f.env.runQuestions);
     f.record = {};
     f.record.follow(*f.run);
     auto* engine = dynamic_cast<FfmpegEngine*>(f.engine.get());

@@ -26,16 +26,16 @@ namespace {
 class PrintedMessages : public Messages {
 public:
     int count = 0;
-    void Information(const QString& text, const QString&, QWidget*) override { print(text); }
-    Answer YesNo(const QString& text, const QString&, QWidget*) override {
+    void Information(const QString& text, const QString&, QObject*) override { print(text); }
+    Answer YesNo(const QString& text, const QString&, QObject*) override {
         print(text);
         return Yes;
     }
-    Answer YesNoCancel(const QString& text, const QString&, QWidget*) override {
+    Answer YesNoCancel(const QString& text, const QString&, QObject*) override {
         print(text);
         return Yes;
     }
-    Answer OkCancel(const QString& text, const QString&, QWidget*) override {
+    Answer OkCancel(const QString& text, const QString&, QObject*) override {
         print(text);
         return Ok;
     }

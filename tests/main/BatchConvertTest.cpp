@@ -42,7 +42,7 @@ struct Batch {
         stdoutText.clear();
         stderrText.clear();
         QTextStream o(&stdoutText), e(&stderrText);
-        return RunBatchConversion(request, arguments, env.services, o, e);
+        return RunBatchConversion(request, arguments, env.services.createEngine, o, e);
     }
 };
 

@@ -346,7 +346,7 @@ TEST(MainWindowRun, ItemPropertiesEditsAreKeptInTheListFile) {
                                    "--list",   listName, "--to",         f.env.path("out")};
     QString out, err;
     QTextStream o(&out), e(&err);
-    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments, f.env.services, o, e), 0)
+    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments, f.env.services.createEngine, o, e), 0)
         << err.toStdString();
     const MediaInfo info = Probe(f.env.path("out/party.mp4"));
     EXPECT_EQ(info.title, "Party 1");

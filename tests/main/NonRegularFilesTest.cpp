@@ -148,7 +148,7 @@ TEST(SpecialFiles, ASettingsFileThatCannotBeReadStopsStartUpWithTheReason) {
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
         EXPECT_EQ(
-            RunBatchConversion(ParseCommandLine(arguments), arguments, env.services, out, err), 2);
+            RunBatchConversion(ParseCommandLine(arguments), arguments, env.services.createEngine, out, err), 2);
         EXPECT_TRUE(errText.contains(env.settingsFile())) << errText.toStdString();
     }
 }
@@ -170,7 +170,7 @@ TEST(SpecialFiles, APipeNamedLikeAListIsNoListAndIsRefusedByName) {
     const QStringList arguments{"vidtrove", "--home", env.folder(), "--convert", "--list", "x"};
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments, env.services, out, err),
+    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments, env.services.createEngine, out, err),
               2);
     EXPECT_TRUE(errText.contains("x.flst cannot be read: it is not a regular file"))
         << errText.toStdString();

@@ -57,7 +57,7 @@ ListRunFixture::ListRunFixture()
     WriteTextFile(QString(), listFile);
     items.open(listFile);
     engine = env.services.createEngine();
-    run = std::make_unique<ConversionRun>(*engine, env.messages);
+    run = std::make_unique<ConversionRun>(*engine, env.runQuestions);
     run->lastErrorFile = env.path(QStringLiteral("last_error.txt"));
     record.follow(*run);
 }

@@ -11,20 +11,20 @@ Messages::Answer ScriptedMessages::next(Kind kind, const QString& text, const QS
     return fallback;
 }
 
-void ScriptedMessages::Information(const QString& text, const QString& title, QWidget*) {
+void ScriptedMessages::Information(const QString& text, const QString& title, QObject*) {
     shown.append({InformationBox, text, title});
 }
 
-Messages::Answer ScriptedMessages::YesNo(const QString& text, const QString& title, QWidget*) {
+Messages::Answer ScriptedMessages::YesNo(const QString& text, const QString& title, QObject*) {
     return next(YesNoBox, text, title);
 }
 
 Messages::Answer ScriptedMessages::YesNoCancel(const QString& text, const QString& title,
-                                               QWidget*) {
+                                               QObject*) {
     return next(YesNoCancelBox, text, title);
 }
 
-Messages::Answer ScriptedMessages::OkCancel(const QString& text, const QString& title, QWidget*) {
+Messages::Answer ScriptedMessages::OkCancel(const QString& text, const QString& title, QObject*) {
     return next(OkCancelBox, text, title);
 }
 

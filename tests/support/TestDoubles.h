@@ -32,10 +32,10 @@ public:
     // their time): the program's events go on meanwhile.
     std::function<void(const QString& text)> whileAsked;
 
-    void Information(const QString& text, const QString& title, QWidget* owner) override;
-    Answer YesNo(const QString& text, const QString& title, QWidget* owner) override;
-    Answer YesNoCancel(const QString& text, const QString& title, QWidget* owner) override;
-    Answer OkCancel(const QString& text, const QString& title, QWidget* owner) override;
+    void Information(const QString& text, const QString& title, QObject* owner) override;
+    Answer YesNo(const QString& text, const QString& title, QObject* owner) override;
+    Answer YesNoCancel(const QString& text, const QString& title, QObject* owner) override;
+    Answer OkCancel(const QString& text, const QString& title, QObject* owner) override;
 
     QStringList texts() const;
     int count() const { return static_cast<int>(shown.size()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AddItems.h"
+#include "RunQuestions.h"
 #include "Services.h"
 #include "TestDoubles.h"
 
@@ -23,6 +25,10 @@ public:
     QString path(const QString& relative) const;
 
     ScriptedMessages messages;
+    // A run's and adding's questions, as the windows ask them: boxes through
+    // `messages`.
+    BoxRunQuestions runQuestions{messages};
+    BoxAddQuestions addQuestions{messages};
     ScriptedDialogs dialogs;
     RecordingShell shell;
     RecordingSound sound;
