@@ -7,6 +7,7 @@
 #include "BenchCommon.h"
 #include "ChoiceTable.h"
 #include "FfmpegEngine.h"
+#include "JobPicks.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,24 +50,15 @@ int main(int argc, char** argv) {
     });
     Outcome outcome;
     int n = 0;
-    auto run = [&](const QString& label, const std::function<void()>& set) {
-        engine.setConvertTo(1);
-        engine.setVideoCodec(1);
-        engine.setVideoResolution(1);
-        engine.setVideoRate(1);
-        engine.setVideoAspect(1);
-        engine.setVideoFPS(1);
-        engine.setAudioCodec(1);
-        engine.setAudioRate(1);
-        engine.setAudioSample(1);
-        engine.setAudioChannels(0);
-        set();
+    auto run = [&](const QString& label, const std::function<void(ConversionJob&)>& set) {
+        ConversionJob job;
+        set(job);
         engine.OpenSource(source);
-        engine.setSourceFile(source);
+        job.source = source;
         const QString out = QStringLiteral("%1/out%2").arg(work).arg(n++);
-        engine.setDestinationFile(out);
+        job.output = out;
         lastCode = 0;
-        engine.Prepare();
+        engine.Prepare(job);
         engine.Start();
         app.exec();
         if (lastCode == 0) {
@@ -87,53 +79,54 @@ int main(int argc, char** argv) {
     using namespace ChoiceTable;
     for (int f = 1; f <= Formats().size(); ++f) {
         for (int v = 1; v <= VideoCodecs().size(); ++v)
-            run(QStringLiteral("format %1 video %2").arg(f).arg(v), [&] {
-                engine.setConvertTo(f);
-                engine.setVideoCodec(v);
+            run(QStringLiteral("format %1 video %2").arg(f).arg(v), [&](ConversionJob& job) {
+                job.format = Pick::Format(f);
+                job.videoCodec = Pick::VideoCodec(v);
             });
         for (int a = 1; a <= AudioCodecs().size(); ++a)
-            run(QStringLiteral("format %1 audio %2").arg(f).arg(a), [&] {
-                engine.setConvertTo(f);
-                engine.setAudioCodec(a);
+            run(QStringLiteral("format %1 audio %2").arg(f).arg(a), [&](ConversionJob& job) {
+                job.format = Pick::Format(f);
+                job.audioCodec = Pick::AudioCodec(a);
             });
     }
     for (int v = 4; v <= VideoCodecs().size(); ++v) {
-        const int f = fittingFormat(VideoCodec(v).encoder, true);
+        const int f = fittingFormat(Pick::VideoCodec(v).encoder, true);
         for (int r = 1; r <= Resolutions().size(); ++r)
-            run(QStringLiteral("video %1 resolution %2").arg(v).arg(r), [&] {
-                engine.setConvertTo(f);
-                engine.setVideoCodec(v);
-                engine.setVideoResolution(r);
+            run(QStringLiteral("video %1 resolution %2").arg(v).arg(r), [&](ConversionJob& job) {
+                job.format = Pick::Format(f);
+                job.videoCodec = Pick::VideoCodec(v);
+                job.videoResolution = Pick::Resolution(r);
             });
         for (int fps = 1; fps <= FrameRates().size(); ++fps)
-            run(QStringLiteral("video %1 fps %2").arg(v).arg(fps), [&] {
-                engine.setConvertTo(f);
-                engine.setVideoCodec(v);
-                engine.setVideoFPS(fps);
+            run(QStringLiteral("video %1 fps %2").arg(v).arg(fps), [&](ConversionJob& job) {
+                job.format = Pick::Format(f);
+                job.videoCodec = Pick::VideoCodec(v);
+                job.videoFPS = Pick::FrameRate(fps);
             });
         for (int rate : {2, 3, 12, 14, 17, 18, 19})
-            run(QStringLiteral("video %1 rate %2").arg(v).arg(rate), [&] {
-                engine.setConvertTo(f);
-                engine.setVideoCodec(v);
-                engine.setVideoRate(rate);
+            run(QStringLiteral("video %1 rate %2").arg(v).arg(rate), [&](ConversionJob& job) {
+                job.format = Pick::Format(f);
+                job.videoCodec = Pick::VideoCodec(v);
+                Pick::VideoRate(job, rate);
             });
     }
     for (int a = 4; a <= AudioCodecs().size(); ++a) {
-        const int f = fittingFormat(AudioCodec(a).encoder, false);
+        const int f = fittingFormat(Pick::AudioCodec(a).encoder, false);
         for (int r = 1; r <= AudioRates().size(); ++r)
-            run(QStringLiteral("audio %1 rate %2").arg(a).arg(r), [&] {
-                engine.setConvertTo(f);
-                engine.setAudioCodec(a);
-                engine.setAudioRate(r);
+            run(QStringLiteral("audio %1 rate %2").arg(a).arg(r), [&](ConversionJob& job) {
+                job.format = Pick::Format(f);
+                job.audioCodec = Pick::AudioCodec(a);
+                Pick::AudioRate(job, r);
             });
         for (int s = 1; s <= SampleRates().size(); ++s)
             for (int c = 0; c <= 2; c += 1)
-                run(QStringLiteral("audio %1 sample %2 channels %3").arg(a).arg(s).arg(c), [&] {
-                    engine.setConvertTo(f);
-                    engine.setAudioCodec(a);
-                    engine.setAudioSample(s);
-                    engine.setAudioChannels(c);
-                });
+                run(QStringLiteral("audio %1 sample %2 channels %3").arg(a).arg(s).arg(c),
+                    [&](ConversionJob& job) {
+                        job.format = Pick::Format(f);
+                        job.audioCodec = Pick::AudioCodec(a);
+                        Pick::AudioSample(job, s);
+                        job.audioChannels = c;
+                    });
     }
     Bench::Result("choices",
                   {QStringLiteral("cases=%1").arg(n), QStringLiteral("ok=%1").arg(outcome.ok),

@@ -7,6 +7,7 @@
 // number of clips (default 5).
 #include "BenchCommon.h"
 #include "FfmpegEngine.h"
+#include "JobPicks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
     // Clip by clip, ours then theirs, so that a change in the machine's load
     // during the run weighs on both sides alike.
     FfmpegEngine engine;
-    engine.setConvertTo(format);
+    ConversionJob job;
+    job.format = Pick::Format(format);
+    job.writeTags = true;
     int errors = 0;
     QObject::connect(&engine, &VideoEngine::ConvertError, [&](int code, const QString& message) {
         ++errors;
@@ -62,10 +65,9 @@ int main(int argc, char** argv) {
         // Ours: what the conversion window does for one item.
         timer.start();
         engine.OpenSource(sources.at(i));
-        engine.setSourceFile(sources.at(i));
-        engine.setDestinationFile(QStringLiteral("%1/ours%2.out").arg(work).arg(i));
-        engine.setWriteTags(true);
-        engine.Prepare();
+        job.source = sources.at(i);
+        job.output = QStringLiteral("%1/ours%2.out").arg(work).arg(i);
+        engine.Prepare(job);
         engine.Start();
         app.exec();
         ours += timer.nsecsElapsed() / 1e9;

@@ -1,5 +1,6 @@
 #include "frmConvertProperites.h"
 
+#include "ChoiceTable.h"
 #include "GradientFill.h"
 #include "ImageLists.h"
 #include "MainWindowHost.h"
@@ -9,7 +10,6 @@
 #include "ScenarioLists.h"
 #include "ScenarioRules.h"
 #include "Services.h"
-#include "VideoEngine.h"
 #include "WidgetHelpers.h"
 #include "WindowHelpers.h"
 #include "frmNewScenario.h"
@@ -55,16 +55,11 @@ frmConvertProperites::frmConvertProperites(Services& services, MainWindowHost* h
                                            QWidget* parent)
     : QDialog(parent), m_services(services), m_host(host) {
     setObjectName(QStringLiteral("frmConvertProperites"));
-    if (m_services.createEngine)
-        m_engine = m_services.createEngine();
     buildControls();
     Form_Load();
 }
 
-frmConvertProperites::~frmConvertProperites() {
-    if (m_engine)
-        m_engine->Shutdown();
-}
+frmConvertProperites::~frmConvertProperites() = default;
 
 QComboBox* frmConvertProperites::makeList(const char* name, const QStringList& entries) {
     auto* combo = new QComboBox(this);
@@ -495,7 +490,7 @@ bool frmConvertProperites::LoadScenarioNamed(const QString& name) {
         m_cboScens->setCurrentIndex(target);
     else
         cboScens_Click();
-    // The handler put the engine's numbers for the rate and sample choices
+    // The handler put the table's numbers for the rate and sample choices
     // into their boxes; the file's own numbers go back over them.
     return mdlScens::LoadScenario(*this, m_cboScens);
 }
@@ -525,7 +520,7 @@ void frmConvertProperites::cboScens_Click() {
     if (gl_bLoad)
         return;
     mdlScens::LoadScenario(*this, m_cboScens);
-    // The number boxes tied to the rate and sample choices show the engine's
+    // The number boxes tied to the rate and sample choices show the table's
     // values for the loaded choices.
     cboAudioSample_Click();
     cboVideoRate_Click();
@@ -576,15 +571,16 @@ void frmConvertProperites::chkManualRes_Click() {
 }
 
 void frmConvertProperites::cboVideoRate_Click() {
-    if (!m_engine || m_cboVideoRate->currentIndex() < 0)
+    if (m_cboVideoRate->currentIndex() < 0)
         return;
-    m_engine->setVideoRate(m_cboVideoRate->currentIndex() + 1);
-    m_txtVideoBitrate->setText(QString::number(m_engine->VideoBitrate()));
-    m_txtVideoMinRate->setText(QString::number(m_engine->VideoMinRate()));
-    m_txtVideoMaxRate->setText(QString::number(m_engine->VideoMaxRate()));
-    m_txtVideoBufferSize->setText(QString::number(m_engine->VideoBufferSize()));
-    m_txtVideoQMin->setText(QString::number(m_engine->VideoQMin()));
-    m_txtVideoQMax->setText(QString::number(m_engine->VideoQMax()));
+    const ChoiceTable::VideoRateChoice& rate =
+        ChoiceTable::VideoRateNamed(m_cboVideoRate->currentText());
+    m_txtVideoBitrate->setText(QString::number(rate.bitrate));
+    m_txtVideoMinRate->setText(QString::number(rate.minRate));
+    m_txtVideoMaxRate->setText(QString::number(rate.maxRate));
+    m_txtVideoBufferSize->setText(QString::number(rate.bufferSize));
+    m_txtVideoQMin->setText(QString::number(rate.qMin));
+    m_txtVideoQMax->setText(QString::number(rate.qMax));
 }
 
 void frmConvertProperites::cboVideoFPS_Click() {
@@ -607,17 +603,17 @@ void frmConvertProperites::cboAudioCodec_Click() {
 }
 
 void frmConvertProperites::cboAudioRate_Click() {
-    if (!m_engine || m_cboAudioRate->currentIndex() < 0)
+    if (m_cboAudioRate->currentIndex() < 0)
         return;
-    m_engine->setAudioRate(m_cboAudioRate->currentIndex() + 1);
-    m_txtAudioBitrate->setText(QString::number(m_engine->AudioBitrate()));
+    m_txtAudioBitrate->setText(
+        QString::number(ChoiceTable::AudioRateNamed(m_cboAudioRate->currentText()).bitrate));
 }
 
 void frmConvertProperites::cboAudioSample_Click() {
-    if (!m_engine || m_cboAudioSample->currentIndex() < 0)
+    if (m_cboAudioSample->currentIndex() < 0)
         return;
-    m_engine->setAudioSample(m_cboAudioSample->currentIndex() + 1);
-    m_txtAudioSample->setText(QString::number(m_engine->AudioSampleRate()));
+    m_txtAudioSample->setText(
+        QString::number(ChoiceTable::SampleRateNamed(m_cboAudioSample->currentText()).sampleRate));
 }
 
 void frmConvertProperites::tlbrConvertButtons_ButtonClick(int index) {

@@ -42,7 +42,6 @@ public:
     bool gl_bLoad = false;
 
     Services& services() const { return m_services; }
-    VideoEngine* engine() const { return m_engine.get(); }
 
     // --- the controls (also found by objectName) ---------------------------
     QComboBox* cboScens() const { return m_cboScens; }
@@ -145,7 +144,6 @@ private:
 
     Services& m_services;
     MainWindowHost* m_host;
-    std::unique_ptr<VideoEngine> m_engine;
     bool m_centred = false;
 
     QComboBox* m_cboScens = nullptr;

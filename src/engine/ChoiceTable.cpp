@@ -1,5 +1,7 @@
 #include "ChoiceTable.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace ChoiceTable {
@@ -24,9 +26,18 @@ const char* const kMatroskaAudio =
     "libopus flac aac libmp3lame ac3 mp2 libvorbis wmav1 wmav2 pcm_s16le pcm_s16be pcm_u8";
 const QList<int> kFlashRates{44100, 22050, 11025};
 
+// The entry of `list` named `text`, found by a table of the names made once;
+// the first entry for a text that names none.
 template <typename T>
-const T& pick(const QList<T>& list, int choice) {
-    return (choice >= 1 && choice <= list.size()) ? list.at(choice - 1) : list.first();
+const T& named(const QList<T>& list, const QString& text) {
+    static const QHash<QString, qsizetype> byName = [&list] {
+        QHash<QString, qsizetype> names;
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (!names.contains(list.at(i).text))
+                names.insert(list.at(i).text, i);
+        return names;
+    }();
+    return list.at(byName.value(text, 0));
 }
 }  // namespace
 
@@ -294,32 +305,35 @@ const QStringList& ChannelChoices() {
     return table;
 }
 
-const FormatChoice& Format(int choice) {
-    return pick(Formats(), choice);
+const FormatChoice& FormatNamed(const QString& text) {
+    return named(Formats(), text);
 }
-const VideoCodecChoice& VideoCodec(int choice) {
-    return pick(VideoCodecs(), choice);
+const VideoCodecChoice& VideoCodecNamed(const QString& text) {
+    return named(VideoCodecs(), text);
 }
-const ResolutionChoice& Resolution(int choice) {
-    return pick(Resolutions(), choice);
+const ResolutionChoice& ResolutionNamed(const QString& text) {
+    return named(Resolutions(), text);
 }
-const VideoRateChoice& VideoRate(int choice) {
-    return pick(VideoRates(), choice);
+const VideoRateChoice& VideoRateNamed(const QString& text) {
+    return named(VideoRates(), text);
 }
-const AspectChoice& Aspect(int choice) {
-    return pick(Aspects(), choice);
+const AspectChoice& AspectNamed(const QString& text) {
+    return named(Aspects(), text);
 }
-const FrameRateChoice& FrameRate(int choice) {
-    return pick(FrameRates(), choice);
+const FrameRateChoice& FrameRateNamed(const QString& text) {
+    return named(FrameRates(), text);
 }
-const AudioCodecChoice& AudioCodec(int choice) {
-    return pick(AudioCodecs(), choice);
+const AudioCodecChoice& AudioCodecNamed(const QString& text) {
+    return named(AudioCodecs(), text);
 }
-const AudioRateChoice& AudioRate(int choice) {
-    return pick(AudioRates(), choice);
+const AudioRateChoice& AudioRateNamed(const QString& text) {
+    return named(AudioRates(), text);
 }
-const SampleRateChoice& SampleRate(int choice) {
-    return pick(SampleRates(), choice);
+const SampleRateChoice& SampleRateNamed(const QString& text) {
+    return named(SampleRates(), text);
+}
+int ChannelsNamed(const QString& text) {
+    return std::max<int>(0, static_cast<int>(ChannelChoices().indexOf(text)));
 }
 
 bool UsesMpegQuantiser(const QString& encoder) {

@@ -7,10 +7,10 @@
 
 // Every choice of a converting scenario and what the engine makes of it: the
 // ffmpeg muxer and encoders, and the numbers a rate or sample choice stands
-// for. Choices are numbered as the engine receives them (list position + 1,
-// 1 = "As Default"); the audio channel choice is its position (0, 1, 2).
-// The texts are the scenario editor's list entries (the editor's lists are
-// made from them) and the words scenario files store: never change one.
+// for. An entry is known by its text, never by its place in its list: the
+// texts are the scenario editor's list entries (the editor's lists are made
+// from them) and the words scenario files store, so never change one. The
+// editor shows each list in this order, so new entries go at the end.
 //
 // Encoder names of the form below are used throughout:
 //   ""      the format's own default
@@ -100,17 +100,20 @@ const QList<AudioRateChoice>& AudioRates();    // 13
 const QList<SampleRateChoice>& SampleRates();  // 7
 const QStringList& ChannelChoices();           // 3
 
-// The entry for a choice number; out-of-range numbers give the first entry
-// ("As Default"), so a stale or damaged scenario still converts.
-const FormatChoice& Format(int choice);
-const VideoCodecChoice& VideoCodec(int choice);
-const ResolutionChoice& Resolution(int choice);
-const VideoRateChoice& VideoRate(int choice);
-const AspectChoice& Aspect(int choice);
-const FrameRateChoice& FrameRate(int choice);
-const AudioCodecChoice& AudioCodec(int choice);
-const AudioRateChoice& AudioRate(int choice);
-const SampleRateChoice& SampleRate(int choice);
+// The entry of that text; the first entry ("As Default") for a text that is
+// no entry, so that a stale or damaged scenario still converts.
+const FormatChoice& FormatNamed(const QString& text);
+const VideoCodecChoice& VideoCodecNamed(const QString& text);
+const ResolutionChoice& ResolutionNamed(const QString& text);
+const VideoRateChoice& VideoRateNamed(const QString& text);
+const AspectChoice& AspectNamed(const QString& text);
+const FrameRateChoice& FrameRateNamed(const QString& text);
+const AudioCodecChoice& AudioCodecNamed(const QString& text);
+const AudioRateChoice& AudioRateNamed(const QString& text);
+const SampleRateChoice& SampleRateNamed(const QString& text);
+// The channels a channel choice asks for: 1 ("Mono"), 2 ("Stereo"), or 0
+// for the source's ("As Default", or a text that is no entry).
+int ChannelsNamed(const QString& text);
 
 // True for encoders whose quality is set on the MPEG quantiser scale (1-31).
 bool UsesMpegQuantiser(const QString& encoder);

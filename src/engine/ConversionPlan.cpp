@@ -162,14 +162,14 @@ QStringList InputArguments(const QString& source, double start, double length,
 }
 
 Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool script) {
-    const FormatChoice& format = Format(s.convertTo);
+    const FormatChoice& format = s.format;
     Streams out;
     auto refuse = [&out](const QString& why) {
         out.error = why;
         return out;
     };
 
-    QString video = VideoCodec(s.videoCodec).encoder;
+    QString video = s.videoCodec.encoder;
     const bool videoChosen = video != kDefault;
     if (video == kDefault)
         video = format.videoEncoder;
@@ -188,11 +188,11 @@ Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool s
                               .arg(info.videoCodec, format.text));
     } else if (video != kNone && !format.videoEncoders.contains(video)) {
         return refuse(QStringLiteral("The video codec \"%1\" cannot be stored in \"%2\" files.")
-                          .arg(videoChosen ? VideoCodec(s.videoCodec).text : video, format.text));
+                          .arg(videoChosen ? s.videoCodec.text : video, format.text));
     }
 
-    QString audio = AudioCodec(s.audioCodec).encoder;
-    const QString audioText = AudioCodec(s.audioCodec).text;
+    QString audio = s.audioCodec.encoder;
+    const QString audioText = s.audioCodec.text;
     if (audio == kDefault)
         audio = format.audioEncoder;
     if (!info.hasAudio)
@@ -230,7 +230,7 @@ Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool s
                               .arg(format.text));
         return refuse(QStringLiteral("The video codec \"%1\" cannot be used for \"%2\" files: "
                                      "they cannot be finished without a picture.")
-                          .arg(VideoCodec(s.videoCodec).text, format.text));
+                          .arg(s.videoCodec.text, format.text));
     }
 
     if (video == kNone && audio == kNone) {
@@ -281,12 +281,11 @@ bool canDecode(const QString& codecName) {
 }
 }  // namespace
 
-Tracks PlanTracks(const Streams& streams, const MediaInfo& info, int convertTo,
+Tracks PlanTracks(const Streams& streams, const MediaInfo& info, const FormatChoice& format,
                   const QString& muxer, bool script) {
     Tracks out;
     if (script)
         return out;
-    const FormatChoice& format = Format(convertTo);
 
     if (streams.audio != kNone && info.hasAudio) {
         const MediaTrack main = MainAudioTrack(info);
@@ -402,7 +401,7 @@ SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
             else
                 fixedAudio = true;
         } else {
-            int trackKbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+            int trackKbps = s.audioBitrate > 0 ? s.audioBitrate : s.audioRate.bitrate;
             if (trackKbps <= 0)
                 trackKbps = 192;
             // Under a tight limit the sound gets at most half of it beside a
@@ -433,16 +432,15 @@ SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
                                  ? QStringLiteral("the copied picture alone")
                                  : QStringLiteral("the copied streams");
         const QString codec = fixedAudio ? (audio == kCopy ? QStringLiteral("Same Audio Codec")
-                                            : AudioCodec(s.audioCodec).encoder == kDefault
-                                                ? audio
-                                                : AudioCodec(s.audioCodec).text)
+                                            : s.audioCodec.encoder == kDefault ? audio
+                                                                               : s.audioCodec.text)
                                          : QStringLiteral("Same Video Codec");
         budget.error = QStringLiteral(
                            "The %1 s to convert cannot fit in the size limit of %2 MB with \"%3\" "
                            "in \"%4\" files: %5 takes %6 kbit/s, the limit allows %7 kbit/s.")
                            .arg(seconds, 0, 'f', 1)
                            .arg(s.sizeLimitMB, 0, 'g', 4)
-                           .arg(codec, Format(s.convertTo).text, what)
+                           .arg(codec, s.format.text, what)
                            .arg(audioKbps + (fixedVideo ? videoKbps : 0))
                            .arg(int(limitKbps));
         return budget;
@@ -451,10 +449,9 @@ SizeBudget PlanSizeBudget(const ConversionSettings& s, const MediaInfo& info,
     return budget;
 }
 
-QStringList VideoEncoderArguments(int videoCodecChoice, const QString& video,
+QStringList VideoEncoderArguments(const VideoCodecChoice& vc, const QString& video,
                                   const QString& muxer) {
     QStringList a;
-    const VideoCodecChoice& vc = VideoCodec(videoCodecChoice);
     a << "-c:v" << video;
     if (vc.encoder == video)
         a << vc.options;
@@ -502,7 +499,7 @@ bool KeepsPixelShape(const QString& encoder, const QString& muxer, double sar, Q
 }
 
 Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInfo& info,
-                      int resolutionChoice, bool aspectChosen, double frameAspect) {
+                      const ResolutionChoice& res, bool aspectChosen, double frameAspect) {
     Geometry g;
     // The frames as the filters get them: turned as they are shown.
     const QSize sourceSize =
@@ -513,7 +510,6 @@ Geometry PlanGeometry(const QString& video, const QString& muxer, const MediaInf
     const double shown =
         sourceSize.height() > 0 ? sourceSize.width() * sar / sourceSize.height() : 1.0;
 
-    const ResolutionChoice& res = Resolution(resolutionChoice);
     QSize frame = res.width > 0 ? QSize(res.width, res.height) : sourceSize;
     bool square = false;  // the picture is made of square pixels
     if (res.width <= 0 && !aspectChosen && !KeepsPixelShape(video, muxer, sar, frame)) {
@@ -633,12 +629,11 @@ bool keepsFrameTimes(const QString& muxer) {
 }
 }  // namespace
 
-FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, int fpsChoice,
+FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, const FrameRateChoice& fr,
                             double manualFps, const MediaInfo& info) {
     FrameTiming out;
     const int sourceNum = info.fpsNum, sourceDen = info.fpsDen;
     Rate rate;
-    const FrameRateChoice& fr = ChoiceTable::FrameRate(fpsChoice);
     if (manualFps > 0) {
         const AVRational q = av_d2q(manualFps, 100000);
         rate = {q.num, q.den};
@@ -694,8 +689,8 @@ FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, int fpsC
     return out;
 }
 
-QStringList AspectArguments(int aspectChoice) {
-    const QString aspect = Aspect(aspectChoice).aspect;
+QStringList AspectArguments(const AspectChoice& choice) {
+    const QString aspect = choice.aspect;
     if (aspect.isEmpty())
         return {};
     return {QStringLiteral("-aspect"), aspect};
@@ -705,7 +700,7 @@ QStringList RateControlArguments(const QString& video, const ConversionSettings&
                                  qint64 sourceVideoBitrate, int videoCapKbps) {
     QStringList a;
     int bitrate = s.videoBitrate;
-    if (bitrate <= 0 && VideoRate(s.videoRate).sameAsSource && sourceVideoBitrate > 0)
+    if (bitrate <= 0 && s.videoRate.sameAsSource && sourceVideoBitrate > 0)
         bitrate = int(sourceVideoBitrate / 1000);
     int maxRate = s.videoMaxRate, buffer = s.videoBufferSize;
     const bool h264 = video == QLatin1String("libx264");
@@ -764,9 +759,9 @@ QStringList RateControlArguments(const QString& video, const ConversionSettings&
 }
 
 Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaInfo& info,
-                int convertTo, int capKbps) {
+                int capKbps) {
     Audio out;
-    const FormatChoice& format = Format(convertTo);
+    const FormatChoice& format = s.format;
     QStringList& a = out.arguments;
     const bool chosenRate = s.audioSampleRate > 0;
     int rate = chosenRate ? s.audioSampleRate : info.sampleRate;
@@ -807,7 +802,7 @@ Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaIn
         a << "-ac"
           << "2";
 
-    int kbps = s.audioBitrate > 0 ? s.audioBitrate : AudioRate(s.audioRate).bitrate;
+    int kbps = s.audioBitrate > 0 ? s.audioBitrate : s.audioRate.bitrate;
     if (kbps <= 0)
         kbps = DefaultAudioBitrate(audio);
     const bool capped = capKbps > 0 && (kbps <= 0 || kbps > capKbps);
@@ -834,9 +829,9 @@ Audio PlanAudio(const QString& audio, const ConversionSettings& s, const MediaIn
 }
 
 Audio AudioTrackArguments(const QString& audio, const ConversionSettings& s, const MediaInfo& info,
-                          const QList<MediaTrack>& tracks, int convertTo, int capKbps) {
+                          const QList<MediaTrack>& tracks, int capKbps) {
     if (tracks.size() <= 1)
-        return PlanAudio(audio, s, info, convertTo, capKbps);
+        return PlanAudio(audio, s, info, capKbps);
     Audio out;
     QList<QStringList> each;
     for (const MediaTrack& t : tracks) {
@@ -846,7 +841,7 @@ Audio AudioTrackArguments(const QString& audio, const ConversionSettings& s, con
         one.sampleRate = t.sampleRate;
         one.channels = t.channels;
         one.audioBitrate = t.bitrate;
-        const Audio sound = PlanAudio(audio, s, one, convertTo, capKbps);
+        const Audio sound = PlanAudio(audio, s, one, capKbps);
         each << sound.arguments;
         if (t.stream == info.audioStream || out.sampleRate == 0)
             out.sampleRate = sound.sampleRate;
@@ -880,9 +875,9 @@ bool isQuickTime(const QString& muxer) {
 }
 }  // namespace
 
-QString ChooseMuxer(int convertTo, const QString& video, const QString& audio,
+QString ChooseMuxer(const FormatChoice& format, const QString& video, const QString& audio,
                     const MediaInfo& info) {
-    const QString muxer = Format(convertTo).muxer;
+    const QString muxer = format.muxer;
     // MPEG-2 pictures belong in an MPEG-2 program stream: in an MPEG-1 system
     // stream players misread the length and drop pictures.
     if (muxer == QLatin1String("mpeg") &&
@@ -894,7 +889,7 @@ QString ChooseMuxer(int convertTo, const QString& video, const QString& audio,
     // all of them, where the codecs fit it.
     if (muxer == QLatin1String("mov")) {
         static const QStringList mp4Audio{"aac", "libmp3lame", "ac3", "mp2"};
-        const FormatChoice& mp4 = Format(7);
+        const FormatChoice& mp4 = FormatNamed(QStringLiteral("MP4 - MPEG4 Container"));
         if (mp4Audio.contains(audio) && (video == kNone || mp4.videoEncoders.contains(video)))
             return QStringLiteral("mp4");
     }
@@ -966,14 +961,14 @@ QStringList TagArguments(const ConversionSettings& s, const QString& muxer) {
     return a;
 }
 
-QStringList ContainerArguments(const QString& muxer, int convertTo) {
+QStringList ContainerArguments(const QString& muxer, const FormatChoice& format) {
     QStringList a;
     // The index before the media, so that playing can start at once.
     if (isQuickTime(muxer))
         a << "-movflags"
           << "+faststart";
     // A QuickTime file written in its MPEG-4 form still says what it is.
-    if (muxer == QLatin1String("mp4") && Format(convertTo).muxer == QLatin1String("mov"))
+    if (muxer == QLatin1String("mp4") && format.muxer == QLatin1String("mov"))
         a << "-brand"
           << "qt  ";
     return a;
@@ -986,7 +981,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                               const ScriptGraph* script) {
     using namespace PlanStages;
     ConversionPlan plan;
-    plan.muxer = Format(s.convertTo).muxer;
+    plan.muxer = s.format.muxer;
 
     // A picture without sound may get a silent track (see the settings): the
     // plan is made as for a source with sound, which a silent input gives.
@@ -1013,9 +1008,9 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     const QString& video = streams.video;
     const QString& audio = streams.audio;
     plan.adaptations << streams.adaptations;
-    const QString muxer = ChooseMuxer(s.convertTo, video, audio, info);
+    const QString muxer = ChooseMuxer(s.format, video, audio, info);
     plan.muxer = muxer;
-    const Tracks tracks = PlanTracks(streams, info, s.convertTo, muxer, script != nullptr);
+    const Tracks tracks = PlanTracks(streams, info, s.format, muxer, script != nullptr);
     plan.notes = tracks.notes;
 
     const double expected = RangeSeconds(info.durationSeconds, s.start, s.length);
@@ -1059,7 +1054,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
               << "copy";
         } else {
             a << VideoEncoderArguments(s.videoCodec, video, muxer);
-            const bool aspectChosen = !Aspect(s.videoAspect).aspect.isEmpty();
+            const bool aspectChosen = !s.videoAspect.aspect.isEmpty();
             const Geometry geometry =
                 PlanGeometry(video, muxer, info, s.videoResolution, aspectChosen, s.frameAspect);
             plan.adaptations << geometry.adaptations;
@@ -1099,11 +1094,9 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
               << "copy";
         } else {
             a << "-c:a" << audio;
-            const Audio sound =
-                silentTrack
-                    ? PlanAudio(audio, s, withSilence, s.convertTo, budget.audioCapKbps)
-                    : AudioTrackArguments(audio, s, info, tracks.audio, s.convertTo,
-                                          budget.audioCapKbps);
+            const Audio sound = silentTrack ? PlanAudio(audio, s, withSilence, budget.audioCapKbps)
+                                            : AudioTrackArguments(audio, s, info, tracks.audio,
+                                                                  budget.audioCapKbps);
             a << sound.arguments;
             // Joined parts overlap or leave gaps by up to a sound frame at
             // each join: the samples go where their times say.
@@ -1160,7 +1153,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (s.timeOffset > 0)
         a << "-output_ts_offset" << QString::number(s.timeOffset, 'f', 6);
     a << TagArguments(s, muxer);
-    a << ContainerArguments(muxer, s.convertTo);
+    a << ContainerArguments(muxer, s.format);
     a << "-f" << muxer << QStringLiteral("file:") + output;
     plan.ok = true;
     return plan;

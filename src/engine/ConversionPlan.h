@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionJob.h"
 #include "MediaProbe.h"
 #include "ScriptRender.h"
 
@@ -7,40 +8,18 @@
 #include <QString>
 #include <QStringList>
 
-// The engine's settings for one item, as plain values (see VideoEngine).
-struct ConversionSettings {
-    int convertTo = 1, videoCodec = 1, videoResolution = 1, videoRate = 1, videoAspect = 1;
-    int videoFPS = 1, audioCodec = 1, audioRate = 1, audioChannels = 0;
-    int videoBitrate = -1, videoMinRate = -1, videoMaxRate = -1, videoBufferSize = -1;
-    int videoQMin = -1, videoQMax = -1;
-    double videoFPSx = -1;
-    int audioBitrate = -1, audioSampleRate = -1;
-
-    double start = 0, length = 0;  // seconds; length 0 = to the end
-    double sizeLimitMB = 0;        // megabytes of 1,048,576 bytes; 0 = no limit
+// A job as the plan takes it: with the share of the size limit aimed at on
+// this attempt (the engine converts again with less when an output came out
+// too large or was cut short).
+struct ConversionSettings : ConversionJob {
+    ConversionSettings() = default;
+    ConversionSettings(const ConversionJob& job) : ConversionJob(job) {}
     // The share of the limit the plan aims at: 1 at first, less when an
     // output came out too large and is converted again.
     double sizeBudget = 1.0;
     // The share of that the rates aim at: less when the hard stop at the
     // limit cut an output short and it is converted again.
     double rateBudget = 1.0;
-    bool writeTags = false;
-    QString title, author, comment;
-
-    // For parts that are joined one after the other: a picture without
-    // sound gets a silent track of its length (in the format's sound), so
-    // that the sound of the parts after it stays with their pictures.
-    bool silenceWithoutSound = false;
-    // For parts that are joined: the shape (width over height) every part's
-    // frame is shown at, 0 for each source's own. The picture is fitted into
-    // that frame with bars and keeps its shape; parts made with the same
-    // shape share one pixel shape.
-    double frameAspect = 0;
-    // For parts that are joined: where the part's times begin (seconds), so
-    // that the joined file's times run on.
-    double timeOffset = 0;
-    // For a source joined from such parts: the sound is laid on its times.
-    bool soundOnItsTimes = false;
 };
 
 // What to run for one item, or why it cannot be converted.
@@ -67,7 +46,8 @@ struct ConversionPlan {
 qint64 SizeLimitBytes(double megabytes);
 
 // Builds the ffmpeg command line that converts `source` (probed as `info`)
-// to `output` with `settings`. With `script` the source is an effects script:
+// to `output` with `settings` (its own source and output are not read: the
+// engine converts into a temporary file). With `script` the source is an effects script:
 // its inputs and filter graph are read instead, the range is cut from what
 // the graph makes, and "copy" stores the frames and samples as they are.
 // Pure apart from looking up encoder capabilities in libavcodec; never
@@ -115,8 +95,8 @@ struct Tracks {
     QList<int> attachments;
     QStringList notes;
 };
-Tracks PlanTracks(const Streams& streams, const MediaInfo& info, int convertTo,
-                  const QString& muxer, bool script);
+Tracks PlanTracks(const Streams& streams, const MediaInfo& info,
+                  const ChoiceTable::FormatChoice& format, const QString& muxer, bool script);
 
 // The main sound of `info` as a track (made from its numbers when the tracks
 // are not listed).
@@ -141,8 +121,8 @@ SizeBudget PlanSizeBudget(const ConversionSettings& settings, const MediaInfo& i
 
 // The video encoder and what goes with it in the container (options, tags,
 // pixel format).
-QStringList VideoEncoderArguments(int videoCodecChoice, const QString& encoder,
-                                  const QString& muxer);
+QStringList VideoEncoderArguments(const ChoiceTable::VideoCodecChoice& videoCodec,
+                                  const QString& encoder, const QString& muxer);
 
 // Whether a picture of pixels `sar` wide (to 1 high) keeps its shape in the
 // output: Flash files store no pixel shape, MPEG-1 a set of them, MPEG-2 only
@@ -164,7 +144,8 @@ struct Geometry {
     QStringList adaptations;
 };
 Geometry PlanGeometry(const QString& encoder, const QString& muxer, const MediaInfo& info,
-                      int resolutionChoice, bool aspectChosen, double frameAspect = 0);
+                      const ChoiceTable::ResolutionChoice& resolution, bool aspectChosen,
+                      double frameAspect = 0);
 
 // The frame rate: manual, chosen, or the source's; then what the encoder
 // takes. `write` when the output's rate must be set. With the source's rate a
@@ -176,11 +157,12 @@ struct FrameTiming {
     QStringList arguments;
     QStringList adaptations;
 };
-FrameTiming PlanFrameTiming(const QString& encoder, const QString& muxer, int fpsChoice,
-                            double manualFps, const MediaInfo& info);
+FrameTiming PlanFrameTiming(const QString& encoder, const QString& muxer,
+                            const ChoiceTable::FrameRateChoice& frameRate, double manualFps,
+                            const MediaInfo& info);
 
 // The display aspect the scenario chooses.
-QStringList AspectArguments(int aspectChoice);
+QStringList AspectArguments(const ChoiceTable::AspectChoice& aspect);
 
 // Rate control: a bit rate when one is known (chosen, the source's, or the
 // size limit's cap), else a constant quality.
@@ -196,7 +178,7 @@ struct Audio {
     QStringList adaptations;
 };
 Audio PlanAudio(const QString& encoder, const ConversionSettings& settings, const MediaInfo& info,
-                int convertTo, int capKbps = 0);
+                int capKbps = 0);
 
 // The hard stop (-fs) under a size budget: room for what the encoders still
 // hold when it triggers and for the index written after it.
@@ -207,8 +189,7 @@ qint64 HardStopBytes(const SizeBudget& budget, const QString& muxer, double seco
 // come out alike, else for each output track. The first track's sample rate
 // and adaptations stand for all.
 Audio AudioTrackArguments(const QString& encoder, const ConversionSettings& settings,
-                          const MediaInfo& info, const QList<MediaTrack>& tracks, int convertTo,
-                          int capKbps = 0);
+                          const MediaInfo& info, const QList<MediaTrack>& tracks, int capKbps = 0);
 
 // What the source says about itself: its global tags with the recording time
 // and place, its chapters, and the tags of each track (FFmpeg keeps those of
@@ -222,10 +203,10 @@ QStringList TagArguments(const ConversionSettings& settings, const QString& muxe
 
 // The muxer for the format with these streams (MPEG-2 in a program stream,
 // QuickTime with compressed sound in its MPEG-4 form).
-QString ChooseMuxer(int convertTo, const QString& videoEncoder, const QString& audioEncoder,
-                    const MediaInfo& info);
+QString ChooseMuxer(const ChoiceTable::FormatChoice& format, const QString& videoEncoder,
+                    const QString& audioEncoder, const MediaInfo& info);
 
 // The container's own options.
-QStringList ContainerArguments(const QString& muxer, int convertTo);
+QStringList ContainerArguments(const QString& muxer, const ChoiceTable::FormatChoice& format);
 
 }  // namespace PlanStages

@@ -99,10 +99,6 @@ FfmpegEngine::FfmpegEngine(const QString& ffmpegProgram, QObject* parent)
     });
     connect(&m_stallTimer, &QTimer::timeout, this, &FfmpegEngine::onStallTimer);
     m_stallTimeoutMs = stallSecondsFromSettings() * 1000;
-    // The numbers of the first entries, as a fresh scenario editor shows them.
-    FfmpegEngine::setVideoRate(m_videoRate);
-    FfmpegEngine::setAudioRate(m_audioRate);
-    FfmpegEngine::setAudioSample(m_audioSample);
 }
 
 FfmpegEngine::~FfmpegEngine() {
@@ -114,36 +110,8 @@ void FfmpegEngine::setGracePeriods(int afterQuitMs, int afterTerminateMs) {
     m_graceAfterTerminateMs = afterTerminateMs;
 }
 
-void FfmpegEngine::setVideoRate(int v) {
-    VideoEngine::setVideoRate(v);
-    const ChoiceTable::VideoRateChoice& c = ChoiceTable::VideoRate(v);
-    m_videoBitrate = c.bitrate;
-    m_videoMinRate = c.minRate;
-    m_videoMaxRate = c.maxRate;
-    m_videoBufferSize = c.bufferSize;
-    m_videoQMin = c.qMin;
-    m_videoQMax = c.qMax;
-}
-
-void FfmpegEngine::setAudioRate(int v) {
-    VideoEngine::setAudioRate(v);
-    m_audioBitrate = ChoiceTable::AudioRate(v).bitrate;
-}
-
-void FfmpegEngine::setAudioSample(int v) {
-    VideoEngine::setAudioSample(v);
-    m_audioSampleRate = ChoiceTable::SampleRate(v).sampleRate;
-}
-
 int FfmpegEngine::OpenSource(const QString& path) {
-    // Nothing of the previous item may carry over.
-    m_convertStart = 0;
-    m_convertLength = 0;
-    m_sizeLimitMB = 0;
-    m_replaceExisting = false;
-    m_tagTitle.clear();
-    m_tagAuthor.clear();
-    m_tagComment.clear();
+    // Nothing of the previous source may carry over.
     m_totalLength.clear();
     m_totalSeconds = 0;
     m_fileInfoText.clear();
@@ -159,7 +127,6 @@ int FfmpegEngine::OpenSource(const QString& path) {
     m_prepared = false;
 
     m_openedPath = path;
-    m_sourceFile = path;
     m_openError.clear();
     m_script = ScriptGraph{};
     int rc = 0;
@@ -204,50 +171,25 @@ int FfmpegEngine::OpenSource(const QString& path) {
 }
 
 ConversionSettings FfmpegEngine::CurrentSettings() const {
-    ConversionSettings s;
-    s.convertTo = m_convertTo;
-    s.videoCodec = m_videoCodec;
-    s.videoResolution = m_videoResolution;
-    s.videoRate = m_videoRate;
-    s.videoAspect = m_videoAspect;
-    s.videoFPS = m_videoFPS;
-    s.audioCodec = m_audioCodec;
-    s.audioRate = m_audioRate;
-    s.audioChannels = m_audioChannels;
-    s.videoBitrate = m_videoBitrate;
-    s.videoMinRate = m_videoMinRate;
-    s.videoMaxRate = m_videoMaxRate;
-    s.videoBufferSize = m_videoBufferSize;
-    s.videoQMin = m_videoQMin;
-    s.videoQMax = m_videoQMax;
-    s.videoFPSx = m_videoFPSx;
-    s.audioBitrate = m_audioBitrate;
-    s.audioSampleRate = m_audioSampleRate;
-    s.start = std::max(0.0, m_convertStart);
-    s.length = std::max(0.0, m_convertLength);
-    s.sizeLimitMB = std::max(0.0, m_sizeLimitMB);
+    ConversionSettings s(m_job);
+    s.start = std::max(0.0, s.start);
+    s.length = std::max(0.0, s.length);
+    s.sizeLimitMB = std::max(0.0, s.sizeLimitMB);
     s.sizeBudget = m_sizeBudget;
     s.rateBudget = m_rateBudget;
-    s.writeTags = m_writeTags;
-    s.title = m_tagTitle;
-    s.author = m_tagAuthor;
-    s.comment = m_tagComment;
-    s.silenceWithoutSound = m_silenceWithoutSound;
-    s.frameAspect = m_frameAspect;
-    s.timeOffset = m_timeOffset;
-    s.soundOnItsTimes = m_soundOnItsTimes;
     return s;
 }
 
 QString FfmpegEngine::describeItem() const {
-    return QStringLiteral("\"%1\" to \"%2\"")
-        .arg(GetFileName(m_sourceFile), ChoiceTable::Format(m_convertTo).text);
+    return QStringLiteral("\"%1\" to \"%2\"").arg(GetFileName(m_job.source), m_job.format.text);
 }
 
-void FfmpegEngine::Prepare() {
+void FfmpegEngine::Prepare(const ConversionJob& job) {
     // An output left waiting for an answer is given up.
     if (std::exchange(m_waitingTaken, false))
         m_temporary.remove();
+    m_job = job;
+    m_destinationFile = job.output;
     m_prepared = true;
     m_prepareError = 0;
     m_prepareMessage.clear();
@@ -259,26 +201,14 @@ void FfmpegEngine::Prepare() {
     m_rateBudget = 1.0;
     m_temporary.remove();
 
-    // A caller may name another source than the one opened last.
-    if (!m_sourceFile.isEmpty() && m_sourceFile != m_openedPath) {
-        const double start = m_convertStart, length = m_convertLength;
-        const double limit = m_sizeLimitMB;
-        const QString title = m_tagTitle, author = m_tagAuthor, comment = m_tagComment;
-        const bool replace = m_replaceExisting;
-        const QString source = m_sourceFile;
-        OpenSource(source);
-        m_replaceExisting = replace;
+    // A job may name another source than the one opened last.
+    if (!m_job.source.isEmpty() && m_job.source != m_openedPath) {
+        OpenSource(m_job.source);
         m_prepared = true;
-        m_convertStart = start;
-        m_convertLength = length;
-        m_sizeLimitMB = limit;
-        m_tagTitle = title;
-        m_tagAuthor = author;
-        m_tagComment = comment;
     }
-    if (!m_sourceOk || !QFileInfo(m_sourceFile).isFile()) {
+    if (!m_sourceOk || m_job.source.isEmpty() || !QFileInfo(m_job.source).isFile()) {
         m_prepareError = NoSource;
-        m_prepareMessage = QStringLiteral("The source file could not be opened: ") + m_sourceFile;
+        m_prepareMessage = QStringLiteral("The source file could not be opened: ") + m_job.source;
         if (!m_openError.isEmpty())
             m_prepareMessage += QStringLiteral("\r\n") + m_openError;
         return;
@@ -299,8 +229,8 @@ void FfmpegEngine::Prepare() {
         return;
     }
     if (!m_script.ok)
-        MeasureVariableRate(m_sourceFile, m_source);
-    m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, QString(), script());
+        MeasureVariableRate(m_job.source, m_source);
+    m_plan = PlanConversion(CurrentSettings(), m_source, m_job.source, QString(), script());
     if (m_plan.ok) {
         // A hidden name of its own beside the destination, so that the final
         // rename stays within one file system.
@@ -311,7 +241,7 @@ void FfmpegEngine::Prepare() {
             return;
         }
         m_plan =
-            PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
+            PlanConversion(CurrentSettings(), m_source, m_job.source, m_temporary.path(), script());
     }
     if (!m_plan.ok) {
         m_prepareError = SettingsCannotWork;
@@ -330,8 +260,10 @@ void FfmpegEngine::Prepare() {
 void FfmpegEngine::Start() {
     if (IsConverting())
         return;
-    if (!m_prepared)
-        Prepare();
+    if (!m_prepared) {
+        m_prepareError = NoSource;
+        m_prepareMessage = QStringLiteral("No conversion was prepared.");
+    }
     m_prepared = false;
     m_aborting = false;
     m_lastPercent = -1;
@@ -454,7 +386,7 @@ void FfmpegEngine::onStdout() {
         if (percent == m_lastPercent)
             continue;
         m_lastPercent = percent;
-        emit ConvertProgress(percent, m_convertStart + block.outTimeSeconds,
+        emit ConvertProgress(percent, m_job.start + block.outTimeSeconds,
                              block.fps >= 0 ? block.fps : 0);
     }
 }
@@ -545,8 +477,7 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
             FfmpegFailed,
             crlfJoin({QStringLiteral("Converting %1 failed (video %2, audio %3, "
                                      "exit code %4).")
-                          .arg(describeItem(), ChoiceTable::VideoCodec(m_videoCodec).text,
-                               ChoiceTable::AudioCodec(m_audioCodec).text)
+                          .arg(describeItem(), m_job.videoCodec.text, m_job.audioCodec.text)
                           .arg(exitCode),
                       lastOutputLines()}));
         return;
@@ -619,9 +550,9 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
 
     // A file that has come to the name since the item started is never
     // replaced without asking: the output waits for the caller's answer.
-    const bool renamed = m_replaceExisting ? m_temporary.renameTo(m_finalName)
-                                           : m_temporary.renameToFreeName(m_finalName);
-    if (!renamed && !m_replaceExisting && m_temporary.nameTaken()) {
+    const bool renamed = m_job.replaceExisting ? m_temporary.renameTo(m_finalName)
+                                               : m_temporary.renameToFreeName(m_finalName);
+    if (!renamed && !m_job.replaceExisting && m_temporary.nameTaken()) {
         m_waitingTaken = true;
         emit DestinationTaken(m_finalName);
         return;
@@ -637,7 +568,7 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
 
 void FfmpegEngine::finishSaved() {
     m_destinationFile = m_finalName;
-    emit ConvertProgress(100, m_convertStart + m_plan.expectedSeconds, 0);
+    emit ConvertProgress(100, m_job.start + m_plan.expectedSeconds, 0);
     endItem(true);
 }
 
@@ -662,7 +593,7 @@ void FfmpegEngine::restartTowardsLimit(qint64 size) {
     ++m_sizeAttempt;
     m_sizeBudget *= double(m_plan.limitBytes) / double(size) * 0.9;
     m_plan =
-        PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
+        PlanConversion(CurrentSettings(), m_source, m_job.source, m_temporary.path(), script());
     if (!m_plan.ok) {
         finishWithError(OutputCheckFailed, m_plan.error);
         return;
@@ -678,7 +609,7 @@ bool FfmpegEngine::restartTowardsLength(double seconds) {
     ++m_sizeAttempt;
     m_rateBudget *= fitted * 0.9;
     ConversionPlan plan =
-        PlanConversion(CurrentSettings(), m_source, m_sourceFile, m_temporary.path(), script());
+        PlanConversion(CurrentSettings(), m_source, m_job.source, m_temporary.path(), script());
     // Rates already at their floor give the same command again, the hard
     // stop aside.
     const auto withoutStop = [](QStringList arguments) {
@@ -701,7 +632,7 @@ QString FfmpegEngine::doesNotFit(double seconds) const {
     return crlfJoin({QStringLiteral("Converting %1 does not fit in its size limit of %2 MB: only "
                                     "%3 s of the %4 s fit with the scenario's codecs and rates.")
                          .arg(describeItem())
-                         .arg(m_sizeLimitMB, 0, 'g', 4)
+                         .arg(m_job.sizeLimitMB, 0, 'g', 4)
                          .arg(seconds, 0, 'f', 1)
                          .arg(m_plan.expectedSeconds, 0, 'f', 1),
                      QStringLiteral("Choose a larger limit, a shorter range, or lower rates.")});

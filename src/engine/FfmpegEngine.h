@@ -92,12 +92,8 @@ public:
     // The plan of the last conversion that was started (for diagnostics).
     const ConversionPlan& LastPlan() const { return m_plan; }
 
-    void setVideoRate(int v) override;
-    void setAudioRate(int v) override;
-    void setAudioSample(int v) override;
-
     int OpenSource(const QString& path) override;
-    void Prepare() override;
+    void Prepare(const ConversionJob& job) override;
     void Start() override;
     void Abort() override;
     void ResolveTaken(Taken answer) override;
@@ -107,7 +103,7 @@ public:
     bool IsConverting() const { return m_process != nullptr || m_finishing; }
     // The arguments of the last conversion that was started (for diagnostics).
     QStringList LastArguments() const { return m_plan.arguments; }
-    // The settings of this engine as the plan builder takes them.
+    // The job prepared last, as the plan builder takes it.
     ConversionSettings CurrentSettings() const;
     // Why the last OpenSource failed (for a script: the line at fault).
     QString OpenError() const override { return m_openError; }
@@ -145,6 +141,7 @@ private:
     ScriptGraph m_script;  // the opened source when it is an effects script
     bool m_sourceOk = false;
 
+    ConversionJob m_job;  // the job prepared last
     bool m_prepared = false;
     int m_prepareError = 0;
     QString m_prepareMessage;

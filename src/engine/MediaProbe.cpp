@@ -364,8 +364,8 @@ void MeasureVariableRate(const QString& path, MediaInfo& info, const ProbeLimits
     InputContext input(raw);
     if (info.videoStream < 0 || unsigned(info.videoStream) >= input->nb_streams)
         return;
-    const AVRational measured = MeasuredVariableRate(
-        input.get(), input->streams[info.videoStream], limits.probeSizeBytes, deadline);
+    const AVRational measured = MeasuredVariableRate(input.get(), input->streams[info.videoStream],
+                                                     limits.probeSizeBytes, deadline);
     if (measured.num > 0) {
         info.fpsNum = measured.num;
         info.fpsDen = measured.den;

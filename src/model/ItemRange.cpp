@@ -1,8 +1,8 @@
 #include "ItemRange.h"
 
+#include "ConversionJob.h"
 #include "Helpers.h"
 #include "ItemRecord.h"
-#include "VideoEngine.h"
 
 #include <QRegularExpression>
 
@@ -14,20 +14,23 @@ qint64 LeadingNumber(const QString& text) {
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
 }
 
-ItemSpan ApplyItemRange(const ItemRecord& item, VideoEngine& engine, double sourceLength) {
+ItemSpan ApplyItemRange(const ItemRecord& item, ConversionJob& job, double sourceLength) {
     ItemSpan span{0, sourceLength};
+    job.start = 0;
+    job.length = 0;
+    job.sizeLimitMB = 0;
     if (!item.limited())
         return span;
     if (item.hasTimeRange()) {
-        engine.setConvertStart(item.rangeStartSeconds());
-        engine.setConvertLength(item.rangeLengthSeconds());
+        job.start = item.rangeStartSeconds();
+        job.length = item.rangeLengthSeconds();
         // The range's own length, within what the source holds.
-        span.start = qMax(0.0, engine.ConvertStart());
-        span.seconds = qMax(0.0, qMin(engine.ConvertLength(), sourceLength - span.start));
+        span.start = qMax(0.0, job.start);
+        span.seconds = qMax(0.0, qMin(job.length, sourceLength - span.start));
     }
     // Megabytes as typed, fractions included ("0.5").
     if (!item.rangeMB.isEmpty())
-        engine.setSizeLimitMB(item.sizeLimitMB());
+        job.sizeLimitMB = item.sizeLimitMB();
     return span;
 }
 

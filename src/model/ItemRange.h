@@ -4,7 +4,7 @@
 #include <QTime>
 
 struct ItemRecord;
-class VideoEngine;
+struct ConversionJob;
 
 // How an item is limited when converted, as the item properties write it into
 // the item's range columns.
@@ -44,7 +44,7 @@ struct ItemSpan {
     double seconds = 0;
 };
 
-// Hands an item's range and size limit (columns 9 to 12) to the engine as a
-// run does for each item, after OpenSource; `sourceLength` is the source's
-// length in seconds. Answers the part of the source that is converted.
-ItemSpan ApplyItemRange(const ItemRecord& item, VideoEngine& engine, double sourceLength);
+// Puts an item's range and size limit (columns 9 to 12) into its conversion
+// job; `sourceLength` is the source's length in seconds. Answers the part of
+// the source that is converted.
+ItemSpan ApplyItemRange(const ItemRecord& item, ConversionJob& job, double sourceLength);

@@ -1,11 +1,12 @@
 #include "Scenario.h"
 
 #include "AppFolder.h"
+#include "ConversionJob.h"
 #include "Helpers.h"
 #include "ScenarioFile.h"
+#include "ScenarioJob.h"
 #include "ScenarioLists.h"
 #include "ScenarioRules.h"
-#include "SettingsTransfer.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -24,8 +25,8 @@ void Scenario::setValue(const char* element, const QString& text) {
         values[static_cast<size_t>(index)] = text;
 }
 
-void Scenario::ApplyTo(VideoEngine& engine) const {
-    TransferScenarioValues(values, engine);
+ConversionJob Scenario::Job() const {
+    return JobFromScenario(values);
 }
 
 ScenarioValues Scenario::Defaults() {

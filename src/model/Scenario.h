@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class VideoEngine;
+struct ConversionJob;
 
 // A converting scenario as a value: its name and the texts of its 24 fields
 // in file order, as its file holds them. The scenario editor edits a copy;
@@ -24,8 +24,9 @@ struct Scenario {
     // The output file name pattern ("[file_name].[convert_extension]").
     const QString& pattern() const { return value("Prefix"); }
 
-    // Hands every setting to an engine as a run does at its start.
-    void ApplyTo(VideoEngine& engine) const;
+    // The conversion job of its settings (JobFromScenario), for a run to
+    // complete item by item.
+    ConversionJob Job() const;
 
     // The values a field takes when a file does not hold it: the first entry
     // of a list, "-1" in a number box (no number), "1" for the Manual box.

@@ -6,8 +6,8 @@
 
 namespace ScenarioLists {
 namespace {
-// The lists the engine reads by position are its choice table's texts, in
-// the table's order.
+// The lists of the engine's choices are its choice table's texts, in the
+// table's order.
 template <typename Choice>
 QStringList texts(const QList<Choice>& table) {
     QStringList list;

@@ -1,5 +1,7 @@
 #include "CdBurnRun.h"
 
+#include "ChoiceTable.h"
+
 #include "AudioCdBurner.h"
 #include "Helpers.h"
 #include "ItemRecord.h"
@@ -93,17 +95,13 @@ CdBurnRun::CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, RunQuestions& q
 
 CdBurnRun::~CdBurnRun() = default;
 
-void CdBurnRun::SetCdAudioSettings(VideoEngine& engine) {
-    engine.setConvertTo(13);  // "WAV - Waveform Audio Format"
-    engine.setVideoCodec(2);  // "Empty": no picture
-    engine.setVideoResolution(1);
-    engine.setVideoRate(1);
-    engine.setVideoAspect(1);
-    engine.setVideoFPS(1);
-    engine.setAudioCodec(1);
-    engine.setAudioRate(1);
-    engine.setAudioSampleRate(44100);
-    engine.setAudioChannels(2);  // "Stereo"
+ConversionJob CdBurnRun::CdAudioJob() {
+    ConversionJob job;
+    job.format = ChoiceTable::FormatNamed(QStringLiteral("WAV - Waveform Audio Format"));
+    job.videoCodec = ChoiceTable::VideoCodecNamed(QStringLiteral("Empty"));  // no picture
+    job.audioSampleRate = 44100;
+    job.audioChannels = 2;
+    return job;
 }
 
 QString CdBurnRun::WavName(const QString& fileName) {
@@ -142,7 +140,7 @@ void CdBurnRun::Start(ItemsListModel& list) {
     Setup setup;
     setup.items = Snapshot(list);
     setup.destination = tempFolder;
-    setup.settings = &CdBurnRun::SetCdAudioSettings;
+    setup.job = CdAudioJob();
     setup.outputName = [](const ItemRecord& item, int) { return WavName(item.fileName); };
     m_wavs.clear();
     m_made.clear();

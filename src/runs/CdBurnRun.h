@@ -63,8 +63,8 @@ public:
     // stops there.
     std::function<bool(QChar drive, bool atStart)> readyToBurn;
 
-    // The engine settings of a CD-quality WAV.
-    static void SetCdAudioSettings(VideoEngine& engine);
+    // The conversion to a CD-quality WAV.
+    static ConversionJob CdAudioJob();
     // The WAV of an item, named after its "File Name" column.
     static QString WavName(const QString& fileName);
 

@@ -1,5 +1,6 @@
 #include "ConversionRun.h"
 
+#include <QHash>
 #include "ChoiceTable.h"
 #include "DestinationNaming.h"
 #include "Helpers.h"
@@ -8,7 +9,6 @@
 #include "Scenario.h"
 #include "ScenarioLists.h"
 #include "VideoEngine.h"
-#include <QHash>
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,13 +55,10 @@ QString OutputNameProblem(const QString& path) {
 
 int AutoItemsAtOnce(const Scenario& scenario, int cores) {
     cores = qMax(1, cores);
-    const int format = ScenarioLists::ConvertTo().indexOf(scenario.format());
-    const int codec = ScenarioLists::VideoCodec().indexOf(scenario.value("VideoCodec"));
-    QString encoder;
-    if (codec >= 0)
-        encoder = ChoiceTable::VideoCodec(codec + 1).encoder;
-    if ((encoder.isEmpty() || encoder == ChoiceTable::kDefault) && format >= 0)
-        encoder = ChoiceTable::Format(format + 1).videoEncoder;
+    const ConversionJob job = scenario.Job();
+    QString encoder = job.videoCodec.encoder;
+    if (encoder == ChoiceTable::kDefault)
+        encoder = job.format.videoEncoder;
     static const QStringList kEveryCore = {
         QStringLiteral("libx264"),   QStringLiteral("libx265"),    QStringLiteral("libvpx-vp9"),
         QStringLiteral("libsvtav1"), QStringLiteral("libaom-av1"),
@@ -82,7 +79,7 @@ ConversionRun::Setup ConversionRun::ForScenario(std::vector<RunItem> items,
     Setup setup;
     setup.items = std::move(items);
     setup.destination = destination;
-    setup.settings = [scenario](VideoEngine& engine) { scenario.ApplyTo(engine); };
+    setup.job = scenario.Job();
     const QString pattern = scenario.pattern();
     const QString format = scenario.format();
     setup.outputName = [pattern, format](const ItemRecord& item, int index) {
@@ -188,8 +185,6 @@ void ConversionRun::startOn(std::shared_ptr<const Setup> setup, std::shared_ptr<
     beginRun();
     m_current = 0;
     m_claimed.clear();
-    if (m_setup->settings)
-        m_setup->settings(m_engine);
     RunProgress& p = record();
     p.item = 1;
     p.items = items();
@@ -349,7 +344,6 @@ void ConversionRun::NextItem() {
     }
     if (answer != Overwrite::Write)
         return;
-    m_engine.setDestinationFile(path);
     emit log(QStringLiteral(" - Opening ") + name);
     if (m_engine.OpenSource(source) != 0) {
         m_questions.Tell(QStringLiteral("Error opening the source file."));
@@ -358,21 +352,24 @@ void ConversionRun::NextItem() {
         return;
     }
     const double sourceLength = static_cast<double>(LeadingNumber(m_engine.TotalLength()));
-    m_engine.setSourceFile(source);
+    ConversionJob job = m_setup->job;
+    job.source = source;
+    job.output = path;
     p.phase = RunProgress::Phase::Converting;
     p.name = name;
     publish();
 
-    const ItemSpan span = ApplyItemRange(it, m_engine, sourceLength);
+    const ItemSpan span = ApplyItemRange(it, job, sourceLength);
     auto expand = [this, &it, index](const QString& text) {
         return m_setup->expandTokens ? m_setup->expandTokens(text, it, index) : text;
     };
-    m_engine.setWriteTags(true);
-    m_engine.setTagTitle(expand(it.tagTitle));
-    m_engine.setTagAuthor(expand(it.tagAuthor));
-    m_engine.setTagComment(expand(it.tagComment));
+    job.writeTags = true;
+    job.title = expand(it.tagTitle);
+    job.author = expand(it.tagAuthor);
+    job.comment = expand(it.tagComment);
     m_itemStarted = true;
-    startConversion(QStringLiteral(" - Start convert..."), span.start, span.seconds);
+    startConversion(std::move(job), QStringLiteral(" - Start convert..."), span.start,
+                    span.seconds);
 }
 
 void ConversionRun::conversionEnded(bool skipped) {
@@ -495,8 +492,7 @@ RunProgress ConversionRun::published() const {
     // Once aborted, the run is stopping as long as any runner is.
     if (aborted()) {
         for (const ConversionRun* r : all) {
-            if (r->running() && r->busy() &&
-                r->progress().phase == RunProgress::Phase::Aborting) {
+            if (r->running() && r->busy() && r->progress().phase == RunProgress::Phase::Aborting) {
                 p.phase = RunProgress::Phase::Aborting;
                 break;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionJob.h"
 #include "ItemRecord.h"
 #include "ItemsListModel.h"
 #include "Run.h"
@@ -19,8 +20,8 @@ struct Scenario;
 // from more: one item per two cores, at least one.
 int AutoItemsAtOnce(const Scenario& scenario, int cores);
 
-// The conversion run: converts its items one after the other with one engine
-// whose settings it hands over when it starts. Everything it converts is
+// The conversion run: converts its items one after the other with one engine,
+// each as one conversion job made from the run's and the item's own part. Everything it converts is
 // taken at Start (the items, the settings, the destination, the naming), so
 // edits to the list meanwhile change nothing it does; it writes each item's
 // progress back into the list it came from, by item id, holds those items
@@ -52,8 +53,9 @@ public:
         std::vector<RunItem> items;
         // The destination folder (a "/" is added when missing).
         QString destination;
-        // Hands the settings to the engine once, when the run starts.
-        std::function<void(VideoEngine&)> settings;
+        // The conversion every item gets (its choices and numbers); each
+        // item adds its source, output, range, size limit and tags.
+        ConversionJob job;
         // The output file name of an item (its 1-based place in the run).
         std::function<QString(const ItemRecord& item, int index)> outputName;
         // The naming tokens of a tag text (may be empty: texts as they are).

@@ -76,12 +76,12 @@ QString JoinRun::expand(const QString& text, int k) const {
     return ExpandNameTokens(text, k, item.fileName, m_setup.target.format());
 }
 
-void JoinRun::setTags(int k) {
+void JoinRun::setTags(ConversionJob& job, int k) const {
     const ItemRecord& item = m_setup.items[static_cast<size_t>(k - 1)].item;
-    m_engine.setWriteTags(true);
-    m_engine.setTagTitle(expand(item.tagTitle, k));
-    m_engine.setTagAuthor(expand(item.tagAuthor, k));
-    m_engine.setTagComment(expand(item.tagComment, k));
+    job.writeTags = true;
+    job.title = expand(item.tagTitle, k);
+    job.author = expand(item.tagAuthor, k);
+    job.comment = expand(item.tagComment, k);
 }
 
 void JoinRun::Join(Setup setup, ItemsListModel* list) {
@@ -120,7 +120,7 @@ void JoinRun::Join(Setup setup, ItemsListModel* list) {
     MakeFolder(folder);
     if (!QFileInfo(folder).isDir()) {
         m_questions.Tell(QStringLiteral("The path: ") + folder +
-                               QStringLiteral(" cannot be created."));
+                         QStringLiteral(" cannot be created."));
         endRun(false);
         return;
     }
@@ -129,18 +129,17 @@ void JoinRun::Join(Setup setup, ItemsListModel* list) {
 
 void JoinRun::startPhase(Phase phase) {
     setPhase(phase);
-    (phase == Phase::Bridging ? m_setup.bridge : m_setup.target).ApplyTo(m_engine);
+    m_phaseJob = (phase == Phase::Bridging ? m_setup.bridge : m_setup.target).Job();
     // The parts are made to be joined: each keeps its sound's place (a
     // picture without sound gets silence of its length) and its shape in
     // one frame shape for all.
     const bool bridging = phase == Phase::Bridging;
-    m_engine.setSilenceWithoutSound(bridging);
-    m_engine.setFrameAspect(bridging ? m_frameAspect : 0);
-    m_engine.setTimeOffset(0);
+    m_phaseJob.silenceWithoutSound = bridging;
+    m_phaseJob.frameAspect = bridging ? m_frameAspect : 0;
     m_partsEnd = 0;
     // The joined file's times run on from part to part; its sound is laid on
     // them, so that no join moves it away from its picture.
-    m_engine.setSoundOnItsTimes(!bridging);
+    m_phaseJob.soundOnItsTimes = !bridging;
     // Each phase reports its own errors.
     clearJobError();
     m_k = 1;
@@ -177,7 +176,6 @@ void JoinRun::bridgeStep() {
     const QString path = IntermediatePath(k);
     if (askOverwrite(path) != Overwrite::Write)
         return;
-    m_engine.setDestinationFile(path);
     const QString source = item.source;
     emit log(QStringLiteral(" - Opening ") + GetFileName(source));
     if (!openSource(source)) {
@@ -189,14 +187,17 @@ void JoinRun::bridgeStep() {
         return;
     }
     m_totalLength = static_cast<double>(LeadingNumber(m_engine.TotalLength()));
-    m_engine.setSourceFile(source);
+    ConversionJob job = m_phaseJob;
+    job.source = source;
+    job.output = path;
     p.phase = RunProgress::Phase::Bridging;
     p.name = GetFileName(source);
     publish();
-    const ItemSpan span = ApplyItemRange(item, m_engine, m_totalLength);
-    setTags(k);
-    m_engine.setTimeOffset(kFirstPartAt + m_partsEnd);
-    startConversion(QStringLiteral(" - Start bridging..."), span.start, span.seconds);
+    const ItemSpan span = ApplyItemRange(item, job, m_totalLength);
+    setTags(job, k);
+    job.timeOffset = kFirstPartAt + m_partsEnd;
+    startConversion(std::move(job), QStringLiteral(" - Start bridging..."), span.start,
+                    span.seconds);
 }
 
 void JoinRun::conversionEnded(bool skipped) {
@@ -335,7 +336,6 @@ void JoinRun::finalConversion() {
     const QString source = JoinedFile();
     if (askOverwrite(target) != Overwrite::Write)
         return;
-    m_engine.setDestinationFile(target);
     emit log(QStringLiteral(" - Opening ") + source);
     if (!openSource(source)) {
         // Nothing to convert: the run ends.
@@ -346,11 +346,13 @@ void JoinRun::finalConversion() {
     // its header tells the last part's length only: the parts' sum holds.
     m_totalLength =
         qMax(static_cast<double>(LeadingNumber(m_engine.TotalLength())), m_joinedSeconds);
-    m_engine.setSourceFile(source);
+    ConversionJob job = m_phaseJob;
+    job.source = source;
+    job.output = target;
     p.phase = RunProgress::Phase::Finishing;
     publish();
-    setTags(1);
-    startConversion(QStringLiteral(" - Start convert..."), 0, m_totalLength);
+    setTags(job, 1);
+    startConversion(std::move(job), QStringLiteral(" - Start convert..."), 0, m_totalLength);
 }
 
 void JoinRun::conversionProgress(double percent) {

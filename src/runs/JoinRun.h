@@ -98,7 +98,7 @@ private:
     void setPhase(Phase phase);
     // The naming tokens of a tag text for item k.
     QString expand(const QString& text, int k) const;
-    void setTags(int k);
+    void setTags(ConversionJob& job, int k) const;
 
     Setup m_setup;
     QStringList m_intermediates;  // of items 1 to n
@@ -109,6 +109,8 @@ private:
     int m_n = 0;
     double m_joinedSeconds = 0;  // the joined file's length, its parts' sum
     double m_totalLength = 0;
+    // The conversion of the phase under way, before each item adds its part.
+    ConversionJob m_phaseJob;
     double m_frameAspect = 0;  // the shape every part is shown at, 0: each its own
     double m_partsEnd = 0;     // where the pictures of the parts bridged so far end
 };

@@ -185,10 +185,10 @@ bool Run::openSource(const QString& source) {
     return false;
 }
 
-void Run::startConversion(const QString& logText, double start, double seconds) {
-    m_engine.setReplaceExisting(m_replaceAllowed);
+void Run::startConversion(ConversionJob job, const QString& logText, double start, double seconds) {
+    job.replaceExisting = m_replaceAllowed;
     m_takenSkipped = false;
-    m_engine.Prepare();
+    m_engine.Prepare(job);
     emit log(logText);
     // What the output format cannot hold of the source (tracks left out).
     for (const QString& note : m_engine.ConvertNotes()) emit log(QStringLiteral(" - ") + note);

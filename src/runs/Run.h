@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionJob.h"
 #include "HeldRunEvents.h"
 #include "ItemRecord.h"
 #include "ItemsListModel.h"
@@ -146,8 +147,10 @@ protected:
     // the same log line and an error of the run. True when it opened.
     bool openSource(const QString& source);
     // Prepare, the log line and the engine's notes, the timer, Start: the
-    // conversion of the span [start, start + seconds] of the opened source begins.
-    void startConversion(const QString& logText, double start, double seconds);
+    // conversion of `job`, the span [start, start + seconds] of the opened
+    // source, begins. The output may replace a file of its name when the user
+    // said so at the overwrite question.
+    void startConversion(ConversionJob job, const QString& logText, double start, double seconds);
     // After the done event: the "Cannot convert" check. Answers whether the
     // conversion made its file.
     bool checkConversion(bool skipped);

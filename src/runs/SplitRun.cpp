@@ -93,7 +93,6 @@ void SplitRun::Start(Setup setup, ItemsListModel* list) {
         endRun(false);
         return;
     }
-    m_setup.scenario.ApplyTo(m_engine);
     m_extension = ConvertExtension(m_setup.scenario.format());
     const QString source = m_setup.item.item.source;
     if (!openSource(source)) {
@@ -112,7 +111,6 @@ void SplitRun::Start(Setup setup, ItemsListModel* list) {
         return;
     }
     m_p = 1;
-    m_engine.setSourceFile(source);
     RunProgress& p = record();
     p.items = m_plan.count;
     p.itemPercent = 0;
@@ -141,9 +139,11 @@ void SplitRun::partStep() {
         return;
     const double start = static_cast<double>(m_plan.starts.value(m_p - 1));
     const double length = m_plan.lengths.value(m_p - 1);
-    m_engine.setConvertStart(start);
-    m_engine.setConvertLength(length);
-    m_engine.setDestinationFile(path);
+    ConversionJob job = m_setup.scenario.Job();
+    job.source = source;
+    job.output = path;
+    job.start = start;
+    job.length = length;
     p.itemPercent = 0;
     const QString name = GetFileName(source);
     emit log(QStringLiteral(" - Opening ") + name);
@@ -154,11 +154,11 @@ void SplitRun::partStep() {
     auto tag = [this, &item](const QString& text) {
         return ExpandNameTokens(text, m_setup.index, item.fileName, m_setup.scenario.format());
     };
-    m_engine.setWriteTags(true);
-    m_engine.setTagTitle(tag(item.tagTitle));
-    m_engine.setTagAuthor(tag(item.tagAuthor));
-    m_engine.setTagComment(tag(item.tagComment));
-    startConversion(QStringLiteral(" - Start convert..."), start, length);
+    job.writeTags = true;
+    job.title = tag(item.tagTitle);
+    job.author = tag(item.tagAuthor);
+    job.comment = tag(item.tagComment);
+    startConversion(std::move(job), QStringLiteral(" - Start convert..."), start, length);
 }
 
 void SplitRun::conversionEnded(bool skipped) {

@@ -8,7 +8,6 @@
 #include "ScenarioFile.h"
 #include "ScenarioLists.h"
 #include "ScenarioRules.h"
-#include "SettingsTransfer.h"
 #include "Startup.h"
 #include "VideoEngine.h"
 #include "frmConvertProperites.h"
@@ -126,23 +125,22 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
     const std::optional<Scenario> scenario = Scenarios::Find(name);
     ASSERT_TRUE(scenario.has_value());
     std::unique_ptr<VideoEngine> engine = env.services.createEngine();
-    scenario->ApplyTo(*engine);
+    ConversionJob job = scenario->Job();
 
     const QString destination = env.path("out/");
     ASSERT_EQ(MakeFolder(destination), 0);
     const QString output =
         destination +
         MakeDestinationName(scenario->pattern(), 1, GetFileName(source), scenario->format());
-    engine->setDestinationFile(output);
+    job.output = output;
     ASSERT_EQ(engine->OpenSource(source), 0);
-    engine->setSourceFile(source);
-    engine->setWriteTags(true);
-    engine->setTagTitle(
-        ExpandNameTokens("[file_name] ([123])", 1, GetFileName(source), scenario->format()));
+    job.source = source;
+    job.writeTags = true;
+    job.title = ExpandNameTokens("[file_name] ([123])", 1, GetFileName(source), scenario->format());
 
     QSignalSpy done(engine.get(), &VideoEngine::ConvertDone);
     QSignalSpy errors(engine.get(), &VideoEngine::ConvertError);
-    engine->Prepare();
+    engine->Prepare(job);
     engine->Start();
     ASSERT_TRUE(done.count() > 0 || done.wait(120000));
     for (const QList<QVariant>& e : errors)
@@ -240,9 +238,9 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
 
 // Sources that players trip over, made once for all the cases below.
 enum class Kind {
-    Vfr,         // 6 s, 165 frames: 3 s at 25 fps then 3 s at 30 fps
-    Interlaced,  // PAL 720x576 fields, top first, 16:9 through its pixel shape (64:45)
-    Rotated,     // a phone's portrait clip: 320x180 coded, shown turned as 180x320
+    Vfr,          // 6 s, 165 frames: 3 s at 25 fps then 3 s at 30 fps
+    Interlaced,   // PAL 720x576 fields, top first, 16:9 through its pixel shape (64:45)
+    Rotated,      // a phone's portrait clip: 320x180 coded, shown turned as 180x320
     VfrMatroska,  // the same frames as Vfr in Matroska, which keeps no frame count:
                   // FFmpeg's guess from the first frames reads it as 25 fps
     NoSound,      // 1 s at 30 fps, no sound
@@ -277,7 +275,8 @@ QString SourceOf(Kind kind) {
             break;
         case Kind::VfrMatroska:
             path = dir.filePath("vfr.mkv");
-            TestMedia::RunFfmpeg({"-i", "file:" + SourceOf(Kind::Vfr), "-c", "copy", "file:" + path});
+            TestMedia::RunFfmpeg(
+                {"-i", "file:" + SourceOf(Kind::Vfr), "-c", "copy", "file:" + path});
             break;
         case Kind::NoSound:
             path = dir.filePath("nosound.mp4");
@@ -403,16 +402,16 @@ TEST_P(PlayersShowRight, ShapeTimingAndFrames) {
     const std::optional<Scenario> scenario = Scenarios::Find(name);
     ASSERT_TRUE(scenario.has_value());
     std::unique_ptr<VideoEngine> engine = env.services.createEngine();
-    scenario->ApplyTo(*engine);
+    ConversionJob job = scenario->Job();
     const QString output = env.path(
         "out." +
         QFileInfo(MakeDestinationName(scenario->pattern(), 1, "a", scenario->format())).suffix());
-    engine->setDestinationFile(output);
+    job.output = output;
     ASSERT_EQ(engine->OpenSource(source), 0);
-    engine->setSourceFile(source);
+    job.source = source;
     QSignalSpy done(engine.get(), &VideoEngine::ConvertDone);
     QSignalSpy errors(engine.get(), &VideoEngine::ConvertError);
-    engine->Prepare();
+    engine->Prepare(job);
     engine->Start();
     ASSERT_TRUE(done.count() > 0 || done.wait(120000));
     for (const QList<QVariant>& e : errors)
@@ -561,19 +560,19 @@ TEST_P(EveryTrackTheFormatHolds, ComesOutOfAConversion) {
     const std::optional<Scenario> scenario = Scenarios::Find(QString::fromUtf8(c.scenario));
     ASSERT_TRUE(scenario.has_value());
     std::unique_ptr<VideoEngine> engine = env.services.createEngine();
-    scenario->ApplyTo(*engine);
+    ConversionJob job = scenario->Job();
     const QString output = env.path(
         "out." +
         QFileInfo(MakeDestinationName(scenario->pattern(), 1, "a", scenario->format())).suffix());
-    engine->setDestinationFile(output);
+    job.output = output;
     ASSERT_EQ(engine->OpenSource(source), 0);
-    engine->setSourceFile(source);
+    job.source = source;
     // The item's own title wins over the source's; its artist stays.
-    engine->setWriteTags(true);
-    engine->setTagTitle("From the item");
+    job.writeTags = true;
+    job.title = "From the item";
     QSignalSpy done(engine.get(), &VideoEngine::ConvertDone);
     QSignalSpy errors(engine.get(), &VideoEngine::ConvertError);
-    engine->Prepare();
+    engine->Prepare(job);
     engine->Start();
     ASSERT_TRUE(done.count() > 0 || done.wait(120000));
     for (const QList<QVariant>& e : errors)

@@ -1,6 +1,6 @@
 #include "ChoiceTable.h"
 #include "ConversionPlan.h"
-#include "FfmpegEngine.h"
+#include "JobPicks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +18,36 @@ TEST(ChoiceTable, EveryListHasTheEditorsEntries) {
     EXPECT_EQ(AudioRates().size(), 13);
     EXPECT_EQ(SampleRates().size(), 7);
     EXPECT_EQ(ChannelChoices().size(), 3);
-    // Spot checks of position, including the odd blanks.
-    EXPECT_EQ(Format(10).text, "3GP2 - 3rd Generation Portables");
-    EXPECT_EQ(Resolution(20).text, "720x480  - WideScreen 16:9 (DVD)");
-    EXPECT_EQ(AudioRate(8).text, "288  kbps");
-    EXPECT_EQ(AudioCodec(18).text, "pcm unsigned 16 bit little endian format");
-    EXPECT_EQ(Format(18).text, "WMA - Windows Media Audio");
-    EXPECT_EQ(Format(19).text, "MKV - Matroska Video");
-    EXPECT_EQ(Format(23).text, "OPUS - Opus Audio");
-    EXPECT_EQ(VideoCodec(18).text, "Snow");
-    EXPECT_EQ(VideoCodec(22).text, "AV1");
-    EXPECT_EQ(FrameRate(10).text, "High Quality MP4");
-    EXPECT_EQ(FrameRate(12).text, "60 fps");
-    EXPECT_EQ(AudioCodec(20).text, "FLAC");
-    // Out of range falls back to "As Default".
-    EXPECT_EQ(Format(0).text, Format(1).text);
-    EXPECT_EQ(VideoCodec(99).text, "As Default");
+    // Spot checks of the editor's order, including the odd blanks.
+    EXPECT_EQ(Pick::Format(10).text, "3GP2 - 3rd Generation Portables");
+    EXPECT_EQ(Pick::Resolution(20).text, "720x480  - WideScreen 16:9 (DVD)");
+    EXPECT_EQ(Pick::AudioRate(8).text, "288  kbps");
+    EXPECT_EQ(Pick::AudioCodec(18).text, "pcm unsigned 16 bit little endian format");
+    EXPECT_EQ(Pick::Format(18).text, "WMA - Windows Media Audio");
+    EXPECT_EQ(Pick::Format(19).text, "MKV - Matroska Video");
+    EXPECT_EQ(Pick::Format(23).text, "OPUS - Opus Audio");
+    EXPECT_EQ(Pick::VideoCodec(18).text, "Snow");
+    EXPECT_EQ(Pick::VideoCodec(22).text, "AV1");
+    EXPECT_EQ(Pick::FrameRate(10).text, "High Quality MP4");
+    EXPECT_EQ(Pick::FrameRate(12).text, "60 fps");
+    EXPECT_EQ(Pick::AudioCodec(20).text, "FLAC");
+    // Entries are found by their text, whatever their place; a text that
+    // is no entry (a stale or damaged scenario) gives "As Default".
+    EXPECT_EQ(FormatNamed("MKV - Matroska Video").muxer, "matroska");
+    EXPECT_EQ(VideoCodecNamed("AV1").encoder, "libsvtav1");
+    EXPECT_EQ(AudioRateNamed("288  kbps").bitrate, 288);
+    EXPECT_EQ(FormatNamed("MKV").text, Formats().first().text);
+    EXPECT_EQ(VideoCodecNamed(QString()).text, "As Default");
+    EXPECT_EQ(ChannelsNamed("Stereo"), 2);
+    EXPECT_EQ(ChannelsNamed("Mono"), 1);
+    EXPECT_EQ(ChannelsNamed("Quadraphonic"), 0);
     // Every encoder the table names exists in this FFmpeg.
     for (const FormatChoice& f : Formats())
         for (const QString& e : f.videoEncoders + f.audioEncoders)
             EXPECT_FALSE(e.isEmpty()) << f.text.toStdString();
 }
 
-TEST(ChoiceTable, RateAndSampleChoicesFillTheEnginesNumbers) {
-    FfmpegEngine engine;
+TEST(ChoiceTable, RateAndSampleChoicesStandForTheirNumbers) {
     struct Case {
         int choice, bitrate, minRate, maxRate, buffer, qMin, qMax;
     };
@@ -53,24 +59,19 @@ TEST(ChoiceTable, RateAndSampleChoicesFillTheEnginesNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        engine.setVideoRate(c.choice);
-        EXPECT_EQ(engine.VideoBitrate(), c.bitrate);
-        EXPECT_EQ(engine.VideoMinRate(), c.minRate);
-        EXPECT_EQ(engine.VideoMaxRate(), c.maxRate);
-        EXPECT_EQ(engine.VideoBufferSize(), c.buffer);
-        EXPECT_EQ(engine.VideoQMin(), c.qMin);
-        EXPECT_EQ(engine.VideoQMax(), c.qMax);
+        const VideoRateChoice& rate = Pick::VideoRate(c.choice);
+        EXPECT_EQ(rate.bitrate, c.bitrate);
+        EXPECT_EQ(rate.minRate, c.minRate);
+        EXPECT_EQ(rate.maxRate, c.maxRate);
+        EXPECT_EQ(rate.bufferSize, c.buffer);
+        EXPECT_EQ(rate.qMin, c.qMin);
+        EXPECT_EQ(rate.qMax, c.qMax);
     }
     const std::pair<int, int> audioRates[] = {{1, -1}, {2, 64}, {8, 288}, {13, 528}};
-    for (auto [choice, kbps] : audioRates) {
-        engine.setAudioRate(choice);
-        EXPECT_EQ(engine.AudioBitrate(), kbps) << choice;
-    }
+    for (auto [choice, kbps] : audioRates)
+        EXPECT_EQ(Pick::AudioRate(choice).bitrate, kbps) << choice;
     const std::pair<int, int> samples[] = {{1, -1}, {2, 8000}, {4, 22050}, {7, 48000}};
-    for (auto [choice, hz] : samples) {
-        engine.setAudioSample(choice);
-        EXPECT_EQ(engine.AudioSampleRate(), hz) << choice;
-    }
+    for (auto [choice, hz] : samples) EXPECT_EQ(Pick::SampleRate(choice).sampleRate, hz) << choice;
 }
 
 namespace {
@@ -101,8 +102,8 @@ QString after(const QStringList& args, const char* option) {
 TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
     ConversionSettings s;
     // MPEG with MPEG-1 video from a 15 fps, 8 kHz, six-channel source at 240 kbit/s.
-    s.convertTo = 2;
-    s.videoCodec = 6;
+    s.format = Pick::Format(2);
+    s.videoCodec = Pick::VideoCodec(6);
     s.audioBitrate = 240;
     ConversionPlan p = PlanConversion(s, clip(), "/in/-x.mp4", "/out/a:b.mpg");
     ASSERT_TRUE(p.ok) << p.error.toStdString();
@@ -114,12 +115,12 @@ TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
 
     // FLV: MP3 only at Flash rates; 3GP: H.263 sizes, letterboxed, two channels.
     s = ConversionSettings{};
-    s.convertTo = 5;
+    s.format = Pick::Format(5);
     p = PlanConversion(s, clip(), "/in/a", "/out/b");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(after(p.arguments, "-ar"), "11025");
     EXPECT_EQ(after(p.arguments, "-ac"), "2");
-    s.convertTo = 9;
+    s.format = Pick::Format(9);
     p = PlanConversion(s, clip(), "/in/a", "/out/b");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(after(p.arguments, "-c:v"), "h263");
@@ -127,9 +128,9 @@ TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
 
     // A picture size beyond what the codec makes: scaled down, same shape.
     s = ConversionSettings{};
-    s.convertTo = 4;         // MOV
-    s.videoCodec = 9;        // H.263+
-    s.videoResolution = 23;  // 3840x2160
+    s.format = Pick::Format(4);                // MOV
+    s.videoCodec = Pick::VideoCodec(9);        // H.263+
+    s.videoResolution = Pick::Resolution(23);  // 3840x2160
     p = PlanConversion(s, clip(), "/in/a", "/out/b");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(after(p.arguments, "-vf"), "scale=2048:1152");
@@ -138,8 +139,8 @@ TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
     // PCM variants the container can hold; unsigned 16 bit has none in WAV but
     // signed 16 bit little endian fits.
     s = ConversionSettings{};
-    s.convertTo = 13;
-    s.audioCodec = 18;
+    s.format = Pick::Format(13);
+    s.audioCodec = Pick::AudioCodec(18);
     p = PlanConversion(s, clip(), "/in/a", "/out/b");
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(after(p.arguments, "-c:a"), "pcm_s16le");
@@ -148,16 +149,16 @@ TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
 
 TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat) {
     ConversionSettings s;
-    s.convertTo = 7;    // MP4
-    s.videoCodec = 18;  // Snow
+    s.format = Pick::Format(7);           // MP4
+    s.videoCodec = Pick::VideoCodec(18);  // Snow
     ConversionPlan p = PlanConversion(s, clip(), "/in/a", "/out/b");
     EXPECT_FALSE(p.ok);
     EXPECT_TRUE(p.error.contains("Snow")) << p.error.toStdString();
     EXPECT_TRUE(p.error.contains("MP4 - MPEG4 Container"));
 
     s = ConversionSettings{};
-    s.convertTo = 12;  // MP3
-    s.audioCodec = 4;  // A-law
+    s.format = Pick::Format(12);         // MP3
+    s.audioCodec = Pick::AudioCodec(4);  // A-law
     p = PlanConversion(s, clip(), "/in/a", "/out/b");
     EXPECT_FALSE(p.ok);
     EXPECT_TRUE(p.error.contains("PCM A law format"));
@@ -175,20 +176,20 @@ TEST(ConversionPlan, RefusesWhatCannotWorkNamingCodecAndFormat) {
     for (const CopyCase& c : copies) {
         SCOPED_TRACE(c.format * 100 + c.video * 10 + c.audio);
         s = ConversionSettings{};
-        s.convertTo = c.format;
-        s.videoCodec = c.video;
-        s.audioCodec = c.audio;
+        s.format = Pick::Format(c.format);
+        s.videoCodec = Pick::VideoCodec(c.video);
+        s.audioCodec = Pick::AudioCodec(c.audio);
         p = PlanConversion(s, clip(), "/in/a", "/out/b");
         EXPECT_EQ(p.ok, c.ok) << p.error.toStdString();
         if (!p.ok) {
-            EXPECT_TRUE(p.error.contains(Format(c.format).text));
+            EXPECT_TRUE(p.error.contains(Pick::Format(c.format).text));
         }
     }
 
     MediaInfo silent = clip();
     silent.hasAudio = false;
     s = ConversionSettings{};
-    s.convertTo = 12;
+    s.format = Pick::Format(12);
     p = PlanConversion(s, silent, "/in/a", "/out/b");
     EXPECT_FALSE(p.ok);
     EXPECT_TRUE(p.error.contains("no audio"));

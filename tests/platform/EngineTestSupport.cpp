@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-ConvertRun RunConversion(FfmpegEngine& engine, int timeoutMs,
+ConvertRun RunConversion(FfmpegEngine& engine, const ConversionJob& job, int timeoutMs,
                          const std::function<void(double)>& whileRunning) {
     ConvertRun run;
     QEventLoop loop;
@@ -36,7 +36,7 @@ ConvertRun RunConversion(FfmpegEngine& engine, int timeoutMs,
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
     });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    engine.Prepare();
+    engine.Prepare(job);
     engine.Start();
     loop.exec();
     for (const auto& c : connections) QObject::disconnect(c);

@@ -19,10 +19,10 @@ struct ConvertRun {
     bool percent100BeforeDone = false;  // a 100 arrived and something followed it
 };
 
-// Prepares and starts the engine and runs the event loop until ConvertDone
-// (or the timeout). `whileRunning` is called for every progress event, e.g.
-// to abort mid-way.
-ConvertRun RunConversion(FfmpegEngine& engine, int timeoutMs = 60000,
+// Prepares `job` and starts the engine, and runs the event loop until
+// ConvertDone (or the timeout). `whileRunning` is called for every progress
+// event, e.g. to abort mid-way.
+ConvertRun RunConversion(FfmpegEngine& engine, const ConversionJob& job, int timeoutMs = 60000,
                          const std::function<void(double percent)>& whileRunning = {});
 
 // Files in `folder` whose names start with "." (the engine's temporary files).

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "FfmpegEngine.h"
 #include "Helpers.h"
+#include "JobPicks.h"
 #include "MediaProbe.h"
 #include "TestEnvironment.h"
 
@@ -54,12 +55,13 @@ protected:
             m_clip = TestMedia::VideoWithAudio(dir() + "clip.avi");
         return m_clip;
     }
-    // Sets up an engine for one item the way the conversion window does.
+    // Opens one item's source and starts its job afresh, the way a run does.
     void load(FfmpegEngine& engine, const QString& source, const QString& destination) {
         ASSERT_EQ(engine.OpenSource(source), 0) << source.toStdString();
-        engine.setSourceFile(source);
-        engine.setDestinationFile(destination);
-        engine.setWriteTags(true);
+        job = ConversionJob{};
+        job.source = source;
+        job.output = destination;
+        job.writeTags = true;
     }
     MediaInfo probe(const QString& path) {
         MediaInfo info;
@@ -73,10 +75,12 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_clip;
+    // The job of the item loaded last.
+    ConversionJob job;
 };
 }  // namespace
 
-TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousItem) {
+TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousSource) {
     FfmpegEngine engine;
     ASSERT_EQ(engine.OpenSource(clip()), 0);
     EXPECT_EQ(engine.TotalLength(), "2");
@@ -88,16 +92,8 @@ TEST_F(EngineTest, OpenSourceDescribesTheFileAndForgetsThePreviousItem) {
     EXPECT_EQ(engine.SourceAudioSample(), "44100 Hz");
     EXPECT_EQ(engine.SourceAudioChannels(), 2);
 
-    engine.setConvertStart(1);
-    engine.setConvertLength(1);
-    engine.setSizeLimitMB(5);
-    engine.setTagTitle("old");
     const QString audio = TestMedia::AudioOnly(dir() + "tone.wav", 1);
     ASSERT_EQ(engine.OpenSource(audio), 0);
-    EXPECT_EQ(engine.ConvertStart(), 0);
-    EXPECT_EQ(engine.ConvertLength(), 0);
-    EXPECT_EQ(engine.SizeLimitMB(), 0);
-    EXPECT_TRUE(engine.TagTitle().isEmpty());
     // Without video the video texts are empty: the item is audio.
     EXPECT_TRUE(engine.SourceVideoCodec().isEmpty());
     EXPECT_TRUE(engine.SourceVideoResolution().isEmpty());
@@ -193,8 +189,8 @@ TEST_F(EngineTest, ProbeListsTheTracksAndTakesTheDefaultSound) {
     // says what it left out.
     FfmpegEngine engine;
     load(engine, path, dir() + "one.mp3");
-    engine.setConvertTo(12);  // MP3
-    const ConvertRun run = RunConversion(engine);
+    job.format = Pick::Format(12);  // MP3
+    const ConvertRun run = RunConversion(engine, job);
     EXPECT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
     EXPECT_EQ(probe(dir() + "one.mp3").sampleRate, 22050);
     EXPECT_EQ(engine.ConvertNotes().join(' ').toStdString(),
@@ -254,8 +250,8 @@ TEST_F(EngineTest, EveryFormatConvertsAtItsDefaults) {
         SCOPED_TRACE(c.format);
         const QString out = dir() + QStringLiteral("out%1.bin").arg(c.format);
         load(engine, clip(), out);
-        engine.setConvertTo(c.format);
-        const ConvertRun run = RunConversion(engine);
+        job.format = Pick::Format(c.format);
+        const ConvertRun run = RunConversion(engine, job);
         ASSERT_TRUE(run.done);
         EXPECT_EQ(run.doneCount, 1);
         ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
@@ -292,9 +288,9 @@ TEST_F(EngineTest, EveryVideoCodecInAFittingFormat) {
         SCOPED_TRACE(c.codec);
         const QString out = dir() + QStringLiteral("v%1.bin").arg(c.codec);
         load(engine, clip(), out);
-        engine.setConvertTo(c.format);
-        engine.setVideoCodec(c.codec);
-        const ConvertRun run = RunConversion(engine);
+        job.format = Pick::Format(c.format);
+        job.videoCodec = Pick::VideoCodec(c.codec);
+        const ConvertRun run = RunConversion(engine, job);
         ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
         const MediaInfo info = probe(out);
         EXPECT_EQ(info.videoCodec, c.expected);
@@ -339,9 +335,9 @@ TEST_F(EngineTest, EveryAudioCodecInAFittingFormat) {
         SCOPED_TRACE(QStringLiteral("%1 in %2").arg(c.codec).arg(c.format).toStdString());
         const QString out = dir() + QStringLiteral("a%1_%2.bin").arg(c.codec).arg(c.format);
         load(engine, source, out);
-        engine.setConvertTo(c.format);
-        engine.setAudioCodec(c.codec);
-        const ConvertRun run = RunConversion(engine);
+        job.format = Pick::Format(c.format);
+        job.audioCodec = Pick::AudioCodec(c.codec);
+        const ConvertRun run = RunConversion(engine, job);
         ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
         const MediaInfo info = probe(out);
         EXPECT_EQ(info.audioCodec, c.expected);
@@ -370,13 +366,13 @@ TEST_F(EngineTest, ChosenPictureAndSoundComeOutAsChosen) {
         SCOPED_TRACE(c.resolution);
         const QString out = dir() + QStringLiteral("p%1.bin").arg(c.resolution);
         load(engine, clip(), out);
-        engine.setConvertTo(c.format);
-        engine.setVideoResolution(c.resolution);
-        engine.setVideoAspect(c.aspect);
-        engine.setVideoFPS(c.fps);
-        engine.setAudioSampleRate(c.sample);
-        engine.setAudioChannels(c.channels);
-        const ConvertRun run = RunConversion(engine);
+        job.format = Pick::Format(c.format);
+        job.videoResolution = Pick::Resolution(c.resolution);
+        job.videoAspect = Pick::Aspect(c.aspect);
+        job.videoFPS = Pick::FrameRate(c.fps);
+        job.audioSampleRate = c.sample;
+        job.audioChannels = c.channels;
+        const ConvertRun run = RunConversion(engine, job);
         ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
         const MediaInfo info = probe(out);
         EXPECT_EQ(info.width, c.width);
@@ -392,9 +388,9 @@ TEST_F(EngineTest, RangeSizeLimitAndTags) {
     FfmpegEngine engine;
     // One second from the middle, with progress measured against it.
     load(engine, clip(), dir() + "range.avi");
-    engine.setConvertStart(0.5);
-    engine.setConvertLength(1);
-    ConvertRun run = RunConversion(engine);
+    job.start = 0.5;
+    job.length = 1;
+    ConvertRun run = RunConversion(engine, job);
     ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
     EXPECT_NEAR(probe(dir() + "range.avi").durationSeconds, 1, 0.2);
     EXPECT_NEAR(run.lastPosition, 1.5, 0.1);
@@ -403,18 +399,18 @@ TEST_F(EngineTest, RangeSizeLimitAndTags) {
     // the item is refused rather than cut short; 10 s of them do.
     const QString long_ = TestMedia::AudioOnly(dir() + "long.wav", 15);
     load(engine, long_, dir() + "limited.wav");
-    engine.setConvertTo(13);
-    engine.setSizeLimitMB(1);
-    run = RunConversion(engine);
+    job.format = Pick::Format(13);
+    job.sizeLimitMB = 1;
+    run = RunConversion(engine, job);
     ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::SettingsCannotWork});
     EXPECT_TRUE(run.errorMessages.value(0).contains("cannot fit in the size limit of 1 MB"))
         << run.errorMessages.value(0).toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir() + "limited.wav"));
     load(engine, long_, dir() + "limited.wav");
-    engine.setConvertTo(13);
-    engine.setSizeLimitMB(1);
-    engine.setConvertLength(10);
-    run = RunConversion(engine);
+    job.format = Pick::Format(13);
+    job.sizeLimitMB = 1;
+    job.length = 10;
+    run = RunConversion(engine, job);
     ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
     EXPECT_LE(QFileInfo(dir() + "limited.wav").size(), 1024 * 1024);
     EXPECT_NEAR(probe(dir() + "limited.wav").durationSeconds, 10, 0.1);
@@ -424,11 +420,11 @@ TEST_F(EngineTest, RangeSizeLimitAndTags) {
         SCOPED_TRACE(format);
         const QString out = dir() + QStringLiteral("tags%1.bin").arg(format);
         load(engine, clip(), out);
-        engine.setConvertTo(format);
-        engine.setTagTitle("Título");
-        engine.setTagAuthor("Ann -y Smith");
-        engine.setTagComment("50% off: \"quoted\"");
-        run = RunConversion(engine);
+        job.format = Pick::Format(format);
+        job.title = "Título";
+        job.author = "Ann -y Smith";
+        job.comment = "50% off: \"quoted\"";
+        run = RunConversion(engine, job);
         ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
         const MediaInfo info = probe(out);
         EXPECT_EQ(info.title, "Título");
@@ -469,9 +465,9 @@ TEST_F(EngineTest, ASizeLimitIsNeverExceededNorCutShort) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.megabytes));
         const QString out = dir() + QStringLiteral("%1-%2.bin").arg(c.name).arg(c.megabytes);
         load(engine, source, out);
-        engine.setConvertTo(c.format);
-        engine.setSizeLimitMB(c.megabytes);
-        const ConvertRun run = RunConversion(engine, 180000);
+        job.format = Pick::Format(c.format);
+        job.sizeLimitMB = c.megabytes;
+        const ConvertRun run = RunConversion(engine, job, 180000);
         EXPECT_EQ(run.doneCount, 1);
         const qint64 limit = qint64(c.megabytes * 1024 * 1024);
         if (c.outcome == Fits) {
@@ -503,8 +499,8 @@ TEST_F(EngineTest, AwkwardFileNamesWorkAsSourceAndDestination) {
     const QString out = dir() + "-y out 50% \"ü\": 'x'.mp4";
     FfmpegEngine engine;
     load(engine, source, out);
-    engine.setConvertTo(7);
-    const ConvertRun run = RunConversion(engine);
+    job.format = Pick::Format(7);
+    const ConvertRun run = RunConversion(engine, job);
     ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
     EXPECT_EQ(engine.DestinationFile(), out);
     EXPECT_TRUE(probe(out).hasVideo);
@@ -521,10 +517,10 @@ TEST_F(EngineTest, AbortMidwayLeavesTheOlderFileAndNoOutput) {
     writeAll(out, "older file");
     FfmpegEngine engine;
     load(engine, source, out);
-    engine.setVideoCodec(18);  // Snow
-    engine.setVideoRate(17);   // "Insane Quality"
+    job.videoCodec = Pick::VideoCodec(18);  // Snow
+    Pick::VideoRate(job, 17);               // "Insane Quality"
     QElapsedTimer sinceAbort;
-    const ConvertRun run = RunConversion(engine, 60000, [&](double percent) {
+    const ConvertRun run = RunConversion(engine, job, 60000, [&](double percent) {
         if (!sinceAbort.isValid() && percent > 0) {
             sinceAbort.start();
             engine.Abort();
@@ -549,10 +545,10 @@ TEST_F(EngineTest, FfmpegKilledFromOutsideIsAnErrorWithoutOutput) {
     const QString out = dir() + "killed.avi";
     FfmpegEngine engine;
     load(engine, source, out);
-    engine.setVideoCodec(18);
-    engine.setVideoRate(17);
+    job.videoCodec = Pick::VideoCodec(18);
+    Pick::VideoRate(job, 17);
     bool killed = false;
-    const ConvertRun run = RunConversion(engine, 60000, [&](double percent) {
+    const ConvertRun run = RunConversion(engine, job, 60000, [&](double percent) {
         if (killed || percent <= 0)
             return;
         for (int pid : childProcesses("ffmpeg")) {
@@ -585,7 +581,7 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
         SCOPED_TRACE(c.mode);
         qputenv("FAKE_FFMPEG_MODE", c.mode);
         load(engine, clip(), out);
-        const ConvertRun run = RunConversion(engine, 20000);
+        const ConvertRun run = RunConversion(engine, job, 20000);
         ASSERT_EQ(run.errorCodes, QList<int>{c.code});
         EXPECT_EQ(run.doneCount, 1);
         EXPECT_FALSE(run.percents.contains(100));
@@ -607,7 +603,7 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     engine.setGracePeriods(200, 200);
     load(engine, clip(), out);
     bool aborted = false;
-    const ConvertRun run = RunConversion(engine, 20000, [&](double) {
+    const ConvertRun run = RunConversion(engine, job, 20000, [&](double) {
         if (!aborted) {
             aborted = true;
             engine.Abort();
@@ -622,7 +618,7 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     // One that stops making progress is stopped after the stall timeout.
     engine.setStallTimeout(500);
     load(engine, clip(), out);
-    const ConvertRun stalled = RunConversion(engine, 20000);
+    const ConvertRun stalled = RunConversion(engine, job, 20000);
     EXPECT_EQ(stalled.errorCodes, QList<int>{FfmpegEngine::FfmpegStalled});
     EXPECT_EQ(stalled.doneCount, 1);
     EXPECT_TRUE(stalled.errorMessages.value(0).startsWith(
@@ -635,7 +631,7 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
 
     // Shutdown ends a converter that is still running.
     load(engine, clip(), out);
-    engine.Prepare();
+    engine.Prepare(job);
     engine.Start();
     QElapsedTimer wait;
     wait.start();
@@ -651,31 +647,31 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
 TEST_F(EngineTest, ItemsThatCannotStartReportWhy) {
     FfmpegEngine engine;
     // Never opened.
-    engine.setDestinationFile(dir() + "x.avi");
-    ConvertRun run = RunConversion(engine, 5000);
+    job.output = dir() + "x.avi";
+    ConvertRun run = RunConversion(engine, job, 5000);
     EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::NoSource});
     EXPECT_EQ(run.doneCount, 1);
 
     // Snow cannot go into MP4: said before anything runs.
     load(engine, clip(), dir() + "snow.mp4");
-    engine.setConvertTo(7);
-    engine.setVideoCodec(18);
-    run = RunConversion(engine, 5000);
+    job.format = Pick::Format(7);
+    job.videoCodec = Pick::VideoCodec(18);
+    run = RunConversion(engine, job, 5000);
     ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::SettingsCannotWork});
     EXPECT_TRUE(run.errorMessages[0].contains("Snow"));
     EXPECT_TRUE(run.errorMessages[0].contains("MP4 - MPEG4 Container"));
     EXPECT_TRUE(engine.DestinationFile().isEmpty());
 
     // A folder that does not exist.
-    engine.setVideoCodec(1);
+    job.videoCodec = Pick::VideoCodec(1);
     load(engine, clip(), dir() + "no/such/folder/x.mp4");
-    run = RunConversion(engine, 5000);
+    run = RunConversion(engine, job, 5000);
     EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::DestinationNotWritable});
 
     // No converter program.
     FfmpegEngine missing(dir() + "no-ffmpeg-here");
     load(missing, clip(), dir() + "y.avi");
-    run = RunConversion(missing, 5000);
+    run = RunConversion(missing, job, 5000);
     EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::FfmpegNotStarted});
     EXPECT_EQ(run.doneCount, 1);
     expectNoTemporaries();
@@ -685,16 +681,15 @@ TEST_F(EngineTest, SourceThatOpensButCannotBeDecodedGivesNoOutput) {
     // Keep the AVI headers and index, scramble the frames in between.
     QByteArray data = readAll(clip());
     ASSERT_GT(data.size(), 20000);
-    for (qsizetype i = 8000; i < data.size() - 4000; ++i)
-        data[i] = char(QRandomGenerator::global()->bounded(256));
+    QRandomGenerator random(20261214);
+    for (qsizetype i = 8000; i < data.size() - 4000; ++i) data[i] = char(random.bounded(256));
     const QString broken = dir() + "broken.avi";
     writeAll(broken, data);
     FfmpegEngine engine;
-    if (engine.OpenSource(broken) != 0)
-        GTEST_SKIP() << "the scrambled file did not open";
+    ASSERT_EQ(engine.OpenSource(broken), 0) << "the scrambled file did not open";
     load(engine, broken, dir() + "from-broken.mp4");
-    engine.setConvertTo(7);
-    const ConvertRun run = RunConversion(engine);
+    job.format = Pick::Format(7);
+    const ConvertRun run = RunConversion(engine, job);
     ASSERT_EQ(run.errorCodes.size(), 1);
     EXPECT_EQ(run.doneCount, 1);
     EXPECT_FALSE(QFileInfo::exists(dir() + "from-broken.mp4"));

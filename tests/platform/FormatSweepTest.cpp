@@ -4,6 +4,7 @@
 #include "ChoiceTable.h"
 #include "EngineTestSupport.h"
 #include "FfmpegEngine.h"
+#include "JobPicks.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
@@ -15,13 +16,13 @@ using namespace ChoiceTable;
 
 namespace {
 
-// The choice number of the first entry that names `encoder`.
+// The first entry that names `encoder`, or none.
 template <typename Choice>
-int ChoiceFor(const QList<Choice>& table, const QString& encoder) {
-    for (qsizetype i = 0; i < table.size(); ++i)
-        if (table.at(i).encoder == encoder)
-            return int(i) + 1;
-    return 0;
+const Choice* ChoiceFor(const QList<Choice>& table, const QString& encoder) {
+    for (const Choice& choice : table)
+        if (choice.encoder == encoder)
+            return &choice;
+    return nullptr;
 }
 
 // What ffmpeg says while decoding every stream of the file, errors only.
@@ -47,15 +48,15 @@ TEST(FormatSweep, EveryAcceptedPairGivesAFileFfmpegDecodes) {
     FfmpegEngine engine;
     int converted = 0;
     for (int f = 1; f <= Formats().size(); ++f) {
-        const FormatChoice& format = Format(f);
+        const FormatChoice& format = Pick::Format(f);
         // The encoders a scenario can choose (the others are listed so that a
         // copied stream of their codec is accepted).
         QStringList videos, audios;
         for (const QString& e : format.videoEncoders)
-            if (ChoiceFor(VideoCodecs(), e) > 0)
+            if (ChoiceFor(VideoCodecs(), e))
                 videos << e;
         for (const QString& e : format.audioEncoders)
-            if (ChoiceFor(AudioCodecs(), e) > 0)
+            if (ChoiceFor(AudioCodecs(), e))
                 audios << e;
         ASSERT_FALSE(audios.isEmpty()) << format.text.toStdString();
         // Each video encoder with one of the audio encoders, in turn, so that
@@ -64,19 +65,19 @@ TEST(FormatSweep, EveryAcceptedPairGivesAFileFfmpegDecodes) {
         for (qsizetype i = 0; i < pairs; ++i) {
             const QString video = videos.isEmpty() ? kNone : videos.at(i % videos.size());
             const QString audio = audios.at(i % audios.size());
-            const int videoChoice = video == kNone ? 2 : ChoiceFor(VideoCodecs(), video);
-            const int audioChoice = ChoiceFor(AudioCodecs(), audio);
+            ConversionJob job;
+            job.format = format;
+            job.videoCodec =
+                video == kNone ? VideoCodecNamed("Empty") : *ChoiceFor(VideoCodecs(), video);
+            job.audioCodec = *ChoiceFor(AudioCodecs(), audio);
             SCOPED_TRACE((format.text + " / " + video + " / " + audio).toStdString());
 
             const QString out =
                 dir.filePath(QStringLiteral("f%1_%2.%3").arg(f).arg(i).arg(format.extension));
             ASSERT_EQ(engine.OpenSource(source), 0);
-            engine.setSourceFile(source);
-            engine.setDestinationFile(out);
-            engine.setConvertTo(f);
-            engine.setVideoCodec(videoChoice);
-            engine.setAudioCodec(audioChoice);
-            const ConvertRun run = RunConversion(engine, 60000);
+            job.source = source;
+            job.output = out;
+            const ConvertRun run = RunConversion(engine, job, 60000);
             ASSERT_TRUE(run.done);
             if (!run.errorCodes.isEmpty()) {
                 // A refusal names the format; nothing else may go wrong.

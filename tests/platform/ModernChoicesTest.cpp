@@ -4,6 +4,7 @@
 #include "ChoiceTable.h"
 #include "EngineTestSupport.h"
 #include "FfmpegEngine.h"
+#include "JobPicks.h"
 #include "TestEnvironment.h"
 
 #include <QProcess>
@@ -38,8 +39,9 @@ struct Pair {
 };
 
 void PrintTo(const Pair& p, std::ostream* os) {
-    *os << Format(p.format).text.toStdString() << ", " << VideoCodec(p.video).text.toStdString()
-        << ", " << AudioCodec(p.audio).text.toStdString();
+    *os << Pick::Format(p.format).text.toStdString() << ", "
+        << Pick::VideoCodec(p.video).text.toStdString() << ", "
+        << Pick::AudioCodec(p.audio).text.toStdString();
 }
 
 std::string Name(const ::testing::TestParamInfo<Pair>& info) {
@@ -73,14 +75,15 @@ struct Choices {
 ConvertRun Convert(FfmpegEngine& engine, const QString& source, const QString& out,
                    const Choices& c) {
     EXPECT_EQ(engine.OpenSource(source), 0);
-    engine.setSourceFile(source);
-    engine.setDestinationFile(out);
-    engine.setConvertTo(c.format);
-    engine.setVideoCodec(c.video);
-    engine.setAudioCodec(c.audio);
-    engine.setVideoResolution(c.resolution);
-    engine.setVideoFPS(c.fps);
-    return RunConversion(engine, 120000);
+    ConversionJob job;
+    job.source = source;
+    job.output = out;
+    job.format = Pick::Format(c.format);
+    job.videoCodec = Pick::VideoCodec(c.video);
+    job.audioCodec = Pick::AudioCodec(c.audio);
+    job.videoResolution = Pick::Resolution(c.resolution);
+    job.videoFPS = Pick::FrameRate(c.fps);
+    return RunConversion(engine, job, 120000);
 }
 
 class ModernPair : public ::testing::TestWithParam<Pair> {
@@ -91,7 +94,7 @@ protected:
 TEST_P(ModernPair, ConvertsToTheChosenCodecs) {
     const Pair& c = GetParam();
     const QString source = TestMedia::VideoWithAudio(m_dir.filePath("clip.avi"), 1);
-    const QString out = m_dir.filePath("out." + Format(c.format).extension);
+    const QString out = m_dir.filePath("out." + Pick::Format(c.format).extension);
     FfmpegEngine engine;
     const ConvertRun run = Convert(engine, source, out, {c.format, c.video, c.audio});
     ASSERT_TRUE(run.done);
@@ -144,7 +147,7 @@ TEST(ModernChoices, ImpossiblePairsAreRefusedByName) {
         ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::SettingsCannotWork});
         const QString message = run.errorMessages.value(0);
         EXPECT_TRUE(message.contains(c.named)) << message.toStdString();
-        EXPECT_TRUE(message.contains(Format(c.format).text)) << message.toStdString();
+        EXPECT_TRUE(message.contains(Pick::Format(c.format).text)) << message.toStdString();
         EXPECT_TRUE(engine.DestinationFile().isEmpty());
     }
 }
@@ -173,7 +176,7 @@ TEST(ModernChoices, NewPictureSizesAndRatesComeOutAsChosen) {
         ASSERT_TRUE(ffprobe.waitForFinished(30000));
         EXPECT_EQ(QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed(), c.expected);
     }
-    EXPECT_EQ(Resolution(23).text, "3840x2160");
+    EXPECT_EQ(Pick::Resolution(23).text, "3840x2160");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // decide it.
 #include "ChoiceTable.h"
 #include "ConversionPlan.h"
+#include "JobPicks.h"
 
 #include <QRegularExpression>
 
@@ -54,9 +55,9 @@ TEST(PlanStages, SizeBudgetLowersWhatItCanAndRefusesWhatItCannot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConversionSettings s;
-        s.convertTo = c.format;
-        s.videoCodec = c.videoCodec;
-        s.audioCodec = c.audioCodec;
+        s.format = Pick::Format(c.format);
+        s.videoCodec = Pick::VideoCodec(c.videoCodec);
+        s.audioCodec = Pick::AudioCodec(c.audioCodec);
         s.sizeLimitMB = c.megabytes;
         const MediaInfo info = minute();
         const Streams streams = ChooseStreams(s, info, false);
@@ -65,7 +66,7 @@ TEST(PlanStages, SizeBudgetLowersWhatItCanAndRefusesWhatItCannot) {
         const double limitKbps = c.megabytes * 1024 * 1024 * 8 / 1000 / 60;
         if (c.refusalNames) {
             EXPECT_TRUE(budget.error.contains(c.refusalNames)) << budget.error.toStdString();
-            EXPECT_TRUE(budget.error.contains(ChoiceTable::Format(c.format).text));
+            EXPECT_TRUE(budget.error.contains(Pick::Format(c.format).text));
             continue;
         }
         EXPECT_TRUE(budget.error.isEmpty()) << budget.error.toStdString();
@@ -75,8 +76,7 @@ TEST(PlanStages, SizeBudgetLowersWhatItCanAndRefusesWhatItCannot) {
         const int videoKbps = streams.video == ChoiceTable::kNone ? 0 : budget.videoCapKbps;
         EXPECT_GT(budget.audioCapKbps, 0);
         EXPECT_LE(budget.audioKbps + videoKbps, limitKbps);
-        const PlanStages::Audio audio =
-            PlanAudio(streams.audio, s, info, c.format, budget.audioCapKbps);
+        const PlanStages::Audio audio = PlanAudio(streams.audio, s, info, budget.audioCapKbps);
         const qsizetype at = audio.arguments.indexOf("-b:a");
         if (at >= 0) {
             EXPECT_LE(audio.arguments.at(at + 1).chopped(1).toInt(), budget.audioCapKbps);
@@ -185,14 +185,15 @@ TEST(PlanStages, GeometryKeepsTheShownShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Geometry g = PlanGeometry(c.encoder, c.muxer, c.source, c.resolution, false);
+        const Geometry g =
+            PlanGeometry(c.encoder, c.muxer, c.source, Pick::Resolution(c.resolution), false);
         EXPECT_EQ(g.frame, c.frame);
         EXPECT_EQ(g.picture, c.picture);
         EXPECT_EQ(g.filters.join(','), c.filters);
     }
     // A chosen aspect is the scenario's word: no bars.
-    const Geometry chosen =
-        PlanGeometry("mpeg2video", "vob", picture(320, 180, 1, 1, 90), Pc640, true);
+    const Geometry chosen = PlanGeometry("mpeg2video", "vob", picture(320, 180, 1, 1, 90),
+                                         Pick::Resolution(Pc640), true);
     EXPECT_EQ(chosen.picture, QSize(640, 480));
 }
 
@@ -223,42 +224,44 @@ TEST(PlanStages, FrameTimingKeepsVaryingRates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.encoder) + " in " + c.muxer);
-        const FrameTiming t = PlanFrameTiming(c.encoder, c.muxer, c.fpsChoice, -1, varying);
+        const FrameTiming t =
+            PlanFrameTiming(c.encoder, c.muxer, Pick::FrameRate(c.fpsChoice), -1, varying);
         EXPECT_EQ(t.write ? QStringLiteral("%1/%2").arg(t.num).arg(t.den) : QString(), c.rate);
         EXPECT_EQ(t.arguments.contains("vfr"), c.ownTimes);
     }
     // A source at one rate keeps it, with nothing written.
-    EXPECT_FALSE(PlanFrameTiming("mpeg4", "avi", 1, -1, minute()).write);
-    EXPECT_TRUE(PlanFrameTiming("libx264", "mp4", 1, -1, minute()).arguments.isEmpty());
+    EXPECT_FALSE(PlanFrameTiming("mpeg4", "avi", Pick::FrameRate(1), -1, minute()).write);
+    EXPECT_TRUE(
+        PlanFrameTiming("libx264", "mp4", Pick::FrameRate(1), -1, minute()).arguments.isEmpty());
     // A phone's 1/90000 s time base is beyond MPEG-4 Part 2's 16 bits: its
     // average rate is written.
     MediaInfo phone = minute();
     phone.fpsNum = 30000;
     phone.fpsDen = 1001;
     phone.baseFpsNum = 90000;
-    const FrameTiming t = PlanFrameTiming("mpeg4", "mp4", 1, -1, phone);
+    const FrameTiming t = PlanFrameTiming("mpeg4", "mp4", Pick::FrameRate(1), -1, phone);
     EXPECT_TRUE(t.write);
     EXPECT_EQ(QStringLiteral("%1/%2").arg(t.num).arg(t.den), "30000/1001");
-    EXPECT_FALSE(PlanFrameTiming("libx264", "mp4", 1, -1, phone).write);
+    EXPECT_FALSE(PlanFrameTiming("libx264", "mp4", Pick::FrameRate(1), -1, phone).write);
 }
 
 TEST(PlanStages, StreamsAndMuxerForWhatPlayersRead) {
     ConversionSettings s;
-    s.convertTo = 6;  // SWF
+    s.format = Pick::Format(6);  // SWF
     MediaInfo silent = minute();
     silent.hasVideo = false;
     EXPECT_TRUE(ChooseStreams(s, silent, false).error.contains("no video"));
-    s.videoCodec = 2;  // Empty
+    s.videoCodec = Pick::VideoCodec(2);  // Empty
     EXPECT_TRUE(ChooseStreams(s, minute(), false).error.contains("\"Empty\""));
 
     const MediaInfo info = minute();
-    EXPECT_EQ(ChooseMuxer(2, "mpeg2video", "mp2", info), "vob");
-    EXPECT_EQ(ChooseMuxer(2, "mpeg1video", "mp2", info), "mpeg");
-    EXPECT_EQ(ChooseMuxer(4, "libx264", "aac", info), "mp4");
-    EXPECT_TRUE(ContainerArguments("mp4", 4).contains("qt  "));
-    EXPECT_EQ(ChooseMuxer(4, "svq1", "aac", info), "mov");
-    EXPECT_EQ(ChooseMuxer(4, "libx264", "pcm_s16be", info), "mov");
-    EXPECT_TRUE(ContainerArguments("ipod", 21).contains("+faststart"));
+    EXPECT_EQ(ChooseMuxer(Pick::Format(2), "mpeg2video", "mp2", info), "vob");
+    EXPECT_EQ(ChooseMuxer(Pick::Format(2), "mpeg1video", "mp2", info), "mpeg");
+    EXPECT_EQ(ChooseMuxer(Pick::Format(4), "libx264", "aac", info), "mp4");
+    EXPECT_TRUE(ContainerArguments("mp4", Pick::Format(4)).contains("qt  "));
+    EXPECT_EQ(ChooseMuxer(Pick::Format(4), "svq1", "aac", info), "mov");
+    EXPECT_EQ(ChooseMuxer(Pick::Format(4), "libx264", "pcm_s16be", info), "mov");
+    EXPECT_TRUE(ContainerArguments("ipod", Pick::Format(21)).contains("+faststart"));
 }
 
 // A phone clip as a probe finds it: English sound (the default) and a French
@@ -339,13 +342,13 @@ TEST(PlanStages, TracksTheContainerCanHold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConversionSettings s;
-        s.convertTo = c.format;
-        s.audioCodec = c.audioCodec;
+        s.format = Pick::Format(c.format);
+        s.audioCodec = Pick::AudioCodec(c.audioCodec);
         const MediaInfo info = phoneWithTracks();
         const ConversionPlan plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
         ASSERT_TRUE(plan.ok) << plan.error.toStdString();
         const Streams streams = ChooseStreams(s, info, false);
-        const Tracks tracks = PlanTracks(streams, info, c.format, plan.muxer, false);
+        const Tracks tracks = PlanTracks(streams, info, Pick::Format(c.format), plan.muxer, false);
 
         QStringList audio, subtitles, maps;
         for (const MediaTrack& t : tracks.audio) audio << QString::number(t.stream);
@@ -386,7 +389,7 @@ TEST(PlanStages, TracksTheContainerCanHold) {
 TEST(PlanStages, EveryTrackGetsTheScenariosSound) {
     const MediaInfo info = phoneWithTracks();
     ConversionSettings s;
-    s.convertTo = 20;  // WEBM: Opus, which takes 48 kHz but not 44.1
+    s.format = Pick::Format(20);  // WEBM: Opus, which takes 48 kHz but not 44.1
     ConversionPlan plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
     ASSERT_TRUE(plan.ok);
     EXPECT_EQ(after(plan.arguments, "-c:a"), "libopus");
@@ -396,8 +399,8 @@ TEST(PlanStages, EveryTrackGetsTheScenariosSound) {
     EXPECT_EQ(after(plan.arguments, "-b:a:1"), "128k");
 
     // Alike tracks get the numbers once; the chosen channels go for all.
-    s.convertTo = 19;  // MKV
-    s.audioCodec = 9;  // MP4-AAC
+    s.format = Pick::Format(19);         // MKV
+    s.audioCodec = Pick::AudioCodec(9);  // MP4-AAC
     s.audioBitrate = 96;
     s.audioChannels = 1;
     plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
@@ -410,13 +413,13 @@ TEST(PlanStages, EveryTrackGetsTheScenariosSound) {
     // own tags after them.
     s.writeTags = true;
     s.title = "Mine";
-    s.convertTo = 7;  // MP4
+    s.format = Pick::Format(7);  // MP4
     plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
     EXPECT_EQ(after(plan.arguments, "-metadata:s:a:1"), "handler_name=Commentary");
     EXPECT_TRUE(plan.arguments.contains("location=+48.8577+002.2950/"));
     EXPECT_GT(plan.arguments.indexOf("title=Mine"), plan.arguments.indexOf("-map_metadata"));
-    s.convertTo = 13;  // WAV, with its own sound
-    s.audioCodec = 1;
+    s.format = Pick::Format(13);  // WAV, with its own sound
+    s.audioCodec = Pick::AudioCodec(1);
     plan = PlanConversion(s, info, "/in/phone.mkv", "/out/x");
     ASSERT_TRUE(plan.ok) << plan.error.toStdString();
     EXPECT_TRUE(plan.arguments.contains("date=2021-06-05"));
@@ -425,8 +428,8 @@ TEST(PlanStages, EveryTrackGetsTheScenariosSound) {
     // Copies: the tracks the container cannot hold as they are stay out.
     MediaInfo mixed = info;
     mixed.audioTracks[1].codec = "wmav2";
-    s.convertTo = 7;
-    s.audioCodec = 3;  // Same Audio Codec
+    s.format = Pick::Format(7);
+    s.audioCodec = Pick::AudioCodec(3);  // Same Audio Codec
     plan = PlanConversion(s, mixed, "/in/phone.mkv", "/out/x");
     ASSERT_TRUE(plan.ok) << plan.error.toStdString();
     EXPECT_EQ(plan.audioTracks, 1);
@@ -435,10 +438,10 @@ TEST(PlanStages, EveryTrackGetsTheScenariosSound) {
 
     // A size limit shares the sound's part among the tracks.
     s = ConversionSettings{};
-    s.convertTo = 19;
+    s.format = Pick::Format(19);
     s.sizeLimitMB = 2;
     const Streams streams = ChooseStreams(s, info, false);
-    const Tracks tracks = PlanTracks(streams, info, 19, "matroska", false);
+    const Tracks tracks = PlanTracks(streams, info, Pick::Format(19), "matroska", false);
     const SizeBudget one = PlanSizeBudget(s, info, streams, 60);
     const SizeBudget both = PlanSizeBudget(s, info, streams, 60, tracks.audio);
     EXPECT_NEAR(both.audioCapKbps * 2, one.audioCapKbps, 2);
@@ -457,7 +460,7 @@ TEST(PlanStages, AScriptMakesOneSoundAndNothingElse) {
     for (int format : {19, 7, 13}) {
         SCOPED_TRACE(format);
         ConversionSettings s;
-        s.convertTo = format;
+        s.format = Pick::Format(format);
         const ConversionPlan plan =
             PlanConversion(s, phoneWithTracks(), "/in/effects.avs", "/out/x", &script);
         ASSERT_TRUE(plan.ok) << plan.error.toStdString();

@@ -1,6 +1,7 @@
 #include "AvsScript.h"
 #include "EngineTestSupport.h"
 #include "FfmpegEngine.h"
+#include "JobPicks.h"
 #include "MediaProbe.h"
 #include "ScriptRender.h"
 #include "TestEnvironment.h"
@@ -109,9 +110,10 @@ TEST_F(ScriptTest, LinesTheRendererCannotTakeAreNamed) {
         // The engine refuses to open it and says why when asked to convert.
         FfmpegEngine engine;
         EXPECT_NE(engine.OpenSource(path), 0);
-        engine.setSourceFile(path);
-        engine.setDestinationFile(dir() + "bad.mp4");
-        const ConvertRun run = RunConversion(engine);
+        ConversionJob job;
+        job.source = path;
+        job.output = dir() + "bad.mp4";
+        const ConvertRun run = RunConversion(engine, job);
         ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::NoSource});
         EXPECT_TRUE(run.errorMessages.first().contains(c.says));
         EXPECT_FALSE(QFile::exists(dir() + "bad.mp4"));
@@ -156,9 +158,10 @@ TEST_F(ScriptTest, EveryEffectConvertsAndPlays) {
     ASSERT_EQ(engine.OpenSource(path), 0);
     // 320x240 turned four times, bordered, cropped.
     EXPECT_EQ(engine.SourceVideoResolution(), "312x246");
-    engine.setSourceFile(path);
-    engine.setDestinationFile(dir() + "out.avi");
-    const ConvertRun run = RunConversion(engine);
+    ConversionJob job;
+    job.source = path;
+    job.output = dir() + "out.avi";
+    const ConvertRun run = RunConversion(engine, job);
     EXPECT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
     MediaInfo out;
     ASSERT_EQ(ProbeMediaFile(dir() + "out.avi", out), 0);
@@ -180,9 +183,10 @@ TEST_F(ScriptTest, SourcesWithQuotesAndGraphCharactersInTheirNames) {
     EXPECT_EQ(g.inputs, QStringList{odd});
     FfmpegEngine engine;
     ASSERT_EQ(engine.OpenSource(dir() + "odd.avs"), 0);
-    engine.setSourceFile(dir() + "odd.avs");
-    engine.setDestinationFile(dir() + "odd.mp4");
-    const ConvertRun run = RunConversion(engine);
+    ConversionJob job;
+    job.source = dir() + "odd.avs";
+    job.output = dir() + "odd.mp4";
+    const ConvertRun run = RunConversion(engine, job);
     EXPECT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join("\n").toStdString();
     EXPECT_TRUE(QFile::exists(dir() + "odd.mp4"));
     ExpectPlayerGraphRuns(g.playerGraph);
@@ -240,9 +244,10 @@ TEST_F(ScriptTest, DeeplyNestedCallsAreRefusedWithTheirLine) {
     // Adding probes it through the engine, a conversion starts it: both refuse.
     FfmpegEngine engine;
     EXPECT_NE(engine.OpenSource(dir() + "deep.avs"), 0);
-    engine.setSourceFile(dir() + "deep.avs");
-    engine.setDestinationFile(dir() + "deep.mp4");
-    const ConvertRun run = RunConversion(engine);
+    ConversionJob job;
+    job.source = dir() + "deep.avs";
+    job.output = dir() + "deep.mp4";
+    const ConvertRun run = RunConversion(engine, job);
     ASSERT_EQ(run.errorCodes, QList<int>{FfmpegEngine::NoSource});
     EXPECT_TRUE(run.errorMessages.first().contains("Line 3 of the script"));
     EXPECT_FALSE(QFile::exists(dir() + "deep.mp4"));

@@ -1,9 +1,9 @@
+#include "ConversionJob.h"
 #include "ConversionTestSupport.h"
 #include "Helpers.h"
 #include "Scenario.h"
+#include "ScenarioJob.h"
 #include "ScenarioRules.h"
-#include "SettingsTransfer.h"
-#include "VideoEngine.h"
 #include "frmConvertProperites.h"
 #include "mdlScens.h"
 
@@ -41,12 +41,9 @@ TEST(NumberBoxes, ReadTheNumberAtTheStartOfTheText) {
     EXPECT_EQ(ScenarioRules::WholeNumber("-99999999999999999999"), std::numeric_limits<int>::min());
 }
 
-class SettingsTransfer : public ::testing::Test {
+class ScenarioJob : public ::testing::Test {
 protected:
-    void SetUp() override {
-        editor = std::make_unique<frmConvertProperites>(env.services);
-        engine = env.services.createEngine();
-    }
+    void SetUp() override { editor = std::make_unique<frmConvertProperites>(env.services); }
     void choose(QComboBox* combo, const QString& text) {
         const int i = combo->findText(text);
         ASSERT_GE(i, 0) << text.toStdString();
@@ -60,61 +57,67 @@ protected:
 
     TestEnvironment env;
     std::unique_ptr<frmConvertProperites> editor;
-    std::unique_ptr<VideoEngine> engine;
 };
 
-TEST_F(SettingsTransfer, HandsChoicesAsPositionPlusOneAndChannelsAsPosition) {
-    choose(editor->cboConvertTo(), "3GP - 3rd Generation Portables");        // 9
-    choose(editor->cboVideoCodec(), "H.263 Profile 0");                      // 8
-    choose(editor->cboVideoResolution(), "176x144 - Quarter CIF (Mobile)");  // 4
-    choose(editor->cboVideoRate(), "1500 kbps");                             // 6
-    choose(editor->cboVideoAspect(), "16:9");                                // 8
-    choose(editor->cboVideoFPS(), "15 fps Mobile");                          // 3
-    choose(editor->cboAudioCodec(), "MP4-AAC");                              // 9
-    choose(editor->cboAudioRate(), "64 kbps");                               // 2
+TEST_F(ScenarioJob, TakesEveryChoiceByItsTextAndChannelsAsTheirCount) {
+    choose(editor->cboConvertTo(), "3GP - 3rd Generation Portables");
+    choose(editor->cboVideoCodec(), "H.263 Profile 0");
+    choose(editor->cboVideoResolution(), "176x144 - Quarter CIF (Mobile)");
+    choose(editor->cboVideoRate(), "1500 kbps");
+    choose(editor->cboVideoAspect(), "16:9");
+    choose(editor->cboVideoFPS(), "15 fps Mobile");
+    choose(editor->cboAudioCodec(), "MP4-AAC");
+    choose(editor->cboAudioRate(), "64 kbps");
     choose(editor->cboAudioSample(), "22.05 KHz (Radio/Voice)");
     choose(editor->cboAudioChannels(), "Mono");
     setAllNumberBoxes("-1");
 
-    TransferScenarioValues(editor->Values(), *engine);
-    EXPECT_EQ(engine->ConvertTo(), 9);
-    EXPECT_EQ(engine->VideoCodec(), 8);
-    EXPECT_EQ(engine->VideoResolution(), 4);
-    EXPECT_EQ(engine->VideoRate(), 6);
-    EXPECT_EQ(engine->VideoAspect(), 8);
-    EXPECT_EQ(engine->VideoFPS(), 3);
-    EXPECT_EQ(engine->AudioCodec(), 9);
-    EXPECT_EQ(engine->AudioRate(), 2);
-    EXPECT_EQ(engine->AudioChannels(), 1);
-    // The sample choice is not handed over; the Sample box's -1 is.
-    EXPECT_EQ(engine->AudioSample(), 1);
-    EXPECT_EQ(engine->AudioSampleRate(), -1);
-    // Boxes holding -1 are handed over as "not set", over the numbers the
-    // engine has for the rate choices.
-    EXPECT_EQ(engine->VideoBitrate(), -1);
-    EXPECT_EQ(engine->AudioBitrate(), -1);
-    EXPECT_EQ(engine->VideoFPSx(), -1);
+    const ConversionJob job = JobFromScenario(editor->Values());
+    EXPECT_EQ(job.format.muxer, "3gp");
+    EXPECT_EQ(job.videoCodec.encoder, "h263");
+    EXPECT_EQ(job.videoResolution.width, 176);
+    EXPECT_EQ(job.videoRate.text, "1500 kbps");
+    EXPECT_EQ(job.videoAspect.aspect, "16:9");
+    EXPECT_EQ(job.videoFPS.num, 15);
+    EXPECT_EQ(job.audioCodec.encoder, "aac");
+    EXPECT_EQ(job.audioRate.bitrate, 64);
+    EXPECT_EQ(job.audioChannels, 1);
+    // The sample choice is not part of the job; the Sample box's -1 is.
+    EXPECT_EQ(job.audioSampleRate, -1);
+    // Boxes holding -1 are "not set", whatever the rate choices stand for.
+    EXPECT_EQ(job.videoBitrate, -1);
+    EXPECT_EQ(job.audioBitrate, -1);
+    EXPECT_EQ(job.videoFPSx, -1);
+    // Nothing of an item: a run adds its own.
+    EXPECT_TRUE(job.source.isEmpty());
+    EXPECT_TRUE(job.output.isEmpty());
+    EXPECT_FALSE(job.writeTags);
 }
 
-TEST_F(SettingsTransfer, OldAndNewScenarioFilesLoadToTheirListPositions) {
-    // Entries are stored by their texts: a file of the older lists keeps its
-    // positions now that today's entries follow them, and a file naming the
-    // new entries reaches their choice numbers.
+TEST_F(ScenarioJob, OldAndNewScenarioFilesReachTheirEntries) {
+    // Entries are stored by their texts: a file of the older lists and a file
+    // naming today's entries both reach the entries they name.
     const struct {
         const char *convertTo, *videoCodec, *resolution, *fps, *audioCodec;
-        int format, video, size, rate, audio;
+        const char *muxer, *video;
+        int width;
+        int rate;
+        const char* audio;
     } cases[] = {
         {"WMA - Windows Media Audio", "Snow", "720x480  - WideScreen 16:9 (DVD)",
-         "High Quality MP4", "pcm unsigned 16 bit little endian format", 18, 18, 20, 10, 18},
+         "High Quality MP4", "pcm unsigned 16 bit little endian format", "asf", "snow", 720, 0,
+         "pcm_u16le"},
         {"MPEG - Moving Picture Experts Group", "MPEG-2 (DVD)", "640x480 - FullScreen (PC)",
-         "25 fps PAL", "MP2", 2, 7, 16, 7, 7},
-        {"MKV - Matroska Video", "AV1", "3840x2160", "60 fps", "FLAC", 19, 22, 23, 12, 20},
-        {"WEBM - WebM Video", "VP9", "1280x720", "50 fps", "Opus", 20, 21, 21, 11, 19},
+         "25 fps PAL", "MP2", "mpeg", "mpeg2video", 640, 25, "mp2"},
+        {"MKV - Matroska Video", "AV1", "3840x2160", "60 fps", "FLAC", "matroska", "libsvtav1",
+         3840, 60, "flac"},
+        {"WEBM - WebM Video", "VP9", "1280x720", "50 fps", "Opus", "webm", "libvpx-vp9", 1280, 50,
+         "libopus"},
     };
     MakeFolder(mdlScens::ScensFolder());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.convertTo);
-        const QString name = QStringLiteral("Stored %1").arg(c.format);
+        const QString name = QStringLiteral("Stored %1").arg(c.muxer);
         const QString text =
             QStringLiteral(
                 "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<XML_DIZ_INFO>\r\n"
@@ -127,17 +130,18 @@ TEST_F(SettingsTransfer, OldAndNewScenarioFilesLoadToTheirListPositions) {
         // As a run takes it: the file's values, not the editor's controls.
         const std::optional<Scenario> scenario = Scenarios::Find(name);
         ASSERT_TRUE(scenario.has_value());
-        scenario->ApplyTo(*engine);
-        EXPECT_EQ(engine->ConvertTo(), c.format);
-        EXPECT_EQ(engine->VideoCodec(), c.video);
-        EXPECT_EQ(engine->VideoResolution(), c.size);
-        EXPECT_EQ(engine->VideoFPS(), c.rate);
-        EXPECT_EQ(engine->AudioCodec(), c.audio);
+        const ConversionJob job = scenario->Job();
+        EXPECT_EQ(job.format.text, c.convertTo);
+        EXPECT_EQ(job.format.muxer, c.muxer);
+        EXPECT_EQ(job.videoCodec.encoder, c.video);
+        EXPECT_EQ(job.videoResolution.width, c.width);
+        EXPECT_EQ(job.videoFPS.num, c.rate);
+        EXPECT_EQ(job.audioCodec.encoder, c.audio);
     }
     EXPECT_EQ(env.messages.count(), 0) << env.messages.texts().join("|").toStdString();
 }
 
-TEST_F(SettingsTransfer, HandsOverTheNumbersThatAreSet) {
+TEST_F(ScenarioJob, TakesTheNumbersThatAreSet) {
     choose(editor->cboVideoRate(), "1500 kbps");
     choose(editor->cboAudioRate(), "128 kbps");
     setAllNumberBoxes("-1");
@@ -147,29 +151,27 @@ TEST_F(SettingsTransfer, HandsOverTheNumbersThatAreSet) {
     editor->txtVideoFPSx()->setText("29.97");
     editor->txtAudioBitrate()->setText("96");
     editor->txtAudioSample()->setText("22050");
-    TransferScenarioValues(editor->Values(), *engine);
-    EXPECT_EQ(engine->VideoBitrate(), 2000);
-    EXPECT_EQ(engine->VideoMaxRate(), 4000);
-    EXPECT_EQ(engine->VideoMinRate(), -1);
-    EXPECT_EQ(engine->VideoQMin(), -1);
-    EXPECT_DOUBLE_EQ(engine->VideoFPSx(), 29.97);
-    EXPECT_EQ(engine->AudioBitrate(), 96);
-    EXPECT_EQ(engine->AudioSampleRate(), 22050);
+    ConversionJob job = JobFromScenario(editor->Values());
+    EXPECT_EQ(job.videoBitrate, 2000);
+    EXPECT_EQ(job.videoMaxRate, 4000);
+    EXPECT_EQ(job.videoMinRate, -1);
+    EXPECT_EQ(job.videoQMin, -1);
+    EXPECT_DOUBLE_EQ(job.videoFPSx, 29.97);
+    EXPECT_EQ(job.audioBitrate, 96);
+    EXPECT_EQ(job.audioSampleRate, 22050);
 
-    // Nothing an earlier run set carries over to a later one.
     setAllNumberBoxes("-1");
     choose(editor->cboVideoFPS(), "As Default");
     choose(editor->cboVideoRate(), "As Default");
-    TransferScenarioValues(editor->Values(), *engine);
-    EXPECT_DOUBLE_EQ(engine->VideoFPSx(), -1);
-    EXPECT_EQ(engine->VideoFPS(), 1);
-    EXPECT_EQ(engine->VideoRate(), 1);
-    for (int n : {engine->VideoBitrate(), engine->VideoMaxRate(), engine->AudioBitrate(),
-                  engine->AudioSampleRate()})
+    job = JobFromScenario(editor->Values());
+    EXPECT_DOUBLE_EQ(job.videoFPSx, -1);
+    EXPECT_EQ(job.videoFPS.text, "As Default");
+    EXPECT_EQ(job.videoRate.text, "As Default");
+    for (int n : {job.videoBitrate, job.videoMaxRate, job.audioBitrate, job.audioSampleRate})
         EXPECT_EQ(n, -1);
 }
 
-TEST_F(SettingsTransfer, EditorShowsTheEnginesNumbersForRateAndSampleChoices) {
+TEST_F(ScenarioJob, EditorShowsTheNumbersOfRateAndSampleChoices) {
     choose(editor->cboVideoRate(), "Avg/Max 700/1400 kbps (VCD Compliant)");
     EXPECT_EQ(editor->txtVideoBitrate()->text(), "700");
     EXPECT_EQ(editor->txtVideoMaxRate()->text(), "1400");
