@@ -55,9 +55,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) clips << QString::fromLocal8Bit(argv[i]);
     const QString home = work + QStringLiteral("/run-home");
     QDir().mkpath(home);
-    SetAppFolder(home);
     const QString settings = home + QStringLiteral("/settings.reg");
-    SettingsStore::SetDefaultFile(settings);
+    InstallAppPaths({home, settings, QString()});
     const QString root = SettingsStore::ProgramKeyRoot();
     SettingsStore::InstallSettingsFile(
         settings, {root, root + QStringLiteral("\\General"), QStringLiteral("SOFTWARE\\AviSynth")});

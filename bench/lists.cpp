@@ -32,8 +32,10 @@ std::vector<ItemRecord> FillList(int count, const QString& media) {
         item.setText(COL_PROGRESS, QStringLiteral("Ready."));
         item.setText(COL_SOURCE, media + name);
         item.setText(COL_RANGE_ALL, QStringLiteral("1"));
-        item.setText(COL_FILE_INFO, QStringLiteral(
-            "Video: h264, 1920x1080, 29.97 fps\r\nAudio: aac, 48000 Hz, 192 kb/s, STEREO"));
+        item.setText(
+            COL_FILE_INFO,
+            QStringLiteral(
+                "Video: h264, 1920x1080, 29.97 fps\r\nAudio: aac, 48000 Hz, 192 kb/s, STEREO"));
         item.setText(COL_TAG_TITLE, QStringLiteral("Holiday"));
         item.setText(COL_TAG_AUTH, QStringLiteral("Me"));
         item.setText(COL_FILEPROP_VIDEO_CODEC, QStringLiteral("h264"));
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
         }
         t.restart();
         cpu = std::clock();
-        host.SaveGridToFile();
+        host.lists().SaveGridToFile();
         const double save = t.nsecsElapsed() / 1e9;
         const double saveCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
         if (QFileInfo(folder + QStringLiteral("bench.flst")).size() != bytes) {

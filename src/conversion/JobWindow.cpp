@@ -4,18 +4,27 @@
 #include "EndEvents.h"
 #include "GradientFill.h"
 #include "ImageLists.h"
+#include "ItemsListModel.h"
+#include "MainWindowHost.h"
 #include "Messages.h"
 #include "Options.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"
 #include "Run.h"
+#include "RunChoices.h"
 #include "RunProgress.h"
 #include "Services.h"
 #include "Shell.h"
+#include "TitleStrip.h"
+#include "VideoEngine.h"
 #include "WidgetHelpers.h"
+#include "WindowHelpers.h"
+#include "Workspace.h"
+#include "frmConvertProperites.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QLabel>
@@ -32,10 +41,16 @@ QString JobWindow::LastErrorFile() {
     return AppFolder() + QStringLiteral("last_error.txt");
 }
 
-JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
+JobWindow::JobWindow(Services& services, MainWindowHost& host, const QString& title, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_services(services),
-      m_runQuestions(*services.messages, this) {
+      m_host(host),
+      m_runQuestions(*services.messages, this),
+      m_title(title) {
+    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
+    if (m_services.createEngine)
+        m_engine = m_services.createEngine();
+    m_endEvents = std::make_unique<EndEvents>(m_services, &m_host);
     SetFormIcon(this, QStringLiteral("replace2"), true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -150,15 +165,8 @@ JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
     events->addWidget(m_chkTurnOffComputer);
     events->addStretch(1);
     body->addLayout(events);
-    m_chkPlaySound->setChecked(g_Options.Events.chkPlaySound);
-    m_chkOpenDestinationFolder->setChecked(g_Options.Events.chkOpenDestFolder);
-    // Turning the machine off is offered only where this user may do it.
-    const bool canPowerOff = m_services.powerOff && m_services.powerOff->CanPowerOff();
-    m_chkTurnOffComputer->setChecked(canPowerOff && g_Options.Events.chkTurnOffComputer);
-    m_chkTurnOffComputer->setEnabled(canPowerOff);
-    if (!canPowerOff)
-        m_chkTurnOffComputer->setToolTip(
-            QStringLiteral("This computer does not allow this user to turn it off."));
+    EndEvents::PresetCheckBoxes(m_chkPlaySound, m_chkOpenDestinationFolder, m_chkTurnOffComputer,
+                                m_services.powerOff);
 
     // Buttons.
     m_cmdStart = new QPushButton(QStringLiteral("Start"), this);
@@ -177,6 +185,163 @@ JobWindow::JobWindow(Services& services, const QString& title, QWidget* owner)
     buttons->addWidget(m_cmdExit);
     body->addLayout(buttons);
     connect(m_cmdExit, &QPushButton::clicked, this, &JobWindow::close);
+    connect(m_cmdAbort, &QPushButton::clicked, this, &JobWindow::cmdAbort_Click);
+
+    // The destination and the scenario: the workspace's, in boxes of the
+    // window's own that the window's rows place (a window without those rows
+    // keeps them hidden).
+    m_txtToPath = new QComboBox(m_TabProperties);
+    m_txtToPath->setObjectName(QStringLiteral("txtToPath"));
+    m_txtToPath->setEditable(true);
+    m_txtToPath->setInsertPolicy(QComboBox::NoInsert);
+    m_txtToPath->hide();
+    m_cboScens = new QComboBox(m_TabProperties);
+    m_cboScens->setObjectName(QStringLiteral("cboScens"));
+    m_cboScens->hide();
+    m_choices = std::make_unique<RunChoices>(m_host.workspace(), m_txtToPath, m_cboScens);
+    // The caption shows the run's progress in the main window too.
+    connect(this, &JobWindow::captionShown, this,
+            [this](const QString& caption) { m_host.setCaption(caption); });
+}
+
+JobWindow::~JobWindow() {
+    if (m_engine)
+        m_engine->Shutdown();
+}
+
+bool JobWindow::running() const {
+    return m_run && m_run->running();
+}
+
+int JobWindow::addDestinationRow(QGridLayout* grid, int row, const QString& caption) {
+    QWidget* page = propertiesPage();
+    grid->addWidget(new QLabel(caption, page), row, 0, 1, 2);
+    m_cmdSelectPath = new QPushButton(QStringLiteral("..."), page);
+    m_cmdSelectPath->setObjectName(QStringLiteral("cmdSelectPath"));
+    m_cmdSelectPath->setToolTip(QStringLiteral("Select a new directory"));
+    m_lblOpenDestinationDestinationFolder =
+        MakeLinkLabel(QStringLiteral("Open destination folder"),
+                      QStringLiteral("lblOpenDestinationDestinationFolder"), page);
+    m_txtToPath->show();
+    grid->addWidget(m_txtToPath, row + 1, 0);
+    grid->addWidget(m_cmdSelectPath, row + 1, 1);
+    grid->addWidget(m_lblOpenDestinationDestinationFolder, row + 2, 0, Qt::AlignRight);
+    connect(m_cmdSelectPath, &QPushButton::clicked, this,
+            [this] { m_choices->SelectPath(*m_services.dialogs, this); });
+    connect(m_lblOpenDestinationDestinationFolder, &QLabel::linkActivated, this, [this] {
+        OpenFolderOfCombo(m_services, m_txtToPath, this,
+                          QStringLiteral(" does not exist.\r\n\r\nWould you like to create it?"));
+    });
+    return row + 3;
+}
+
+int JobWindow::addScenarioRow(QGridLayout* grid, int row, const QString& caption, bool scenarioInfo,
+                              frmConvertProperites* editor) {
+    QWidget* page = propertiesPage();
+    grid->addWidget(new QLabel(caption, page), row, 0, 1, 2);
+    m_cmdEditScen = new QPushButton(QStringLiteral("Edit"), page);
+    m_cmdEditScen->setObjectName(QStringLiteral("cmdEditScen"));
+    m_cmdEditScen->setToolTip(QStringLiteral("Converting scenario editor"));
+    m_cboScens->show();
+    grid->addWidget(m_cboScens, row + 1, 0);
+    grid->addWidget(m_cmdEditScen, row + 1, 1);
+    auto* links = new QHBoxLayout;
+    links->addStretch(1);
+    auto edit = [this, editor] {
+        if (editor)
+            m_choices->EditScenario(*editor);
+    };
+    if (scenarioInfo) {
+        m_lblScenInfo =
+            MakeLinkLabel(QStringLiteral("Scenario Properties"), QStringLiteral("lblScenInfo"),
+                          page, QStringLiteral("Scenario properties"));
+        links->addWidget(m_lblScenInfo);
+        links->addSpacing(12);
+        connect(m_lblScenInfo, &QLabel::linkActivated, this, edit);
+    }
+    m_lblSetAsDefaultFormat =
+        MakeLinkLabel(QStringLiteral("Set as default"), QStringLiteral("lblSetAsDefaultFormat"),
+                      page, QStringLiteral("Set as default format"));
+    links->addWidget(m_lblSetAsDefaultFormat);
+    grid->addLayout(links, row + 2, 0);
+    m_choices->setSetAsDefaultLink(m_lblSetAsDefaultFormat);
+    connect(m_lblSetAsDefaultFormat, &QLabel::linkActivated, this,
+            [this] { m_choices->SetAsDefault(); });
+    connect(m_cmdEditScen, &QPushButton::clicked, this, edit);
+    connect(m_cboScens, &QComboBox::currentIndexChanged, this,
+            [this] { m_choices->SetDefaultFormatEna(); });
+    // A scenario created or erased in the editor shows in this list at once.
+    if (editor)
+        connect(editor, &frmConvertProperites::scenariosChanged, this,
+                [this] { m_choices->RefreshScenarios(); });
+    SetComboListHeight(page, m_cboScens, 50);
+    return row + 3;
+}
+
+void JobWindow::bindRun(Run* run) {
+    if (!run)
+        return;
+    m_run = run;
+    run->lastErrorFile = LastErrorFile();
+    connect(run, &Run::progressChanged, this, &JobWindow::ShowProgress);
+    connect(run, &Run::log, this, &JobWindow::Log);
+    connect(run, &Run::errorLinkShown, m_lblError, &QLabel::show);
+    connect(run, &Run::ended, this, &JobWindow::runEnded);
+}
+
+bool JobWindow::beginRun(const std::vector<RunItem>& items, const QString& destination) {
+    QList<ItemsListModel::ItemId> ids;
+    for (const RunItem& item : items)
+        if (item.id)
+            ids << item.id;
+    if (const std::optional<QString> holder = m_host.workspace().items().holderOf(ids)) {
+        m_services.messages->Information(ItemsListModel::HeldByOtherRunText(*holder), QString(),
+                                         this);
+        return false;
+    }
+    if (m_run)
+        m_run->holderName = m_title;
+    m_runDestination = destination;
+    m_host.setConvertEnabled(false);
+    setRunning(true);
+    return true;
+}
+
+std::optional<Scenario> JobWindow::scenarioForRun(const QString& name) {
+    return ScenarioForRun(name, *m_services.messages, this);
+}
+
+QString JobWindow::takeDestination() {
+    const QString path = m_choices->Destination();
+    m_txtToPath->setEditText(path);
+    return path;
+}
+
+void JobWindow::cmdAbort_Click() {
+    if (!running())
+        return;
+    if (m_run->AskAbort())
+        cmdExit()->setEnabled(true);
+}
+
+void JobWindow::folderEvent(const QString& destination) {
+    OpenOrTell(m_services, this, destination);
+}
+
+void JobWindow::runEnded(bool aborted, bool endEvents) {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        setWindowState(Qt::WindowNoState);
+    setRunning(false);
+    m_host.setConvertEnabled(true);
+    m_host.setCaption(AppTitle());
+    if (endEvents) {
+        const QString folder = m_runDestination;
+        m_endEvents->DoEndEvents(
+            chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
+            chkTurnOffComputer()->isChecked(), [this, folder] { folderEvent(folder); }, false,
+            m_run && m_run->errorReported());
+    }
+    emit runFinished(aborted);
 }
 
 void JobWindow::ShowPage(const QString& caption) {
@@ -221,15 +386,6 @@ void JobWindow::setRunning(bool running) {
     m_cmdStart->setEnabled(!running);
     m_cmdExit->setEnabled(!running);
     m_cmdAbort->setEnabled(running);
-}
-
-void JobWindow::BindRun(Run* run) {
-    if (!run)
-        return;
-    run->lastErrorFile = LastErrorFile();
-    connect(run, &Run::progressChanged, this, &JobWindow::ShowProgress);
-    connect(run, &Run::log, this, &JobWindow::Log);
-    connect(run, &Run::errorLinkShown, m_lblError, &QLabel::show);
 }
 
 void JobWindow::ShowProgress(const RunProgress& p) {

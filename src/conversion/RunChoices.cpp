@@ -3,10 +3,10 @@
 #include "AppFolder.h"
 #include "Dialogs.h"
 #include "Helpers.h"
-#include "MainWindowHost.h"
 #include "Messages.h"
 #include "SettingsStore.h"
 #include "WidgetHelpers.h"
+#include "Workspace.h"
 #include "frmConvertProperites.h"
 #include "mdlScens.h"
 
@@ -15,30 +15,23 @@
 #include <QDir>
 #include <QLabel>
 
-RunChoices::RunChoices(MainWindowHost& host, QComboBox* txtToPath, QComboBox* cboScens)
-    : m_host(host), m_txtToPath(txtToPath), m_cboScens(cboScens) {
-    // What the user types or chooses in the window is what the main window
-    // holds.
+RunChoices::RunChoices(Workspace& workspace, QComboBox* txtToPath, QComboBox* cboScens)
+    : m_workspace(workspace), m_txtToPath(txtToPath), m_cboScens(cboScens) {
+    // What the user types or chooses in the window is the workspace's.
     QObject::connect(m_txtToPath, &QComboBox::editTextChanged, m_txtToPath,
-                     [this](const QString& text) {
-                         QComboBox* main = m_host.mainDestinationCombo();
-                         if (main && main != m_txtToPath && main->currentText() != text)
-                             main->setEditText(text);
-                     });
+                     [this](const QString& text) { m_workspace.setDestination(text); });
 }
 
 void RunChoices::ShowMainChoices() {
-    QComboBox* mainDestination = m_host.mainDestinationCombo();
-    const QString destination = mainDestination && !mainDestination->currentText().isEmpty()
-                                    ? mainDestination->currentText()
-                                    : DefaultDestination();
+    const QString destination =
+        !m_workspace.destination().isEmpty() ? m_workspace.destination() : DefaultDestination();
     FillCombInLast(m_txtToPath);
     m_txtToPath->setEditText(destination);
 
-    QComboBox* mainScenario = m_host.mainScenarioCombo();
+    const QString scenario = m_workspace.scenario();
     mdlScens::RefreshScenarios(m_cboScens);
-    if (mainScenario && !mainScenario->currentText().isEmpty())
-        mdlScens::SelectScenario(m_cboScens, mainScenario->currentText());
+    if (!scenario.isEmpty())
+        mdlScens::SelectScenario(m_cboScens, scenario);
 }
 
 QString RunChoices::Destination() const {
@@ -54,20 +47,10 @@ QString RunChoices::ScenarioName() const {
 void RunChoices::KeepForRun() {
     const QString destination = Destination();
     const QString scenario = ScenarioName();
-    m_txtToPath->setEditText(destination);
-    RangeComboLast(m_txtToPath);
+    m_workspace.keepDestination(destination);
     FillCombInLast(m_txtToPath);
     m_txtToPath->setEditText(destination);
-    if (QComboBox* main = m_host.mainDestinationCombo(); main && main != m_txtToPath) {
-        FillCombInLast(main);
-        main->setEditText(destination);
-    }
-    if (QComboBox* main = m_host.mainScenarioCombo(); main && main->currentText() != scenario) {
-        if (!mdlScens::SelectScenario(main, scenario)) {
-            mdlScens::RefreshScenarios(main);
-            mdlScens::SelectScenario(main, scenario);
-        }
-    }
+    m_workspace.setScenario(scenario);
 }
 
 void RunChoices::RefreshScenarios() {
@@ -80,20 +63,14 @@ void RunChoices::SetAsDefault() {
     store.KeyRoot = SettingsStore::ProgramKeyRoot();
     store.Subkey = QStringLiteral("General");
     store.SetRegistryValue(QStringLiteral("MainScen"), name, SettingsStore::REG_SZ);
-    if (QComboBox* main = m_host.mainScenarioCombo()) {
-        if (!mdlScens::SelectScenario(main, name)) {
-            mdlScens::RefreshScenarios(main);
-            mdlScens::SelectScenario(main, name);
-        }
-    }
+    m_workspace.setScenario(name);
     SetDefaultFormatEna();
 }
 
 void RunChoices::SetDefaultFormatEna() {
     if (!m_lblSetAsDefaultFormat)
         return;
-    QComboBox* main = m_host.mainScenarioCombo();
-    m_lblSetAsDefaultFormat->setEnabled(!main || m_cboScens->currentText() != main->currentText());
+    m_lblSetAsDefaultFormat->setEnabled(m_cboScens->currentText() != m_workspace.scenario());
 }
 
 void RunChoices::SelectPath(Dialogs& dialogs, QWidget* owner) {
@@ -102,7 +79,7 @@ void RunChoices::SelectPath(Dialogs& dialogs, QWidget* owner) {
     if (folder.isEmpty())
         return;
     m_txtToPath->setEditText(WithTrailingSlash(folder));
-    RangeComboLast(m_txtToPath);
+    m_workspace.keepDestination(WithTrailingSlash(folder));
     FillCombInLast(m_txtToPath);
 }
 
@@ -120,8 +97,7 @@ void RunChoices::EditScenario(frmConvertProperites& editor) {
     // The list again, on the main window's scenario (which the editor's OK
     // may have changed).
     RefreshScenarios();
-    if (QComboBox* main = m_host.mainScenarioCombo())
-        mdlScens::SelectScenario(m_cboScens, main->currentText());
+    mdlScens::SelectScenario(m_cboScens, m_workspace.scenario());
     SetAsDefault();
 }
 

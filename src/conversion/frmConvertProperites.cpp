@@ -1,5 +1,7 @@
 #include "frmConvertProperites.h"
 
+#include "Workspace.h"
+
 #include "ChoiceTable.h"
 #include "GradientFill.h"
 #include "ImageLists.h"
@@ -645,12 +647,8 @@ void frmConvertProperites::cmdOK_Click() {
         if (mdlScens::SaveScenario(*this, m_cboScens) == Messages::Cancel)
             return;
     }
-    if (EraseEnabled() && m_host) {
-        if (QComboBox* main = m_host->mainScenarioCombo()) {
-            mdlScens::RefreshScenarios(main);
-            mdlScens::SelectScenario(main, m_cboScens->currentText());
-        }
-    }
+    if (EraseEnabled() && m_host)
+        m_host->workspace().setScenario(m_cboScens->currentText());
     close();
 }
 
@@ -671,7 +669,7 @@ void frmConvertProperites::updateEraseButton() {
 // Window
 
 void frmConvertProperites::closeEvent(QCloseEvent* event) {
-    if (Quitting) {
+    if (m_closesForGood) {
         event->accept();
         return;
     }

@@ -122,6 +122,10 @@ public:
     // Whether the Erase button is enabled for the current scenario.
     bool EraseEnabled() const;
 
+    // Closing only hides the editor until the program quits (the main window
+    // says so once the user confirmed the exit).
+    void setClosesForGood(bool forGood) { m_closesForGood = forGood; }
+
 signals:
     // A scenario was created or erased: every list of scenarios is filled
     // again.
@@ -145,6 +149,7 @@ private:
     Services& m_services;
     MainWindowHost* m_host;
     bool m_centred = false;
+    bool m_closesForGood = false;
 
     QComboBox* m_cboScens = nullptr;
     QToolBar* m_tlbrConvertButtons = nullptr;

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 
 namespace {
-QString g_appFolder;
-QString g_defaultDestination;
+// Written by InstallAppPaths only.
+AppPaths g_paths;
 
 QString homeFromArguments(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) {
@@ -48,12 +48,17 @@ QString WithTrailingSlash(const QString& folder) {
     return folder + QLatin1Char('/');
 }
 
-QString AppFolder() {
-    return g_appFolder;
+void InstallAppPaths(const AppPaths& paths) {
+    g_paths = {WithTrailingSlash(paths.folder), paths.settingsFile,
+               WithTrailingSlash(paths.defaultDestination)};
 }
 
-void SetAppFolder(const QString& folder) {
-    g_appFolder = WithTrailingSlash(folder);
+const AppPaths& InstalledAppPaths() {
+    return g_paths;
+}
+
+QString AppFolder() {
+    return g_paths.folder;
 }
 
 QString ResolveAppFolder(const QStringList& arguments) {
@@ -93,13 +98,9 @@ QString ShippedFilesFolder() {
     return QStringLiteral(":/shipped/");
 }
 
-void SetDefaultDestination(const QString& folder) {
-    g_defaultDestination = WithTrailingSlash(folder);
-}
-
 QString DefaultDestination() {
-    if (!g_defaultDestination.isEmpty())
-        return g_defaultDestination;
+    if (!g_paths.defaultDestination.isEmpty())
+        return g_paths.defaultDestination;
     QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (videos.isEmpty())
         videos = QDir::homePath() + QStringLiteral("/Videos");

@@ -3,12 +3,25 @@
 #include <QString>
 #include <QStringList>
 
-// The application folder: where the program keeps Scens, Main, PathHistory,
-// Notes, last_error.txt, sound/ and help/. Always ends in "/".
-QString AppFolder();
+// Where this process keeps its files, decided once when it starts
+// (Startup::PrepareEnvironment) or by a test for a folder of its own, and
+// only read after that:
+// - the application folder, where the program keeps Scens, Main,
+//   PathHistory, Notes, last_error.txt, sound/ and help/;
+// - the settings file that default-constructed SettingsStores use;
+// - where converted files go until the user chooses another folder (empty:
+//   the user's Videos folder).
+struct AppPaths {
+    QString folder;
+    QString settingsFile;
+    QString defaultDestination;
+};
+// Installs the paths for this process (trailing "/" added to the folders).
+void InstallAppPaths(const AppPaths& paths);
+const AppPaths& InstalledAppPaths();
 
-// Sets the application folder for this process (a trailing "/" is added).
-void SetAppFolder(const QString& folder);
+// The application folder. Always ends in "/" (empty before one is installed).
+QString AppFolder();
 
 // Chooses the application folder from the command line ("--home DIR" or
 // "--home=DIR"), else the VIDTROVE_HOME environment variable, else
@@ -38,10 +51,8 @@ QString ShippedFilesFolder();
 // Ensures a folder path ends with "/" (the empty text stays empty).
 QString WithTrailingSlash(const QString& folder);
 
-// Where converted files go until the user chooses another folder: the user's
-// Videos folder (QStandardPaths::MoviesLocation), ending in "/". It is made
-// without asking when a run or the folder link first needs it.
+// Where converted files go until the user chooses another folder: the
+// installed default destination, else the user's Videos folder
+// (QStandardPaths::MoviesLocation), ending in "/". It is made without asking
+// when a run or the folder link first needs it.
 QString DefaultDestination();
-// Puts the default destination elsewhere for this process (tests); the empty
-// text returns to the Videos folder.
-void SetDefaultDestination(const QString& folder);

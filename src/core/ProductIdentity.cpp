@@ -3,7 +3,6 @@
 ProductIdentityRecord ProductIdentity;
 FormatEntry MainFormat;
 std::vector<FormatEntry> FormatTable;
-bool Quitting = false;
 
 void FillProductIdentity() {
     ProductIdentityRecord p;
@@ -41,7 +40,6 @@ void FillProductIdentity() {
         {QStringLiteral("MP3"), QStringLiteral("Audio MP3 - MPEG-1 Audio Layer 3"), 1},
         {QStringLiteral("WAV"), QStringLiteral("Audio WAV - Waveform Audio Format"), 1},
     };
-    Quitting = false;
 }
 
 void SwitchOnFullEdition() {

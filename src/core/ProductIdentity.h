@@ -47,10 +47,6 @@ extern ProductIdentityRecord ProductIdentity;
 extern FormatEntry MainFormat;
 extern std::vector<FormatEntry> FormatTable;
 
-// True from the moment the user confirms the exit; the scenario editor then
-// closes for real instead of hiding.
-extern bool Quitting;
-
 // Fills ProductIdentity, MainFormat and FormatTable with this edition's values.
 void FillProductIdentity();
 

@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "AppFolder.h"
+
 #include "ProductIdentity.h"
 #include "SafeFiles.h"
 
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-QString g_defaultFile;
 
 constexpr int kLockTimeoutMs = 10000;
 
@@ -326,16 +326,12 @@ QString expandEnvironment(const QString& text) {
 
 }  // namespace
 
-SettingsStore::SettingsStore() : m_file(g_defaultFile) {}
+SettingsStore::SettingsStore() : m_file(InstalledAppPaths().settingsFile) {}
 
 SettingsStore::SettingsStore(const QString& file) : m_file(file) {}
 
-void SettingsStore::SetDefaultFile(const QString& file) {
-    g_defaultFile = file;
-}
-
 QString SettingsStore::DefaultFile() {
-    return g_defaultFile;
+    return InstalledAppPaths().settingsFile;
 }
 
 QString SettingsStore::ProgramKeyRoot() {

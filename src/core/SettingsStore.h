@@ -30,7 +30,7 @@ public:
         REG_MULTI_SZ = 7
     };
 
-    // A store on the process-wide settings file (SetDefaultFile).
+    // A store on the process's settings file (InstallAppPaths).
     SettingsStore();
     // A store on an explicit file (tests, tools).
     explicit SettingsStore(const QString& file);
@@ -54,8 +54,7 @@ public:
 
     const QString& file() const { return m_file; }
 
-    // The process-wide settings file used by default-constructed stores.
-    static void SetDefaultFile(const QString& file);
+    // The process's settings file, used by default-constructed stores.
     static QString DefaultFile();
 
     // Why the settings file cannot be used (it is not a regular file, it is

@@ -1,5 +1,8 @@
 #include "gavs_frmMain.h"
 
+#include "ItemsListModel.h"
+#include "Workspace.h"
+
 #include "AddFiles.h"
 #include "AppFolder.h"
 #include "AvsFile.h"
@@ -643,10 +646,7 @@ void gavs_frmMain::cmdAdd_Click() {
 }
 
 bool gavs_frmMain::mainListHolds(const QString& path) {
-    ItemsGrid* grid = m_host.cGrid1();
-    if (!grid || !grid->items())
-        return false;
-    for (const ItemRecord& item : grid->items()->items())
+    for (const ItemRecord& item : m_host.workspace().items().items())
         if (item.source == path)
             return true;
     return false;

@@ -1,5 +1,7 @@
 #include "ItemsLists.h"
 
+#include "Workspace.h"
+
 #include "WidgetHelpers.h"
 
 #include "AddFiles.h"
@@ -43,14 +45,15 @@ public:
 };
 }  // namespace
 
-ItemsLists::ItemsLists(Services& services, MainWindowHost& host, QWidget* widgetParent,
-                       QObject* parent)
+ItemsLists::ItemsLists(Services& services, MainWindowHost& host, ItemsGrid& grid, QWidget* window,
+                       QWidget* widgetParent, QObject* parent)
     : QObject(parent),
       m_services(services),
       m_host(host),
-      m_grid(host.cGrid1()),
-      m_items(*host.cGrid1()->items()) {
-    QWidget* window = widgetParent ? widgetParent : host.hostWindow();
+      m_window(window),
+      m_grid(&grid),
+      m_items(*grid.items()) {
+    window = widgetParent ? widgetParent : window;
     m_tree = new QTreeWidget(window);
     m_tree->setObjectName(QStringLiteral("cTreeView1"));
     m_tree->setColumnCount(1);
@@ -99,7 +102,7 @@ QString ItemsLists::OpenListPath() const {
 }
 
 void ItemsLists::refused(const QString& why) {
-    m_services.messages->Information(why, QString(), m_host.hostWindow());
+    m_services.messages->Information(why, QString(), m_window);
 }
 
 QString ItemsLists::NodeKey(const QTreeWidgetItem* node) {
@@ -217,6 +220,7 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     SelectNode(node);
     if (m_lblListName)
         m_lblListName->setText(node->text(0));
+    m_host.workspace().setListName(node->text(0));
     WaitCursor wait;
     if (m_progress) {
         m_progress->setMinimum(0);
@@ -252,7 +256,7 @@ void ItemsLists::OpenList(QTreeWidgetItem* node) {
     if (m_progress)
         m_progress->hide();
     if (!content.error.isEmpty())
-        m_services.messages->Information(content.error, QString(), m_host.hostWindow());
+        m_services.messages->Information(content.error, QString(), m_window);
     emit listOpened();
 }
 
@@ -306,7 +310,7 @@ void ItemsLists::RemoveItemsList() {
         const Messages::Answer answer =
             m_services.messages->YesNo(QStringLiteral("This operation will erase the '") +
                                            GetFileName(path) + QStringLiteral("', are you sure?"),
-                                       QString(), m_host.hostWindow());
+                                       QString(), m_window);
         if (answer == Messages::No)
             return;
     }
@@ -334,7 +338,7 @@ void ItemsLists::ItemsListProperties() {
     if (!node || IsMainNode(NodeKey(node)))
         return;
     if (!m_properties) {
-        m_properties = new frmDirProperties(m_host.hostWindow());
+        m_properties = new frmDirProperties(m_window);
         connect(m_properties, &frmDirProperties::okClicked, this, &ItemsLists::PropertiesOk);
         connect(m_properties, &frmDirProperties::openFolderClicked, this,
                 &ItemsLists::PropertiesOpenFolder);
@@ -391,6 +395,8 @@ void ItemsLists::PropertiesOk() {
     node->setText(0, check.name);
     if (m_lblListName)
         m_lblListName->setText(check.name);
+    if (m_items.path() == check.newPath)
+        m_host.workspace().setListName(check.name);
     m_propertiesKey = check.newPath;
     dialog->close();
 }
@@ -413,7 +419,7 @@ void ItemsLists::UpdateEmptyPanel() {
 
 void ItemsLists::AddFiles(const QStringList& paths) {
     EnsureListOpen();
-    AddVideoFilesToList(paths, m_grid, m_host.hostWindow(), m_host.mainEngine(), m_services);
+    AddVideoFilesToList(paths, m_grid, m_window, m_host.mainEngine(), m_services);
     emit itemsAdded();
 }
 
@@ -426,7 +432,7 @@ void ItemsLists::DropFiles(const QStringList& paths) {
 
 void ItemsLists::AddFromLocal() {
     m_picEmptyMsg->hide();
-    QWidget* window = m_host.hostWindow();
+    QWidget* window = m_window;
     SetWindowOnTop(window, false);
     const QStringList paths = ChooseFilesToAdd(m_services, window);
     if (paths.isEmpty()) {

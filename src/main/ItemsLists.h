@@ -31,10 +31,12 @@ struct Services;
 class ItemsLists : public QObject {
     Q_OBJECT
 public:
-    // The tree and the empty-list panel are created as children of
-    // `widgetParent` (the host window when null); their owner places them.
-    ItemsLists(Services& services, MainWindowHost& host, QWidget* widgetParent = nullptr,
-               QObject* parent = nullptr);
+    // `grid` shows the open list in `window` (the main window), where the
+    // lists' boxes and dialogs open. The tree and the empty-list panel are
+    // created as children of `widgetParent` (`window` when null); their owner
+    // places them.
+    ItemsLists(Services& services, MainWindowHost& host, ItemsGrid& grid, QWidget* window,
+               QWidget* widgetParent = nullptr, QObject* parent = nullptr);
     ~ItemsLists() override;
 
     QTreeWidget* cTreeView1() const { return m_tree; }
@@ -115,6 +117,7 @@ private:
 
     Services& m_services;
     MainWindowHost& m_host;
+    QWidget* m_window;
     ItemsGrid* m_grid;
     ItemsListModel& m_items;
     QTreeWidget* m_tree;

@@ -10,8 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-bool Splash::s_displaySplash = true;
-
 Splash::Splash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("g_frmSplash"));
@@ -62,7 +60,7 @@ void Splash::FadeIn() {
 }
 
 void Splash::SetStatus(const QString& text) {
-    if (!s_displaySplash)
+    if (!m_showsStatus)
         return;
     m_lblStat->setText(text);
     m_lblStat->repaint();

@@ -18,8 +18,9 @@ public:
     void SetStatus(const QString& text);
     QString Status() const;
 
-    // The display-splash option as start-up sees it.
-    static bool s_displaySplash;
+    // The display-splash option as start-up sees it (on until the options
+    // are read).
+    void setShowsStatus(bool shows) { m_showsStatus = shows; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -28,4 +29,5 @@ private:
     QLabel* m_lblAppTitle;
     QLabel* m_lblVersion;
     QLabel* m_lblStat;
+    bool m_showsStatus = true;
 };

@@ -121,15 +121,17 @@ void Startup::PrepareEnvironment(const QStringList& arguments) {
     // The settings keys are named after the product.
     if (ProductIdentity.ProductName.isEmpty())
         FillProductIdentity();
-    SetAppFolder(ResolveAppFolder(arguments));
-    MakeFolder(AppFolder());
     const QString settingsFile = ResolveSettingsFile(arguments);
+    // The default destination stays the user's Videos folder (or the one a
+    // test chose).
+    InstallAppPaths(
+        {ResolveAppFolder(arguments), settingsFile, InstalledAppPaths().defaultDestination});
+    MakeFolder(AppFolder());
     const QString userSettings = ResolveUserSettingsFolder(arguments);
     if (!userSettings.isEmpty()) {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings);
     }
-    SettingsStore::SetDefaultFile(settingsFile);
     InstallSettings(settingsFile);
     InstallShippedFiles();
 }
@@ -186,7 +188,6 @@ frmMain* Startup::Run(const QStringList& arguments) {
         SwitchOnFullEdition();
 
     // 4-5. The splash, faded in.
-    Splash::s_displaySplash = true;
     auto splash = std::make_unique<Splash>();
     splash->setWindowTitle(AppTitle());
     splash->show();
@@ -196,7 +197,7 @@ frmMain* Startup::Run(const QStringList& arguments) {
     // 6. Options.
     splash->SetStatus(QStringLiteral("Loading options..."));
     g_Options = LoadOptions(m_services.powerOff && m_services.powerOff->CanPowerOff());
-    Splash::s_displaySplash = g_Options.General.chkDisplaySplash;
+    splash->setShowsStatus(g_Options.General.chkDisplaySplash);
 
     // 7-8. The main window.
     splash->SetStatus(QStringLiteral("Loading audio properties..."));

@@ -1,5 +1,7 @@
 #include "frmMain.h"
 
+#include "Workspace.h"
+
 #include "AppFolder.h"
 #include "DropDownButton.h"
 #include "EmptyListPanel.h"
@@ -135,8 +137,13 @@ void frmMain::Load(Splash* splash) {
     buildTitleStrips();
     m_lblTitle->setText(AppTitle());
 
-    // 5. Destination combo from the path history.
+    // 5. Destination combo from the path history. The open list's items and
+    // the workspace the windows share come first: the bottom panel's boxes
+    // show it.
+    m_items = new ItemsListModel(this);
+    m_workspace = new Workspace(*m_items, this);
     buildBottomPanel();
+    bindWorkspace();
     FillCombInLast(m_txtToPath);
     if (m_txtToPath->currentText().isEmpty())
         m_txtToPath->setEditText(DefaultDestination());
@@ -149,7 +156,6 @@ void frmMain::Load(Splash* splash) {
     // 7. Grid, information panel and status bar.
     status("Loading GUI...");
     // The open list's items: the grid only shows them.
-    m_items = new ItemsListModel(this);
     connect(m_items, &ItemsListModel::saveFailed, this, &frmMain::ShowListSaveFailure);
     // While a run holds items of the list, no second run starts on them.
     connect(m_items, &ItemsListModel::heldChanged, this,
@@ -201,7 +207,7 @@ void frmMain::Load(Splash* splash) {
 
     // 13. Lists tree in its host, the empty-list hint over the grid, drops
     // on the grid; the first list is opened.
-    m_lists = new ItemsLists(m_services, *this, m_client, this);
+    m_lists = new ItemsLists(m_services, *this, *m_grid, this, m_client, this);
     m_lists->setStatusProgress(m_statusProgress);
     m_lists->setListNameLabel(m_lblListName);
     auto* treeLayout = new QVBoxLayout(m_cTreeView1);
@@ -504,17 +510,32 @@ bool frmMain::askForItemsIfEmpty() {
     return !listEmpty();
 }
 
-void frmMain::DrowProgress(int lRow, const QString& sText, bool bPercent) {
-    m_grid->DrowProgress(lRow, sText, bPercent);
-}
-
 void frmMain::ReplaceRow(int lMove) {
     m_grid->ReplaceRow(lMove);
 }
 
-void frmMain::SaveGridToFile() {
-    if (m_items)
-        m_items->save();
+void frmMain::bindWorkspace() {
+    // What is typed or chosen in the boxes is the workspace's; what another
+    // window changes in it shows in the boxes.
+    connect(m_txtToPath, &QComboBox::editTextChanged, m_workspace, &Workspace::setDestination);
+    connect(m_workspace, &Workspace::destinationChanged, this, [this](const QString& folder) {
+        if (m_txtToPath->currentText() != folder)
+            m_txtToPath->setEditText(folder);
+    });
+    connect(m_workspace, &Workspace::historyChanged, this, [this] {
+        const QString folder = m_workspace->destination();
+        FillCombInLast(m_txtToPath);
+        m_txtToPath->setEditText(folder);
+    });
+    connect(m_cboScens, &QComboBox::currentTextChanged, m_workspace, &Workspace::setScenario);
+    connect(m_workspace, &Workspace::scenarioChanged, this, [this](const QString& name) {
+        if (m_cboScens->currentText() == name)
+            return;
+        if (!mdlScens::SelectScenario(m_cboScens, name)) {
+            mdlScens::RefreshScenarios(m_cboScens);
+            mdlScens::SelectScenario(m_cboScens, name);
+        }
+    });
 }
 
 void frmMain::setConvertEnabled(bool enabled) {
@@ -529,9 +550,17 @@ void frmMain::setCaption(const QString& caption) {
     setWindowTitle(caption);
 }
 
-QString frmMain::currentListName() {
+QString frmMain::currentListName() const {
     const QTreeWidgetItem* node = m_lists ? m_lists->selectedNode() : nullptr;
     return node ? node->text(0) : QString();
+}
+
+int frmMain::selectedRow() const {
+    return m_grid ? m_grid->SelectedRow() : 0;
+}
+
+void frmMain::CloseMainWindow() {
+    QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void frmMain::ApplyOptionsView() {
@@ -616,11 +645,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
         QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
     if (m_services.messages->YesNo(question, QString(), this) == Messages::No ||
         !ConfirmUnsavedList()) {
-        Quitting = false;
+        m_quitting = false;
         event->ignore();
         return;
     }
-    Quitting = true;
+    m_quitting = true;
     Unload();
     event->accept();
 }
@@ -640,6 +669,7 @@ void frmMain::Unload() {
     }
     // The scenario editor closes for real now.
     if (m_editor) {
+        m_editor->setClosesForGood(true);
         m_editor->close();
         m_editor.reset();
     }
@@ -655,8 +685,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_picResizer && event->type() == QEvent::MouseButtonRelease) {
         // The splitter bar is dropped where the button comes up: on the
         // tree, the grid or the bottom panel, at x inside that control.
-        const QPoint at = m_client->mapFromGlobal(
-            static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        const QPoint at =
+            m_client->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         for (QWidget* target : {m_cTreeView1, static_cast<QWidget*>(m_grid), m_picButtom}) {
             if (target && target->isVisible() && target->geometry().contains(at)) {
                 SplitterDropped(target, PixelsToTwipsX(at.x() - target->x()));

@@ -31,6 +31,7 @@ struct MainMinimumInput;
 #include "frmVideoConverter.h"
 #include "gavs_frmMain.h"
 struct Services;
+class Workspace;
 
 // The main window: the menus and toolbars, the items grid of the open items
 // list, the preview and information panel, the bottom panel with the
@@ -48,17 +49,24 @@ public:
     // The open items list's items.
     ItemsListModel* itemsList() const { return m_items; }
 
+    // The window's own controls.
+    ItemsGrid* cGrid1() const { return m_grid; }
+    QComboBox* mainScenarioCombo() const { return m_cboScens; }
+    QComboBox* mainDestinationCombo() const { return m_txtToPath; }
+    // The name of the items list the grid shows (the lists tree's selected
+    // node).
+    QString currentListName() const;
+    frmConvertProperites* scenarioEditor() const { return m_editor.get(); }
+
     // MainWindowHost
-    QWidget* hostWindow() override { return this; }
-    ItemsGrid* cGrid1() override { return m_grid; }
-    void DrowProgress(int lRow, const QString& sText, bool bPercent) override;
-    void SaveGridToFile() override;
+    Workspace& workspace() override { return *m_workspace; }
+    int selectedRow() const override;
+    // True from the moment the user confirmed the exit.
+    bool quitting() const { return m_quitting; }
     void setConvertEnabled(bool enabled) override;
     bool convertEnabled() const override;
     void setCaption(const QString& caption) override;
-    QString currentListName() override;
-    QComboBox* mainScenarioCombo() override { return m_cboScens; }
-    QComboBox* mainDestinationCombo() override { return m_txtToPath; }
+    void CloseMainWindow() override;
     void ApplyOptionsView() override;
     void SetTitleTextColour(qint32 colour) override;
     void Form_Resize() override;
@@ -66,7 +74,6 @@ public:
     void RebuildListsTree() override;
     void AddFilesToList(const QStringList& paths) override;
     VideoEngine* mainEngine() override { return m_engine.get(); }
-    frmConvertProperites* scenarioEditor() override { return m_editor.get(); }
     // The effects script creator while it is loaded.
     gavs_frmMain* effectsWindow() const { return m_effects; }
     // The conversion window while it is loaded.
@@ -141,6 +148,8 @@ private:
     void buildTreeColumn();
     void buildRightPanel();
     void buildBottomPanel();
+    // Ties the bottom panel's destination and scenario boxes to the workspace.
+    void bindWorkspace();
     void buildControlToolBar();
     void buildStatusBar();
     void dropMenu(const QString& menuKey, QWidget* under);
@@ -194,6 +203,10 @@ private:
     QToolBar* m_tlbrProjects = nullptr;
     QWidget* m_picResizer = nullptr;
     ItemsListModel* m_items = nullptr;
+    // The open list, the destination and the scenario, as every window sees
+    // them; the bottom panel's boxes show and change it.
+    Workspace* m_workspace = nullptr;
+    bool m_quitting = false;
     ItemsGrid* m_grid = nullptr;
     QWidget* m_picEmptyMsg = nullptr;
     PreviewPanel* m_PicControl = nullptr;

@@ -118,13 +118,21 @@ void frmMain::RunCommand(const QString& key) {
         {QStringLiteral("Notes"), &frmMain::OpenWindowCommand},
         {QStringLiteral("Video Effects (AVS Creator)"), &frmMain::OpenWindowCommand},
         {QStringLiteral("General"),
-         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+         [](frmMain& w, const QString& key) {
+             frmOptions::OpenOptions(w.m_services, &w, &w, key);
+         }},
         {QStringLiteral("Events"),
-         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+         [](frmMain& w, const QString& key) {
+             frmOptions::OpenOptions(w.m_services, &w, &w, key);
+         }},
         {QStringLiteral("View"),
-         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+         [](frmMain& w, const QString& key) {
+             frmOptions::OpenOptions(w.m_services, &w, &w, key);
+         }},
         {QStringLiteral("Destination"),
-         [](frmMain& w, const QString& key) { frmOptions::OpenOptions(w.m_services, &w, key); }},
+         [](frmMain& w, const QString& key) {
+             frmOptions::OpenOptions(w.m_services, &w, &w, key);
+         }},
         {QStringLiteral("HelpTopic"),
          [](frmMain& w, const QString&) { OpenHelpOrTell(w.m_services, &w, QString()); }},
         {QStringLiteral("Support"),
@@ -192,7 +200,7 @@ void frmMain::MoveSelected(const QString& key) {
     if (move != 0)
         ReplaceRow(move);
     else
-        SaveGridToFile();
+        m_items->save();
 }
 
 void frmMain::OpenWindowCommand(const QString& key) {
@@ -299,7 +307,7 @@ void frmMain::tlbrTop_ButtonClick(int index) {
     } else if (key == QLatin1String("Tools")) {
         dropMenu(QStringLiteral("mnuTools"), button);
     } else if (key == QLatin1String("Options")) {
-        frmOptions::OpenOptions(m_services, this, QStringLiteral("General"));
+        frmOptions::OpenOptions(m_services, this, this, QStringLiteral("General"));
     } else if (key == QLatin1String("Notes")) {
         RunCommand(QStringLiteral("Notes"));
     } else if (key == QLatin1String("Help")) {
@@ -371,7 +379,7 @@ void frmMain::OpenConversionTool(const QString& key) {
     if (!askForItemsIfEmpty())
         return;
     if (key == QLatin1String("Joiner") || key == QLatin1String("Splitter")) {
-        std::unique_ptr<ToolWindow> tool;
+        std::unique_ptr<JobWindow> tool;
         {
             Hourglass wait;
             if (key == QLatin1String("Joiner"))

@@ -298,10 +298,10 @@ bool ItemsListModel::save() {
 
 // --- runs ------------------------------------------------------------------------
 
-ItemsListModel::HoldId ItemsListModel::hold(const QList<ItemId>& ids) {
+ItemsListModel::HoldId ItemsListModel::hold(const QList<ItemId>& ids, const QString& holder) {
     const bool was = anyHeld();
     const HoldId id = m_nextHold++;
-    m_holds.append({id, ids});
+    m_holds.append({id, ids, holder});
     if (!was && anyHeld())
         emit heldChanged(true);
     return id;
@@ -320,6 +320,23 @@ bool ItemsListModel::held(ItemId id) const {
             return true;
     }
     return false;
+}
+
+std::optional<QString> ItemsListModel::holderOf(const QList<ItemId>& ids) const {
+    for (const Hold& h : m_holds) {
+        for (ItemId id : ids) {
+            if (h.items.contains(id))
+                return h.holder;
+        }
+    }
+    return std::nullopt;
+}
+
+QString ItemsListModel::HeldByOtherRunText(const QString& holder) {
+    return QStringLiteral(
+               "These items are being converted by %1. This run can start when that one "
+               "has ended.")
+        .arg(holder.isEmpty() ? QStringLiteral("another run") : QStringLiteral("the ") + holder);
 }
 
 bool ItemsListModel::anyHeld() const {

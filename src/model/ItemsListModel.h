@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 #include <functional>
 #include <vector>
 
@@ -114,12 +116,20 @@ public:
 
     // --- runs ------------------------------------------------------------------
     // A run holds its items until it lets them go; answers the hold's id.
-    HoldId hold(const QList<ItemId>& ids);
+    // `holder` names the run ("Video Converter") in refusals.
+    HoldId hold(const QList<ItemId>& ids, const QString& holder = QString());
     void release(HoldId hold);
     bool held(ItemId id) const;
     bool anyHeld() const;
+    // The name of a run that holds any of `ids` (empty for a run without a
+    // name), or nothing when none does. Only one run may hold an item at a
+    // time.
+    std::optional<QString> holderOf(const QList<ItemId>& ids) const;
     // The refusal's text for a change that would take held items away.
     static QString HeldItemsText();
+    // The refusal's text for a run that would start on items `holder` holds
+    // (empty: a run without a name).
+    static QString HeldByOtherRunText(const QString& holder);
 
 signals:
     void aboutToInsert(int first, int last);
@@ -154,6 +164,7 @@ private:
     struct Hold {
         HoldId id;
         QList<ItemId> items;
+        QString holder;
     };
     QList<Hold> m_holds;
     HoldId m_nextHold = 1;

@@ -96,6 +96,25 @@ std::optional<Scenario> Find(const QString& name, QString* error) {
     return scenario;
 }
 
+namespace {
+// Why a file of that format version cannot be read here, or the empty text.
+QString VersionProblem(const QString& path, int version) {
+    if (version == 0)
+        return QStringLiteral(
+                   "The converting scenario file %1 cannot be used: its format version is not a "
+                   "number.")
+            .arg(path);
+    if (version > ScenarioFile::kVersion)
+        return QStringLiteral(
+                   "The converting scenario file %1 was written by a newer Vidtrove (format "
+                   "version %2); this one reads versions up to %3.")
+            .arg(path)
+            .arg(version)
+            .arg(ScenarioFile::kVersion);
+    return QString();
+}
+}  // namespace
+
 std::optional<Scenario> ReadFile(const QString& path, QString* error) {
     QString name = GetFileName(path);
     if (name.endsWith(QLatin1String(".xml")) && name.size() > 4)
@@ -106,12 +125,19 @@ std::optional<Scenario> ReadFile(const QString& path, QString* error) {
             *error = QString::number(file.errorCode()) + QLatin1Char('\n') + file.reason();
         return std::nullopt;
     }
+    if (const QString problem = VersionProblem(path, file.Version()); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return std::nullopt;
+    }
     Scenario scenario{name, Scenario::Defaults()};
     const auto& fields = ScenarioFields();
     for (int i = 0; i < ScenarioFieldCount; ++i) {
         if (const auto value = file.Field(QLatin1String(fields[i].element)))
             scenario.values[static_cast<size_t>(i)] = *value;
     }
+    // Version 1 is today's format: nothing to migrate yet. A later version
+    // brings the values of older files to its own here.
     return scenario;
 }
 
@@ -128,6 +154,8 @@ QString FileProblem(const QString& path) {
             .arg(path, reason)
             .arg(file.errorCode());
     }
+    if (const QString problem = VersionProblem(path, file.Version()); !problem.isEmpty())
+        return problem;
     static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
     const auto& fields = ScenarioFields();
     for (int i = 0; i < ScenarioFieldCount; ++i) {

@@ -105,6 +105,17 @@ bool ScenarioFile::Parse(const QByteArray& bytes) {
     return false;
 }
 
+int ScenarioFile::Version() const {
+    if (!m_loaded)
+        return 0;
+    const pugi::xml_attribute version = m_doc->doc.child("XML_DIZ_INFO").attribute("version");
+    if (!version)
+        return 1;
+    bool ok = false;
+    const int n = QString::fromUtf8(version.value()).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
 std::optional<QString> ScenarioFile::Field(const QString& element) const {
     if (!m_loaded)
         return std::nullopt;

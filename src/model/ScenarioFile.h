@@ -17,8 +17,16 @@
 // "<Name>value</Name>" (or "<Name />" when the value is empty), a tab and
 // "</MASTER_PAD_VERSION_INFO>", "</XML_DIZ_INFO>"; every line ends in CR LF and
 // one more CR LF closes the file.
+//
+// That layout is version 1 of the format, and a file of it says so by
+// carrying no version. A later version writes version="N" on XML_DIZ_INFO;
+// a reader migrates the versions it knows to its own and refuses a newer one
+// by name (Scenarios::FileProblem).
 class ScenarioFile {
 public:
+    // The version this program reads and writes.
+    static constexpr int kVersion = 1;
+
     ScenarioFile();
     ~ScenarioFile();
     ScenarioFile(const ScenarioFile&) = delete;
@@ -42,6 +50,10 @@ public:
     // reason text.
     int errorCode() const { return m_errorCode; }
     QString reason() const { return m_reason; }
+
+    // The format version of the loaded file: its version attribute, 1 when
+    // it has none, 0 when the attribute is no whole number above 0.
+    int Version() const;
 
     // The text of XML_DIZ_INFO/MASTER_PAD_VERSION_INFO/<element>, or nothing
     // when the file did not load or has no such element.

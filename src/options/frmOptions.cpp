@@ -636,9 +636,10 @@ QString frmOptions::PageForCommand(const QString& commandKey) {
     return kPages[0];
 }
 
-int frmOptions::OpenOptions(Services& services, MainWindowHost* host, const QString& commandKey) {
+int frmOptions::OpenOptions(Services& services, MainWindowHost* host, QWidget* owner,
+                            const QString& commandKey) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    frmOptions dialog(services, host, host ? host->hostWindow() : nullptr);
+    frmOptions dialog(services, host, owner);
     dialog.SelectPage(PageForCommand(commandKey));
     QApplication::restoreOverrideCursor();
     return dialog.exec();

@@ -61,7 +61,8 @@ public:
     static QString PageForCommand(const QString& commandKey);
     // Loads the dialog over the main window, opens the command's page and
     // shows it modally. Returns the dialog's result (Accepted after OK).
-    static int OpenOptions(Services& services, MainWindowHost* host, const QString& commandKey);
+    static int OpenOptions(Services& services, MainWindowHost* host, QWidget* owner,
+                           const QString& commandKey);
 
 protected:
     void done(int result) override;

@@ -135,13 +135,8 @@ void frmTurnOff::ShutDown() {
     done(QDialog::Accepted);
     // The main window closes once the countdown's caller has returned to the
     // event loop, so no window is torn down under a running handler.
-    if (m_host && m_host->hostWindow()) {
-        QPointer<QWidget> main = m_host->hostWindow();
-        QTimer::singleShot(0, main, [main] {
-            if (main)
-                main->close();
-        });
-    }
+    if (m_host)
+        m_host->CloseMainWindow();
 }
 
 void frmTurnOff::showEvent(QShowEvent* event) {

@@ -17,8 +17,6 @@ QString rememberedFolder() {
 void rememberFolder(const QString& folder) {
     SaveUserSetting(QStringLiteral("path"), QStringLiteral("last_path"), folder);
 }
-
-bool g_customColoursSet = false;
 }  // namespace
 
 QStringList FilterToNameFilters(const QString& filter) {
@@ -95,11 +93,11 @@ FileSelection QtDialogs::SaveFileDialog(QWidget* owner, const QString& title, co
 }
 
 qint32 QtDialogs::ChooseColour(QWidget* owner, qint32 current, bool /*centre*/) {
-    if (!g_customColoursSet) {
+    if (!m_customColoursSet) {
         const QList<quint32> colours = DefaultCustomColours();
         for (int i = 0; i < colours.size(); ++i)
             QColorDialog::setCustomColor(i, QColor::fromRgb(colours.at(i)));
-        g_customColoursSet = true;
+        m_customColoursSet = true;
     }
     const QColor start(current & 0xFF, (current >> 8) & 0xFF, (current >> 16) & 0xFF);
     const QColor c = QColorDialog::getColor(start, owner);

@@ -56,4 +56,8 @@ public:
                                  const QString& defaultExtension, const QString& proposedName,
                                  bool centre) override;
     qint32 ChooseColour(QWidget* owner, qint32 current, bool centre) override;
+
+private:
+    // The colour dialog's custom colours are set once, at its first use.
+    bool m_customColoursSet = false;
 };

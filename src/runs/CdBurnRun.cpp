@@ -1,8 +1,8 @@
 #include "CdBurnRun.h"
 
-#include "ChoiceTable.h"
-
+#include "AppFolder.h"
 #include "AudioCdBurner.h"
+#include "ChoiceTable.h"
 #include "Helpers.h"
 #include "ItemRecord.h"
 #include "ItemsListModel.h"
@@ -114,17 +114,17 @@ void CdBurnRun::setState(State state) {
 }
 
 QString CdBurnRun::driveProblem() const {
-    const QChar drive = selectedDrive ? selectedDrive() : QChar();
-    if (drive.isNull())
+    if (m_choice.drive.isNull())
         return QStringLiteral("There is no CD writer to burn with.");
-    if ((selectedSpeed ? selectedSpeed() : -1) < 0)
+    if (m_choice.speed < 0)
         return QStringLiteral("No writing speed is chosen.");
     return {};
 }
 
-void CdBurnRun::Start(ItemsListModel& list) {
+void CdBurnRun::Start(ItemsListModel& list, const Choice& choice) {
     if (m_state != State::Idle)
         return;
+    m_choice = choice;
     // Converting is of no use when nothing can be burned afterwards.
     const QString problem = driveProblem();
     if (!problem.isEmpty()) {
@@ -132,10 +132,10 @@ void CdBurnRun::Start(ItemsListModel& list) {
         m_questions.Tell(problem);
         return;
     }
-    if (readyToBurn && !readyToBurn(selectedDrive(), true))
+    if (readyToBurn && !readyToBurn(m_choice.drive, true))
         return;
-    if (!tempFolder.endsWith(QLatin1Char('/')))
-        tempFolder += QLatin1Char('/');
+    const QString tempFolder = WithTrailingSlash(m_choice.tempFolder);
+    m_choice.tempFolder = tempFolder;
     MakeFolder(tempFolder);
     Setup setup;
     setup.items = Snapshot(list);
@@ -209,15 +209,14 @@ void CdBurnRun::StartBurn() {
         ended(true);
         return;
     }
-    m_drive = selectedDrive();
-    if (readyToBurn && !readyToBurn(m_drive, false)) {
+    if (readyToBurn && !readyToBurn(m_choice.drive, false)) {
         emit log(QStringLiteral("Nothing was burned."));
         ended(true);
         return;
     }
     // More than the disc holds: said, as the window's data size does; the
     // burner refuses what it cannot write.
-    const qint64 capacity = m_burner.DiscCapacity(m_drive);
+    const qint64 capacity = m_burner.DiscCapacity(m_choice.drive);
     const qint64 seconds =
         (m_burner.TrackSectors() + kCdSectorsPerSecond - 1) / kCdSectorsPerSecond;
     if (capacity > 0 && seconds > capacity / 153535) {
@@ -240,7 +239,7 @@ void CdBurnRun::StartBurn() {
     m_burner.BurnOption = true;
     setState(State::Burning);
     publish();
-    m_burner.Burn(m_drive, selectedSpeed());
+    m_burner.Burn(m_choice.drive, m_choice.speed);
 }
 
 void CdBurnRun::OnProgress(qint16 percent, qint16 track) {
@@ -276,10 +275,10 @@ void CdBurnRun::OnDone() {
     p.overallMaximum = m_tracks;
     p.overallPercent = 100;
     p.itemPercent = 100;
-    if (m_burner.WritesImage(m_drive))
+    if (m_burner.WritesImage(m_choice.drive))
         emit log(QStringLiteral(" - Disc image: ") + m_burner.ImageFile());
     emit log(QStringLiteral("Finished."));
-    m_burner.EjectTray(m_drive);
+    m_burner.EjectTray(m_choice.drive);
     p.phase = RunProgress::Phase::Finished;
     ended(false);
 }

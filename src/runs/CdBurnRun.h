@@ -52,12 +52,6 @@ public:
               QObject* parent = nullptr);
     ~CdBurnRun() override;
 
-    // The temporary folder W (ends in "/").
-    QString tempFolder;
-    // The drive and the speed chosen in the window, read when the run starts
-    // and again when the burn starts (a null drive or a speed below 0: none).
-    std::function<QChar()> selectedDrive;
-    std::function<int()> selectedSpeed;
     // Asked before converting (`atStart`) and before burning: whether the
     // drive can take the disc (the image drive asks for its folder). False
     // stops there.
@@ -68,9 +62,21 @@ public:
     // The WAV of an item, named after its "File Name" column.
     static QString WavName(const QString& fileName);
 
-    // Start: converts every item of `list`, then burns. Nothing starts (with
-    // the reason told) when no drive or no speed is chosen.
-    void Start(ItemsListModel& list);
+    // What the window chose when the run starts, kept for the whole run: the
+    // drive and the speed (a null drive or a speed below 0: none), and the
+    // temporary folder W.
+    struct Choice {
+        QChar drive;
+        int speed = -1;
+        QString tempFolder;
+    };
+    // Start: converts every item of `list` into W, then burns on the chosen
+    // drive at the chosen speed. Nothing starts (with the reason told) when
+    // no drive or no speed is chosen.
+    void Start(ItemsListModel& list, const Choice& choice);
+    // The temporary folder of the run (ends in "/") and its drive.
+    QString tempFolder() const { return m_choice.tempFolder; }
+    QChar drive() const { return m_choice.drive; }
     // Abort while converting: asks "Abort operation?"; on Yes the item under
     // way stops, the WAVs are deleted and nothing is burned. Answers whether
     // the run was aborted. While the disc is written there is nothing to
@@ -107,7 +113,7 @@ private:
     QList<QString> m_wavs;
     QList<bool> m_made;
     QSet<QString> m_written;  // the WAVs converted, for DeleteTempFiles
-    QChar m_drive;
+    Choice m_choice;
     int m_tracks = 0;
     int m_lastTrack = 0;
 };

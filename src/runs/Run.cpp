@@ -58,7 +58,7 @@ void Run::holdItems(ItemsListModel* list, const std::vector<RunItem>& items) {
         if (i.id)
             ids << i.id;
     }
-    m_hold = m_list->hold(ids);
+    m_hold = m_list->hold(ids, holderName);
 }
 
 void Run::releaseItems() {

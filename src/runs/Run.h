@@ -47,6 +47,9 @@ public:
 
     // Where the full text of the last engine error is written.
     QString lastErrorFile;
+    // The name the run is known by while it holds items ("Video Converter"),
+    // told to a run that would start on them meanwhile.
+    QString holderName;
 
     bool running() const { return m_running; }
     bool aborted() const { return m_abort; }

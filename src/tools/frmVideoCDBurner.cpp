@@ -1,5 +1,8 @@
 #include "frmVideoCDBurner.h"
 
+#include "ItemsListModel.h"
+#include "Workspace.h"
+
 #include "AppFolder.h"
 #include "AudioCdBurner.h"
 #include "Dialogs.h"
@@ -52,26 +55,18 @@ void showColoured(QLabel* label, const QString& text, qint64 colour, bool bold) 
 }  // namespace
 
 frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWidget* owner)
-    : JobWindow(services, QStringLiteral("Video To Audio CD Burner"), owner), m_host(host) {
+    : JobWindow(services, host, QStringLiteral("Video To Audio CD Burner"), owner) {
     setObjectName(QStringLiteral("g_frmVideoCDBurner"));
-    // The caption shows the run's progress, as every job window's does.
-    setWindowTitle(QStringLiteral("(0 %) ") + AppTitle());
-    if (m_services.createEngine)
-        m_engine = m_services.createEngine();
     if (m_services.createCdBurner)
         m_burner = m_services.createCdBurner();
-    m_endEvents = std::make_unique<EndEvents>(m_services, &m_host);
     // The third end event opens the CD tray; only the options set it.
     chkOpenDestinationFolder()->setText(QStringLiteral("Open the CD door"));
     chkOpenDestinationFolder()->hide();
 
     QWidget* page = propertiesPage();
     auto* grid = new QGridLayout(page);
-    // The destination folder is not shown: it only holds "tmpcd/".
-    m_txtToPath = new QComboBox(page);
-    m_txtToPath->setObjectName(QStringLiteral("txtToPath"));
-    m_txtToPath->setEditable(true);
-    m_txtToPath->hide();
+    // The destination folder (the window's txtToPath) is not shown: it only
+    // holds "tmpcd/".
 
     grid->addWidget(new QLabel(QStringLiteral("CDs:"), page), 0, 0);
     m_cboDrv = new QComboBox(page);
@@ -123,36 +118,27 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
     Log(QStringLiteral("Loading properties..."));
     // The temporary WAVs go under the destination the main window shows, as
     // every other run's files do (a typed folder is in no history yet).
+    const QString main = m_host.workspace().destination().trimmed();
     FillCombInLast(m_txtToPath);
-    if (QComboBox* main = m_host.mainDestinationCombo();
-        main && !main->currentText().trimmed().isEmpty())
-        m_txtToPath->setEditText(main->currentText().trimmed());
+    if (!main.isEmpty())
+        m_txtToPath->setEditText(main);
     if (m_txtToPath->currentText().isEmpty())
         m_txtToPath->setEditText(DefaultDestination());
     m_txtToPath->setEditText(WithTrailingSlash(m_txtToPath->currentText()));
     MakeFolder(tempFolder());
-    const int rows = m_host.cGrid1()->Rows();
+    const int rows = m_host.workspace().items().count();
     lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(rows));
     Log(QStringLiteral("Ready."));
     Log(QString::number(rows) + QStringLiteral(" items to convert."));
 
     if (m_engine && m_burner) {
         m_run = std::make_unique<CdBurnRun>(*m_engine, *m_burner, runQuestions());
-        m_run->tempFolder = tempFolder();
-        m_run->selectedDrive = [this] { return selectedDrive(); };
-        m_run->selectedSpeed = [this] { return selectedSpeed(); };
         m_run->readyToBurn = [this](QChar drive, bool atStart) {
             return readyToBurn(drive, atStart);
         };
         CdBurnRun* run = m_run.get();
-        BindRun(run);
+        bindRun(run);
         connect(run, &CdBurnRun::stateChanged, this, &frmVideoCDBurner::stateChanged);
-        connect(run, &Run::ended, this, [this](bool, bool endEvents) {
-            if (endEvents)
-                discFinished();
-        });
-        connect(this, &JobWindow::captionShown, this,
-                [this](const QString& caption) { m_host.setCaption(caption); });
 
         // The drives, the first one chosen.
         const int count = m_burner->DriveCount();
@@ -163,7 +149,6 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
     connect(m_cmdClose, &QPushButton::clicked, this, &frmVideoCDBurner::cmdClose_Click);
     connect(m_lblBrowse, &QLabel::linkActivated, this, &frmVideoCDBurner::BrowseWithExplorer);
     connect(cmdStart(), &QPushButton::clicked, this, &frmVideoCDBurner::cmdStart_Click);
-    connect(cmdAbort(), &QPushButton::clicked, this, &frmVideoCDBurner::cmdAbort_Click);
     if (m_cboDrv->count() > 0)
         cboDrv_Click();
     else
@@ -173,8 +158,6 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
 frmVideoCDBurner::~frmVideoCDBurner() {
     if (m_burner)
         m_burner->Release();
-    if (m_engine)
-        m_engine->Shutdown();
 }
 
 QString frmVideoCDBurner::tempFolder() const {
@@ -284,12 +267,17 @@ bool frmVideoCDBurner::readyToBurn(QChar drive, bool atStart) {
 void frmVideoCDBurner::cmdStart_Click() {
     if (!m_run || m_run->state() != CdBurnRun::State::Idle)
         return;
-    m_run->Start(*m_host.cGrid1()->items());
-}
-
-void frmVideoCDBurner::cmdAbort_Click() {
-    if (m_run && m_run->AskAbort())
-        cmdExit()->setEnabled(true);
+    // The drive, the speed and the folder as they are now: the run keeps them
+    // to the end, whatever the boxes show meanwhile.
+    ItemsListModel& items = m_host.workspace().items();
+    if (!beginRun(SnapshotItems(items), tempFolder()))
+        return;
+    m_run->Start(items, {selectedDrive(), selectedSpeed(), tempFolder()});
+    // Refused before converting (no drive, no speed, no image folder).
+    if (m_run->state() == CdBurnRun::State::Idle) {
+        setRunning(false);
+        m_host.setConvertEnabled(true);
+    }
 }
 
 void frmVideoCDBurner::stateChanged(CdBurnRun::State state) {
@@ -311,16 +299,9 @@ void frmVideoCDBurner::stateChanged(CdBurnRun::State state) {
     }
 }
 
-void frmVideoCDBurner::discFinished() {
-    const QChar drive = selectedDrive();
-    m_endEvents->DoEndEvents(
-        chkPlaySound()->isChecked(), chkOpenDestinationFolder()->isChecked(),
-        chkTurnOffComputer()->isChecked(),
-        [this, drive] {
-            if (m_burner)
-                m_burner->EjectTray(drive);
-        },
-        false, m_run && m_run->errorReported());
+void frmVideoCDBurner::folderEvent(const QString&) {
+    if (m_burner && m_run)
+        m_burner->EjectTray(m_run->drive());
 }
 
 void frmVideoCDBurner::closeEvent(QCloseEvent* event) {

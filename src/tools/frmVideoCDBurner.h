@@ -30,13 +30,11 @@ public:
 
     QComboBox* cboDrv() const { return m_cboDrv; }
     QComboBox* cboSpeed() const { return m_cboSpeed; }
-    QComboBox* txtToPath() const { return m_txtToPath; }
     QLabel* lblState() const { return m_lblState; }
     QLabel* lblDataSize() const { return m_lblDataSize; }
     QProgressBar* prgSize() const { return m_prgSize; }
     CdBurnRun* run() const { return m_run.get(); }
     AudioCdBurner* burner() const { return m_burner.get(); }
-    EndEvents* endEvents() const { return m_endEvents.get(); }
     // The temporary folder W.
     QString tempFolder() const;
 
@@ -46,25 +44,21 @@ public:
     void cmdClose_Click();
     void BrowseWithExplorer();
     void cmdStart_Click();
-    void cmdAbort_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The CD tray opens when the disc is done.
+    void folderEvent(const QString& destination) override;
 
 private:
     QChar selectedDrive() const;
     int selectedSpeed() const;
     bool readyToBurn(QChar drive, bool atStart);
     void stateChanged(CdBurnRun::State state);
-    void discFinished();
 
-    MainWindowHost& m_host;
-    std::unique_ptr<VideoEngine> m_engine;
     std::unique_ptr<AudioCdBurner> m_burner;
     std::unique_ptr<CdBurnRun> m_run;
-    std::unique_ptr<EndEvents> m_endEvents;
 
-    QComboBox* m_txtToPath = nullptr;
     QComboBox* m_cboDrv = nullptr;
     QLabel* m_lblBrowse = nullptr;
     QComboBox* m_cboSpeed = nullptr;

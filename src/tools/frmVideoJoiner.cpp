@@ -1,5 +1,7 @@
 #include "frmVideoJoiner.h"
 
+#include "Workspace.h"
+
 #include "ItemRecord.h"
 #include "ItemsGrid.h"
 #include "ItemsListModel.h"
@@ -21,7 +23,7 @@
 
 frmVideoJoiner::frmVideoJoiner(Services& services, MainWindowHost& host,
                                frmConvertProperites& editor, QWidget* owner)
-    : ToolWindow(services, host, editor, QStringLiteral("Video Joiner"), owner) {
+    : JobWindow(services, host, QStringLiteral("Video Joiner"), owner), m_editor(editor) {
     setObjectName(QStringLiteral("g_frmVideoJoiner"));
     cmdStart()->setText(QStringLiteral("Join"));
     QWidget* page = propertiesPage();
@@ -53,7 +55,7 @@ frmVideoJoiner::frmVideoJoiner(Services& services, MainWindowHost& host,
     m_cmdEditBridge->setToolTip(QStringLiteral("Converting scenario editor"));
     grid->addWidget(m_cboBridges, row + 1, 0);
     grid->addWidget(m_cmdEditBridge, row + 1, 1);
-    row = addScenarioRow(grid, row + 2, QStringLiteral("Destination Format:"), false);
+    row = addScenarioRow(grid, row + 2, QStringLiteral("Destination Format:"), false, &m_editor);
     grid->addWidget(new QLabel(QStringLiteral("File Name Format:"), page), row, 0, 1, 2);
     m_txtJoinedFileName = new QLineEdit(QLatin1String(kDefaultPattern), page);
     m_txtJoinedFileName->setObjectName(QStringLiteral("txtJoinedFileName"));
@@ -70,7 +72,7 @@ frmVideoJoiner::frmVideoJoiner(Services& services, MainWindowHost& host,
     m_choices->SetDefaultFormatEna();
     mdlScens::ListScenarios(m_cboBridges, 0);
     SetComboListHeight(page, m_cboBridges, 50);
-    const int n = m_host.cGrid1()->Rows();
+    const int n = m_host.workspace().items().count();
     ShowIdle(n);
     Log(QStringLiteral("Ready."));
     Log(QString::number(n) + QStringLiteral(" items to convert."));
@@ -88,10 +90,6 @@ frmVideoJoiner::frmVideoJoiner(Services& services, MainWindowHost& host,
 frmVideoJoiner::~frmVideoJoiner() {
     if (m_join && !running())
         m_join->DeleteWrittenFiles();
-}
-
-bool frmVideoJoiner::running() const {
-    return m_join && m_join->running();
 }
 
 QLabel* frmVideoJoiner::phaseLabel(int phase) const {
@@ -121,11 +119,12 @@ void frmVideoJoiner::cmdStart_Click() {
     if (!m_join || running())
         return;
     const QString destination = takeDestination();
-    const int n = m_host.cGrid1()->Rows();
+    ItemsListModel& items = m_host.workspace().items();
+    const int n = items.count();
     if (n < 2) {
         m_services.messages->Information(
             QStringLiteral("Nothing to join.\r\n\r\nAdd more then one file to the '") +
-                m_host.currentListName() + QStringLiteral("' items list.             "),
+                m_host.workspace().listName() + QStringLiteral("' items list.             "),
             QString(), this);
         return;
     }
@@ -138,12 +137,12 @@ void frmVideoJoiner::cmdStart_Click() {
     std::optional<Scenario> scenario = scenarioForRun(m_choices->ScenarioName());
     if (!scenario)
         return;
+    std::vector<RunItem> snapshot = SnapshotItems(items);
+    if (!beginRun(snapshot, destination))
+        return;
     m_choices->SetAsDefault();
     m_choices->KeepForRun();
-    m_host.setConvertEnabled(false);
-    setRunning(true);
-    ItemsListModel& items = *m_host.cGrid1()->items();
-    m_join->Join({SnapshotItems(items), destination, std::move(*bridge), std::move(*scenario),
+    m_join->Join({std::move(snapshot), destination, std::move(*bridge), std::move(*scenario),
                   m_txtJoinedFileName->text()},
                  &items);
 }
@@ -161,5 +160,5 @@ void frmVideoJoiner::done(int result) {
     // The intermediates and the joined file it wrote go with the window.
     if (m_join)
         m_join->DeleteWrittenFiles();
-    ToolWindow::done(result);
+    JobWindow::done(result);
 }

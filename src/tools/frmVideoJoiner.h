@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolWindow.h"
+#include "JobWindow.h"
 
 class JoinRun;
 class QLineEdit;
@@ -9,7 +9,7 @@ class QLineEdit;
 // list into one file, through the bridge scenario, the byte join and the
 // destination scenario (JoinRun). The temporary folder's files go when the
 // window closes.
-class frmVideoJoiner : public ToolWindow {
+class frmVideoJoiner : public JobWindow {
     Q_OBJECT
 public:
     frmVideoJoiner(Services& services, MainWindowHost& host, frmConvertProperites& editor,
@@ -20,7 +20,6 @@ public:
     QLineEdit* txtJoinedFileName() const { return m_txtJoinedFileName; }
     QLabel* phaseLabel(int phase) const;  // 1 Bridging, 2 Joining, 3 Converting
     JoinRun* run() const { return m_join.get(); }
-    bool running() const;
 
     void cmdStart_Click();
     void cmdEditBridge_Click();
@@ -35,6 +34,7 @@ public slots:
     void done(int result) override;
 
 private:
+    frmConvertProperites& m_editor;
     void showPhase(int phase);
 
     std::unique_ptr<JoinRun> m_join;

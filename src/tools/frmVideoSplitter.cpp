@@ -1,5 +1,7 @@
 #include "frmVideoSplitter.h"
 
+#include "Workspace.h"
+
 #include "ItemRecord.h"
 #include "ItemsGrid.h"
 #include "ItemsListModel.h"
@@ -37,7 +39,7 @@ QHBoxLayout* optionWithBox(QRadioButton* option, QLineEdit* box, const QString& 
 
 frmVideoSplitter::frmVideoSplitter(Services& services, MainWindowHost& host,
                                    frmConvertProperites& editor, QWidget* owner)
-    : ToolWindow(services, host, editor, QStringLiteral("Video Splitter"), owner) {
+    : JobWindow(services, host, QStringLiteral("Video Splitter"), owner), m_editor(editor) {
     setObjectName(QStringLiteral("g_frmVideoSplitter"));
     QWidget* page = propertiesPage();
     auto* grid = new QGridLayout(page);
@@ -64,7 +66,7 @@ frmVideoSplitter::frmVideoSplitter(Services& services, MainWindowHost& host,
     grid->addLayout(
         optionWithBox(m_ptnSplitBySecs, m_txtSplitSecs, QStringLiteral("seconds"), page), 2, 0, 1,
         2);
-    int row = addScenarioRow(grid, 3, QStringLiteral("Destination Format:"), true);
+    int row = addScenarioRow(grid, 3, QStringLiteral("Destination Format:"), true, &m_editor);
     row = addDestinationRow(grid, row, QStringLiteral("Destination Path:"));
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(row, 1);
@@ -76,7 +78,7 @@ frmVideoSplitter::frmVideoSplitter(Services& services, MainWindowHost& host,
     m_choices->SetDefaultFormatEna();
     ShowIdle(0);
     Log(QStringLiteral("Ready."));
-    Log(QString::number(m_host.cGrid1()->Rows()) + QStringLiteral(" items to convert."));
+    Log(QString::number(m_host.workspace().items().count()) + QStringLiteral(" items to convert."));
 
     if (m_engine) {
         m_split = std::make_unique<SplitRun>(*m_engine, runQuestions());
@@ -86,17 +88,13 @@ frmVideoSplitter::frmVideoSplitter(Services& services, MainWindowHost& host,
 
 frmVideoSplitter::~frmVideoSplitter() = default;
 
-bool frmVideoSplitter::running() const {
-    return m_split && m_split->running();
-}
-
 void frmVideoSplitter::cmdStart_Click() {
     if (!m_split || running())
         return;
-    ItemsGrid* items = m_host.cGrid1();
+    ItemsListModel& list = m_host.workspace().items();
     // The item split is the one selected in the main window's list.
-    const int row = items->SelectedRow();
-    if (row < 1 || row > items->Rows()) {
+    const int row = m_host.selectedRow();
+    if (row < 1 || row > list.count()) {
         m_services.messages->Information(QStringLiteral("Select the item to split."), QString(),
                                          this);
         return;
@@ -110,14 +108,14 @@ void frmVideoSplitter::cmdStart_Click() {
     std::optional<Scenario> scenario = scenarioForRun(m_choices->ScenarioName());
     if (!scenario)
         return;
+    const RunItem item{list.idAt(row), list.at(row)};
+    if (!beginRun({item}, path))
+        return;
     m_choices->SetAsDefault();
     m_choices->KeepForRun();
-    m_host.setConvertEnabled(false);
-    setRunning(true);
     const bool byParts = m_ptnSplitByParts->isChecked();
-    ItemsListModel& list = *items->items();
     SplitRun::Setup setup;
-    setup.item = {list.idAt(row), list.at(row)};
+    setup.item = item;
     setup.index = row;
     setup.destination = path;
     setup.scenario = std::move(*scenario);

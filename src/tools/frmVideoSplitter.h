@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolWindow.h"
+#include "JobWindow.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -9,7 +9,7 @@ class SplitRun;
 // The splitter window (g_frmVideoSplitter): cuts the item selected in the
 // main window's list into parts, by a number of parts or a number of seconds
 // each (SplitRun).
-class frmVideoSplitter : public ToolWindow {
+class frmVideoSplitter : public JobWindow {
     Q_OBJECT
 public:
     frmVideoSplitter(Services& services, MainWindowHost& host, frmConvertProperites& editor,
@@ -21,11 +21,11 @@ public:
     QLineEdit* txtSplitParts() const { return m_txtSplitParts; }
     QLineEdit* txtSplitSecs() const { return m_txtSplitSecs; }
     SplitRun* run() const { return m_split.get(); }
-    bool running() const;
 
     void cmdStart_Click();
 
 private:
+    frmConvertProperites& m_editor;
     std::unique_ptr<SplitRun> m_split;
     QRadioButton* m_ptnSplitByParts = nullptr;
     QRadioButton* m_ptnSplitBySecs = nullptr;

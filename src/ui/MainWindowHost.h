@@ -3,33 +3,24 @@
 #include <QString>
 #include <QStringList>
 
-class ItemsGrid;
-class QComboBox;
-class QWidget;
 class VideoEngine;
-class frmConvertProperites;
+class Workspace;
 
-// What the other windows may ask of the main window: its items grid, the
-// progress drawing, the list's file, its combos, its caption and its view.
+// What the other windows may ask of the main window: the workspace they all
+// share (the open items list, the destination, the scenario), its Convert
+// command, its caption and its view. It hands out none of its widgets.
 class MainWindowHost {
 public:
     virtual ~MainWindowHost() = default;
 
-    virtual QWidget* hostWindow() = 0;
-    virtual ItemsGrid* cGrid1() = 0;
-    virtual void DrowProgress(int lRow, const QString& sText, bool bPercent) = 0;
-    // Writes the grid to the open items list's file.
-    virtual void SaveGridToFile() = 0;
-    // The main window's Convert button (disabled while a run goes on).
+    // The open items list, the destination and the scenario.
+    virtual Workspace& workspace() = 0;
+    // The row of the open list selected in the main window (from 1), or 0.
+    virtual int selectedRow() const { return 0; }
+    // The main window's Convert command (disabled while a run goes on).
     virtual void setConvertEnabled(bool enabled) = 0;
     virtual bool convertEnabled() const = 0;
     virtual void setCaption(const QString& caption) = 0;
-    // The name of the items list the grid shows (the lists tree's selected
-    // node).
-    virtual QString currentListName() { return QString(); }
-    // The main window's scenario and destination combos.
-    virtual QComboBox* mainScenarioCombo() = 0;
-    virtual QComboBox* mainDestinationCombo() = 0;
     // Re-applies the view options (title colours, grid lines, hot tracking).
     virtual void ApplyOptionsView() = 0;
     // Shows `colour` (0x00BBGGRR) at once as the text colour of the main
@@ -44,9 +35,9 @@ public:
     virtual void RebuildListsTree() = 0;
     // Adds files to the open items list through the one add routine.
     virtual void AddFilesToList(const QStringList& paths) = 0;
-    // The scenario editor, loaded once and shared by every window that
-    // converts (its controls hold the current conversion settings).
-    virtual frmConvertProperites* scenarioEditor() { return nullptr; }
     // The main window's own engine (inspection).
     virtual VideoEngine* mainEngine() = 0;
+    // Closes the main window, and with it the program, once the event loop
+    // is back (after the machine was asked to power off).
+    virtual void CloseMainWindow() {}
 };

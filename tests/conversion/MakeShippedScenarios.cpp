@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     FillProductIdentity();
-    SetAppFolder(QString::fromLocal8Bit(argv[1]));
+    InstallAppPaths({QString::fromLocal8Bit(argv[1]), QString(), QString()});
     MakeFolder(mdlScens::ScensFolder());
 
     PrintedMessages messages;

@@ -510,9 +510,8 @@ TEST_F(ScenarioEditor, ClosingOnlyHidesUnlessQuitting) {
     e.cmdExit()->click();
     EXPECT_FALSE(e.isVisible());
     e.show();
-    Quitting = true;
+    e.setClosesForGood(true);
     EXPECT_TRUE(e.close());
-    Quitting = false;
 }
 
 TEST_F(ScenarioEditor, ChoosingAScenarioInItsOwnListShowsTheEnginesNumbers) {

@@ -1,3 +1,4 @@
+#include "Scenario.h"
 #include "ScenarioFile.h"
 
 #include <QDir>
@@ -166,6 +167,57 @@ TEST(ScenarioFileReader, ReadsTheElementsTextAndIgnoresTheRest) {
     // Elements outside the path are not fields.
     ASSERT_TRUE(file.Parse("<Root><Prefix>x</Prefix></Root>"));
     EXPECT_FALSE(file.Field("Prefix").has_value());
+}
+
+TEST(ScenarioFileReader, KnowsItsFormatVersionAndRefusesANewerOneByName) {
+    QTemporaryDir dir;
+    // Today's files carry no version: they are version 1 and read as ever.
+    const QString today = dir.filePath("Today.xml");
+    ASSERT_TRUE(ScenarioFile::Write(today, sampleValues()));
+    ScenarioFile file;
+    ASSERT_TRUE(file.Load(today));
+    EXPECT_EQ(file.Version(), 1);
+    EXPECT_EQ(Scenarios::FileProblem(today), "");
+    ASSERT_TRUE(Scenarios::ReadFile(today).has_value());
+    EXPECT_EQ(Scenarios::ReadFile(today)->values, sampleValues());
+
+    // A version this program does not know yet, and one that is no number.
+    struct Case {
+        const char* version;
+        int read;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"1", 1, ""},
+        {"2", 2,
+         "was written by a newer Vidtrove (format version 2); this one reads versions up to 1."},
+        {"x", 0, "its format version is not a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        QByteArray bytes = ScenarioFile::Compose(sampleValues());
+        bytes.replace("<XML_DIZ_INFO>", QByteArray("<XML_DIZ_INFO version=\"") + c.version + "\">");
+        const QString path = dir.filePath(QStringLiteral("v%1.xml").arg(c.version));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        ASSERT_TRUE(file.Load(path));
+        EXPECT_EQ(file.Version(), c.read);
+        const QString problem = Scenarios::FileProblem(path);
+        QString error;
+        const std::optional<Scenario> read = Scenarios::ReadFile(path, &error);
+        if (*c.says == 0) {
+            EXPECT_EQ(problem, "");
+            EXPECT_TRUE(read.has_value());
+            continue;
+        }
+        EXPECT_TRUE(problem.startsWith("The converting scenario file " + path))
+            << problem.toStdString();
+        EXPECT_TRUE(problem.endsWith(c.says)) << problem.toStdString();
+        EXPECT_FALSE(read.has_value());
+        EXPECT_EQ(error, problem);
+    }
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(ItemsLists, OpeningAListFillsTheGridAndTheRootEmptiesIt) {
     host.lists().cTreeView1()->setCurrentItem(host.lists().root());
     EXPECT_EQ(host.cGrid1()->Rows(), 0);
     EXPECT_TRUE(host.lists().IsRootSelected());
-    host.SaveGridToFile();
+    host.lists().SaveGridToFile();
     EXPECT_EQ(readBytes(folder + "a.flst"), before);
     EXPECT_EQ(QDir(env.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Main"});
 
@@ -200,7 +200,7 @@ TEST(ItemsLists, ItemsOfAnUnmountedDriveStayShownAsMissingAndAreSavedBack) {
     ASSERT_EQ(host.cGrid1()->Rows(), 3);
     for (int row = 1; row <= 3; ++row)
         EXPECT_EQ(host.cGrid1()->CellText(row, COL_PROGRESS), "Source file not found.");
-    host.SaveGridToFile();  // as after a mark or a move
+    host.lists().SaveGridToFile();  // as after a mark or a move
     EXPECT_EQ(readBytes(folder + "a.flst"), before);
 }
 
@@ -220,7 +220,7 @@ TEST(ItemsLists, AListFileThatCannotBeReadIsNeitherOpenedNorSavedOver) {
     EXPECT_TRUE(host.lists().OpenListPath().isEmpty());
     ASSERT_EQ(env.messages.count(), 1);
     EXPECT_TRUE(env.messages.texts().first().startsWith("The file " + folder + "huge.flst"));
-    host.SaveGridToFile();
+    host.lists().SaveGridToFile();
     EXPECT_EQ(QFileInfo(folder + "huge.flst").size(), FileLimits::ItemsList + 1);
 }
 
@@ -337,7 +337,7 @@ TEST(ItemsLists, PropertiesRenameTheListOrSayWhyNot) {
     EXPECT_EQ(ItemsLists::NodeKey(host.lists().selectedNode()), folder + "Holiday clips.flst");
     EXPECT_EQ(host.lists().lblListName()->text(), "Holiday clips");
     host.cGrid1()->RemoveRow(1);
-    host.SaveGridToFile();
+    host.lists().SaveGridToFile();
     EXPECT_EQ(readBytes(folder + "Holiday clips.flst").count("<ITEM>"), 1);
     EXPECT_FALSE(QFileInfo::exists(folder + "mine.flst"));
 
@@ -368,14 +368,14 @@ TEST(ItemsLists, ARebuildNeverSavesTheOldItemsIntoANewList) {
 
     g_Options.General.txtToPath = second;
     host.lists().setTree();
-    host.SaveGridToFile();
+    host.lists().SaveGridToFile();
     EXPECT_EQ(QFileInfo(second + "b.flst").size(), 0);
     EXPECT_EQ(readBytes(first + "a.flst"), a);
 
     host.RebuildListsTree();
     EXPECT_EQ(host.lists().OpenListPath(), second + "b.flst");
     EXPECT_EQ(host.cGrid1()->Rows(), 0);
-    host.SaveGridToFile();
+    host.lists().SaveGridToFile();
     EXPECT_EQ(readBytes(second + "b.flst"), "\r\n");
 }
 
@@ -391,7 +391,6 @@ TEST(ItemsLists, DroppedFoldersAndEmptyFilesAddNothingSilently) {
     emit host.lists().picEmptyMsg()->filesDropped({env.path("dropped")});
     EXPECT_EQ(host.cGrid1()->Rows(), 0);
     EXPECT_EQ(env.messages.count(), 0);
-    EXPECT_EQ(host.saves, 0);
     EXPECT_EQ(QFileInfo(folder + "New Items List 1.flst").size(), 0);
 }
 

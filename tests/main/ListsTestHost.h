@@ -5,6 +5,7 @@
 #include "MainWindowHost.h"
 #include "Services.h"
 #include "VideoEngine.h"
+#include "Workspace.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,13 +23,14 @@ public:
     explicit ListsTestHost(Services& services) {
         m_window.setObjectName(QStringLiteral("frmMain"));
         m_grid = new ItemsGrid(&m_window);
+        m_workspace = std::make_unique<Workspace>(*m_grid->items());
         m_grid->setObjectName(QStringLiteral("cGrid1"));
         m_grid->AddItemColumns();
         m_progress = new QProgressBar(&m_window);
         m_progress->hide();
         if (services.createEngine)
             m_engine = services.createEngine();
-        m_lists = std::make_unique<ItemsLists>(services, *this);
+        m_lists = std::make_unique<ItemsLists>(services, *this, *m_grid, &m_window);
         m_lists->setStatusProgress(m_progress);
         m_lists->setListNameLabel(new QLabel(&m_window));
         auto* layout = new QVBoxLayout(&m_window);
@@ -42,22 +44,12 @@ public:
     ItemsLists& lists() { return *m_lists; }
     QWidget& window() { return m_window; }
     QProgressBar* progress() { return m_progress; }
-    int saves = 0;
 
-    QWidget* hostWindow() override { return &m_window; }
-    ItemsGrid* cGrid1() override { return m_grid; }
-    void DrowProgress(int lRow, const QString& sText, bool bPercent) override {
-        m_grid->DrowProgress(lRow, sText, bPercent);
-    }
-    void SaveGridToFile() override {
-        ++saves;
-        m_lists->SaveGridToFile();
-    }
+    ItemsGrid* cGrid1() { return m_grid; }
+    Workspace& workspace() override { return *m_workspace; }
     void setConvertEnabled(bool) override {}
     bool convertEnabled() const override { return true; }
     void setCaption(const QString&) override {}
-    QComboBox* mainScenarioCombo() override { return nullptr; }
-    QComboBox* mainDestinationCombo() override { return nullptr; }
     void ApplyOptionsView() override {}
     void Form_Resize() override {}
     void SetAppView() override {}
@@ -68,6 +60,7 @@ public:
 private:
     QWidget m_window;
     ItemsGrid* m_grid;
+    std::unique_ptr<Workspace> m_workspace;
     QProgressBar* m_progress;
     std::unique_ptr<VideoEngine> m_engine;
     std::unique_ptr<ItemsLists> m_lists;

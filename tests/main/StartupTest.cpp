@@ -307,7 +307,7 @@ TEST(Startup, ExitQuestionDeclinedKeepsTheWindow) {
     env.messages.script.enqueue(Messages::No);
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
-    EXPECT_FALSE(Quitting);
+    EXPECT_FALSE(main->quitting());
     ASSERT_EQ(env.messages.count(), 1);
     EXPECT_EQ(env.messages.shown[0].text, "Are you sure you want to exit 'Vidtrove 1.0' ?");
     EXPECT_EQ(env.messages.shown[0].kind, ScriptedMessages::YesNoBox);
@@ -315,7 +315,7 @@ TEST(Startup, ExitQuestionDeclinedKeepsTheWindow) {
     env.messages.script.enqueue(Messages::Yes);
     main->resize(800, 500);
     EXPECT_TRUE(main->close());
-    EXPECT_TRUE(Quitting);
+    EXPECT_TRUE(main->quitting());
     SettingsStore s;
     s.KeyRoot = SettingsStore::ProgramKeyRoot();
     s.Subkey = "General";

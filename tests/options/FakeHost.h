@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ItemsListModel.h"
 #include "MainWindowHost.h"
+#include "Workspace.h"
 
 #include <QList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -18,15 +21,19 @@ public:
     QList<qint32> titleColours;
     std::function<void()> onRebuild;
 
-    QWidget* hostWindow() override { return &window; }
-    ItemsGrid* cGrid1() override { return nullptr; }
-    void DrowProgress(int, const QString&, bool) override {}
-    void SaveGridToFile() override {}
+    ItemsListModel items;
+    Workspace space{items};
+    int closes = 0;
+
+    Workspace& workspace() override { return space; }
     void setConvertEnabled(bool) override {}
     bool convertEnabled() const override { return true; }
     void setCaption(const QString&) override {}
-    QComboBox* mainScenarioCombo() override { return nullptr; }
-    QComboBox* mainDestinationCombo() override { return nullptr; }
+    // As the main window does: it closes once the event loop is back.
+    void CloseMainWindow() override {
+        ++closes;
+        QTimer::singleShot(0, &window, [this] { window.close(); });
+    }
     void ApplyOptionsView() override { ++applyViews; }
     void SetTitleTextColour(qint32 colour) override { titleColours << colour; }
     void Form_Resize() override { ++resizes; }

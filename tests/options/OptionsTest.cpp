@@ -159,7 +159,8 @@ TEST(Options, OpenOptionsShowsTheCommandsPageModally) {
         page = dialog->currentPage();
         child<QPushButton>(*dialog, "cmdCancel")->click();
     });
-    EXPECT_EQ(frmOptions::OpenOptions(env.services, &host, "Events"), QDialog::Rejected);
+    EXPECT_EQ(frmOptions::OpenOptions(env.services, &host, &host.window, "Events"),
+              QDialog::Rejected);
     EXPECT_EQ(page, "Events");
 }
 

@@ -17,10 +17,9 @@
 TestEnvironment::TestEnvironment(bool install) {
     QLocale::setDefault(QLocale::c());
     FillProductIdentity();
-    SetAppFolder(m_dir.path());
     // The user's Videos folder lies in the test's folder too.
-    SetDefaultDestination(path(QStringLiteral("Videos")));
-    SettingsStore::SetDefaultFile(settingsFile());
+    InstallAppPaths({m_dir.path(), m_dir.path() + QStringLiteral("/settings.reg"),
+                     m_dir.path() + QStringLiteral("/Videos")});
     // The per-user settings live in the test's folder too.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
@@ -52,9 +51,7 @@ TestEnvironment::TestEnvironment(bool install) {
 }
 
 TestEnvironment::~TestEnvironment() {
-    SetDefaultDestination(QString());
-    SetAppFolder(QString());
-    SettingsStore::SetDefaultFile(QString());
+    InstallAppPaths({});
 }
 
 QString TestEnvironment::folder() const {

@@ -7,11 +7,13 @@
 #include "ItemsListModel.h"
 #include "LinuxCdBurner.h"
 #include "ProductIdentity.h"
+#include "RunFixtures.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "VideoEngine.h"
 #include "frmMain.h"
 #include "frmVideoCDBurner.h"
+#include "frmVideoConverter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -361,6 +363,45 @@ TEST(CdBurner, AbortWhileConvertingTheSecondItemDeletesTheWavsAndBurnsNothing) {
     EXPECT_TRUE(f.fake->burns.isEmpty());
     EXPECT_TRUE(f.env.sound.played.isEmpty());
     EXPECT_TRUE(w->cmdStart()->isEnabled());
+}
+
+TEST(CdBurner, OnlyOneRunHoldsTheItemsAndASecondOneIsToldWhichDoes) {
+    BurnerFixture f;
+    f.addClip("a.avi", 1.0);
+    // The burner converts with a converter that works until it is stopped.
+    const auto realEngine = f.env.services.createEngine;
+    f.env.services.createEngine = [] { return FakeEngine(QStringLiteral("stall")); };
+    auto burner = f.window();
+    f.env.services.createEngine = realEngine;
+    burner->cmdStart_Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return burner->run()->currentIndex() == 1; }, 20000));
+    ASSERT_EQ(burner->run()->state(), CdBurnRun::State::Converting);
+    EXPECT_FALSE(f.main->convertEnabled());
+
+    // The converter, shown over the same list: its Start is refused, naming
+    // the run that holds the items, and nothing of it starts.
+    frmVideoConverter converter(f.env.services, *f.main, f.main->scenarioEditor(), f.main);
+    converter.show();
+    f.env.messages.clear();
+    converter.cmdStart_Click();
+    EXPECT_TRUE(f.env.messages.texts().contains(
+        "These items are being converted by the Video To Audio CD Burner. This run can start when "
+        "that one has ended."))
+        << f.env.messages.texts().join("|").toStdString();
+    EXPECT_FALSE(converter.running());
+    EXPECT_TRUE(converter.cmdStart()->isEnabled());
+
+    // Once the burner has stopped, the converter may run on the items.
+    f.env.messages.script.enqueue(Messages::Yes);
+    burner->cmdAbort_Click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return burner->run()->state() == CdBurnRun::State::Idle; }, 20000));
+    qunsetenv("FAKE_FFMPEG_MODE");
+    EXPECT_TRUE(f.main->convertEnabled());
+    QSignalSpy finished(&converter, &JobWindow::runFinished);
+    converter.cmdStart_Click();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Done.");
 }
 
 TEST(CdBurner, WithoutADriveOrASpeedNothingStarts) {

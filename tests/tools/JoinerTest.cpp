@@ -34,7 +34,7 @@ struct Joiner {
     }
     // Clicks Join and waits for the run's end; answers whether it aborted.
     bool join() {
-        QSignalSpy finished(&window, &ToolWindow::runFinished);
+        QSignalSpy finished(&window, &JobWindow::runFinished);
         QTest::mouseClick(window.cmdStart(), Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return finished.count() > 0; })) << "the join did not end";
         return finished.isEmpty() ? false : finished.first().first().toBool();

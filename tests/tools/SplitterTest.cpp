@@ -30,7 +30,7 @@ struct Splitter {
     }
     // Clicks Start and waits for the run's end; answers whether it aborted.
     bool split() {
-        QSignalSpy finished(&window, &ToolWindow::runFinished);
+        QSignalSpy finished(&window, &JobWindow::runFinished);
         QTest::mouseClick(window.cmdStart(), Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return finished.count() > 0; })) << "the split did not end";
         return finished.isEmpty() ? false : finished.first().first().toBool();
