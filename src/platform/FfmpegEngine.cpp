@@ -236,6 +236,8 @@ ConversionSettings FfmpegEngine::CurrentSettings() const {
     s.frameAspect = m_frameAspect;
     s.timeOffset = m_timeOffset;
     s.soundOnItsTimes = m_soundOnItsTimes;
+    if (m_coverFile.isOpen())
+        s.coverFile = m_coverFile.path();
     return s;
 }
 
@@ -258,6 +260,7 @@ void FfmpegEngine::Prepare() {
     m_sizeBudget = 1.0;
     m_rateBudget = 1.0;
     m_temporary.remove();
+    m_coverFile.remove();
 
     // A caller may name another source than the one opened last.
     if (!m_sourceFile.isEmpty() && m_sourceFile != m_openedPath) {
@@ -301,6 +304,14 @@ void FfmpegEngine::Prepare() {
     if (!m_script.ok)
         MeasureVariableRate(m_sourceFile, m_source);
     m_plan = PlanConversion(CurrentSettings(), m_source, m_sourceFile, QString(), script());
+    if (m_plan.ok && m_plan.coverStream >= 0) {
+        // Beside the output, so that it goes with it (the plan notes a
+        // picture that cannot be read).
+        const QByteArray picture = ReadCoverPicture(m_sourceFile, m_plan.coverStream);
+        if (picture.isEmpty() || !m_coverFile.create(m_finalName) ||
+            !m_coverFile.write(picture.constData(), picture.size()) || !m_coverFile.sync())
+            m_coverFile.remove();
+    }
     if (m_plan.ok) {
         // A hidden name of its own beside the destination, so that the final
         // rename stays within one file system.
@@ -356,6 +367,7 @@ void FfmpegEngine::launch() {
     m_diskFull = false;
     m_lastOutTime = -1;
     m_lastTotalSize = -1;
+    m_lastFrame = -1;
     m_process = new QProcess(this);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &FfmpegEngine::onStdout);
     connect(m_process, &QProcess::readyReadStandardError, this, &FfmpegEngine::onStderr);
@@ -376,27 +388,32 @@ void FfmpegEngine::launch() {
     m_process->start(QIODevice::ReadWrite);
     // Looked at a few times per timeout, at most every five seconds.
     m_sinceProgress.start();
-    m_lastActivity = 0;
+    m_lastTicks = 0;
     if (m_stallTimeoutMs > 0)
         m_stallTimer.start(std::clamp(m_stallTimeoutMs / 4, 50, 5000));
 }
 
-quint64 FfmpegEngine::processActivity() const {
+quint64 FfmpegEngine::processorTicks() const {
 #ifdef Q_OS_LINUX
-    // The bytes the process has read and written so far: they grow while it
-    // works, also where it prints no progress (moving an index to the front).
+    // User and system time of all of ffmpeg's threads: they grow while it
+    // works, also where it prints nothing; a stopped process, or one waiting
+    // on a source that does not answer, uses none.
     const qint64 pid = ProcessId();
     if (pid <= 0)
         return 0;
-    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-    if (!io.open(QIODevice::ReadOnly))
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
         return 0;
-    quint64 total = 0;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:") || line.startsWith("wchar:"))
-            total += line.mid(6).trimmed().toULongLong();
-    }
-    return total;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name (which may hold blanks) in brackets:
+    // state is the 3rd, utime the 14th, stime the 15th.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return fields.at(11).toULongLong() + fields.at(12).toULongLong();
 #else
     return 0;
 #endif
@@ -405,13 +422,11 @@ quint64 FfmpegEngine::processActivity() const {
 void FfmpegEngine::onStallTimer() {
     if (!m_process || m_aborting)
         return;
-    // Reading and writing without printing progress (moving an index to the
-    // front of the file) is work too.
-    const quint64 activity = processActivity();
-    if (activity != 0 && activity != m_lastActivity) {
-        if (m_lastActivity != 0)
+    const quint64 ticks = processorTicks();
+    if (ticks != 0 && ticks != m_lastTicks) {
+        if (m_lastTicks != 0)
             m_sinceProgress.restart();
-        m_lastActivity = activity;
+        m_lastTicks = ticks;
     }
     if (m_sinceProgress.elapsed() < m_stallTimeoutMs)
         return;
@@ -439,10 +454,14 @@ void FfmpegEngine::onStdout() {
         return;
     const QList<FfmpegProgress> blocks = m_progressReader.Feed(m_process->readAllStandardOutput());
     for (const FfmpegProgress& block : blocks) {
+        // Pictures go into an encoder that looks ahead (VP9, AV1, x264)
+        // long before anything comes out of it.
         if ((block.outTimeSeconds >= 0 && block.outTimeSeconds != m_lastOutTime) ||
-            (block.totalSize >= 0 && block.totalSize != m_lastTotalSize)) {
+            (block.totalSize >= 0 && block.totalSize != m_lastTotalSize) ||
+            (block.frame >= 0 && block.frame != m_lastFrame)) {
             m_lastOutTime = block.outTimeSeconds;
             m_lastTotalSize = block.totalSize;
+            m_lastFrame = block.frame;
             m_sinceProgress.restart();
         }
         if (block.outTimeSeconds < 0 || m_aborting)
@@ -526,7 +545,9 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     if (m_stalled) {
         finishWithError(FfmpegStalled,
                         crlfJoin({QStringLiteral("The converter made no progress for %1 seconds "
-                                                 "while converting %2 and was stopped.")
+                                                 "while converting %2 and was stopped (the "
+                                                 "settings value ConverterStallSeconds under "
+                                                 "General sets how long it may take).")
                                       .arg(m_stallTimeoutMs / 1000.0)
                                       .arg(describeItem()),
                                   lastOutputLines()}));
@@ -708,6 +729,7 @@ QString FfmpegEngine::doesNotFit(double seconds) const {
 }
 
 void FfmpegEngine::endItem(bool produced) {
+    m_coverFile.remove();
     if (!produced) {
         removeTemporary();
         m_destinationFile.clear();
@@ -717,6 +739,7 @@ void FfmpegEngine::endItem(bool produced) {
 
 void FfmpegEngine::removeTemporary() {
     m_temporary.remove();
+    m_coverFile.remove();
 }
 
 void FfmpegEngine::Abort() {

@@ -36,6 +36,13 @@
 // ffmpeg that makes no progress for StallTimeout() (it is stopped, or stuck
 // on a source that no longer answers) is killed and the item fails; the
 // timeout is the settings value General\ConverterStallSeconds (default 60).
+// Progress is what ffmpeg reports (pictures handed to the encoder, the time
+// and size written), and, while it reports nothing (an encoder's look-ahead
+// and its last pictures, an index moved to the front), the processor time it
+// uses.
+//
+// A cover picture that Matroska takes only as an attached file is written to
+// a hidden temporary file beside the output for the time of the item.
 //
 // ConvertError codes:
 //   1  no source: OpenSource did not succeed for this item, or the source
@@ -122,7 +129,8 @@ private:
     bool restartTowardsLength(double seconds);
     QString doesNotFit(double seconds) const;
     void onStallTimer();
-    quint64 processActivity() const;
+    // The processor time ffmpeg has used (clock ticks), 0 when unknown.
+    quint64 processorTicks() const;
     void finishWithError(int code, const QString& message);
     void onStdout();
     void onStderr();
@@ -150,6 +158,7 @@ private:
     QString m_prepareMessage;
     ConversionPlan m_plan;
     LockedTemporary m_temporary;
+    LockedTemporary m_coverFile;  // the cover picture for -attach, while an item needs it
     // A finished output waits for ResolveTaken.
     bool m_waitingTaken = false;
     QString m_finalName;
@@ -172,5 +181,6 @@ private:
     bool m_diskFull = false;  // a write failed for want of space: ffmpeg was stopped
     double m_lastOutTime = -1;
     qint64 m_lastTotalSize = -1;
-    quint64 m_lastActivity = 0;
+    qint64 m_lastFrame = -1;
+    quint64 m_lastTicks = 0;
 };
