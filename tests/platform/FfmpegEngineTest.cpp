@@ -628,6 +628,8 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     EXPECT_TRUE(stalled.errorMessages.value(0).startsWith(
         "The converter made no progress for 0.5 seconds while converting \"clip.avi\""))
         << stalled.errorMessages.value(0).toStdString();
+    // The message names the setting that gives the time.
+    EXPECT_TRUE(stalled.errorMessages.value(0).contains("ConverterStallSeconds"));
     EXPECT_EQ(readAll(out), "older file");
     EXPECT_TRUE(childProcesses("fake_ffmpeg").isEmpty());
     expectNoTemporaries();
@@ -646,6 +648,27 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     EXPECT_TRUE(childProcesses("fake_ffmpeg").isEmpty());
     EXPECT_FALSE(engine.IsConverting());
     qunsetenv("FAKE_FFMPEG_MODE");
+}
+
+TEST_F(EngineTest, AConverterAtWorkIsNotStoppedWhileItWritesNothing) {
+    // Encoders that look ahead take pictures for a long time before anything
+    // comes out, and give out their last ones without a word: neither is a
+    // stall, even at four times the stall timeout.
+    FfmpegEngine engine(QStringLiteral(FAKE_FFMPEG));
+    engine.setStallTimeout(500);
+    for (const char* mode : {"lookahead", "busy"}) {
+        SCOPED_TRACE(mode);
+        qputenv("FAKE_FFMPEG_MODE", mode);
+        const QString out = dir() + mode + ".avi";
+        load(engine, clip(), out);
+        const ConvertRun run = RunConversion(engine, 60000);
+        EXPECT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
+        EXPECT_EQ(run.doneCount, 1);
+        EXPECT_EQ(engine.DestinationFile(), out);
+        EXPECT_GT(QFileInfo(out).size(), 0);
+    }
+    qunsetenv("FAKE_FFMPEG_MODE");
+    expectNoTemporaries();
 }
 
 TEST_F(EngineTest, ItemsThatCannotStartReportWhy) {
