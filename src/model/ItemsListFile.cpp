@@ -304,19 +304,33 @@ public:
     QString get(const char* p, qsizetype n) {
         if (n == 0)
             return QString();
-        if (n > kLongestShared)
-            return PlainValue(p, n);
-        const std::string_view key(p, static_cast<size_t>(n));
-        const auto found = m_values.find(key);
-        if (found != m_values.end())
-            return found->second;
-        QString value = PlainValue(p, n);
-        if (m_values.size() < kMostShared)
-            m_values.emplace(key, value);
+        // Most often the value of the item before.
+        if (n == m_lastLength && std::memcmp(p, m_lastData, static_cast<size_t>(n)) == 0)
+            return m_last;
+        QString value;
+        if (n > kLongestShared) {
+            value = PlainValue(p, n);
+        } else {
+            const std::string_view key(p, static_cast<size_t>(n));
+            const auto found = m_values.find(key);
+            if (found != m_values.end()) {
+                value = found->second;
+            } else {
+                value = PlainValue(p, n);
+                if (m_values.size() < kMostShared)
+                    m_values.emplace(key, value);
+            }
+        }
+        m_lastData = p;
+        m_lastLength = n;
+        m_last = value;
         return value;
     }
 
 private:
+    const char* m_lastData = nullptr;
+    qsizetype m_lastLength = -1;
+    QString m_last;
     static constexpr qsizetype kLongestShared = 96;
     static constexpr size_t kMostShared = 512;
     std::unordered_map<std::string_view, QString> m_values;
@@ -432,6 +446,39 @@ void LocateTags(const char* data, qsizetype begin, qsizetype end,
     }
 }
 
+// The part as the writer lays it out: every field's opening tag, a value
+// without "<", its closing tag, in the order of the fields. Fills `hits` and
+// answers true when the part begins so; the hits are then what LocateTags
+// finds, since no other "<" stands before the last closing tag. A value
+// runs to the next "<" (found a machine word at a time), so a list is read
+// without looking at every byte by hand.
+bool LocateTagsInOrder(const char* data, qsizetype begin, qsizetype end,
+                       std::array<TagHit, kItemsListFields>& hits) {
+    const TagTexts& tags = tagTexts();
+    qsizetype i = begin;
+    for (int k = 0; k < kItemsListFields; ++k) {
+        const std::string& open = tags.open[k];
+        const qsizetype openLength = static_cast<qsizetype>(open.size());
+        if (end - i < openLength || std::memcmp(data + i, open.data(), open.size()) != 0)
+            return false;
+        TagHit& h = hits[k];
+        h.openStart = i;
+        h.openEnd = i + openLength;
+        const void* lt = std::memchr(data + h.openEnd, '<', static_cast<size_t>(end - h.openEnd));
+        if (!lt)
+            return false;
+        const qsizetype at = static_cast<const char*>(lt) - data;
+        const std::string& close = tags.close[k];
+        const qsizetype closeLength = static_cast<qsizetype>(close.size());
+        if (end - at < closeLength || std::memcmp(data + at, close.data(), close.size()) != 0)
+            return false;
+        h.closeStart = at;
+        h.closeEnd = at + closeLength;
+        i = h.closeEnd;
+    }
+    return true;
+}
+
 // The value of field k in data[.., end) from its tag positions.
 QString FieldValue(const char* data, qsizetype end, const TagHit& h, ValueCache& cache) {
     if (h.openStart < 0 || h.closeStart < 0 || h.closeStart < h.openStart)
@@ -535,7 +582,8 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         if (end - begin <= 4 || !PartLongerThan4(data + begin, end - begin))
             continue;
         ++result.blocks;
-        LocateTags(data, begin, end, hits);
+        if (!LocateTagsInOrder(data, begin, end, hits))
+            LocateTags(data, begin, end, hits);
 
         const TagHit& sourceTags = hits[kSourceField];
         QString source = FieldValue(data, end, sourceTags, caches[kSourceField]);
