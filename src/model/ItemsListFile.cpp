@@ -116,7 +116,31 @@ int fieldOfName(const Char* name, qsizetype length, int hint = 0) {
 // something else: a lone CR or LF (lines are rejoined with CR LF), "<ITEM>"
 // (the reader splits there), its own closing tag, or any tag of a later field
 // (the reader would find that one first).
+// Whether a text holds a "<", a CR or an LF (looked at eight characters at a
+// time): most values hold none and are written as they are.
+bool HoldsTagOrLineEnd(QStringView v) {
+    const char16_t* p = v.utf16();
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi16('<'), cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, cr)), _mm_cmpeq_epi16(c, lf));
+        if (_mm_movemask_epi8(hit) != 0)
+            return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'<' || p[i] == u'\r' || p[i] == u'\n')
+            return true;
+    return false;
+}
+
 bool NeedsEscape(QStringView v, int k) {
+    if (!HoldsTagOrLineEnd(v))
+        return false;
     const QChar* p = v.data();
     const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -185,6 +209,17 @@ public:
         bytes.resize(at + static_cast<size_t>(n));
         char* out = bytes.data() + at;
         qsizetype i = 0;
+#ifdef __SSE2__
+        // Eight characters at a time while they are ASCII.
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(c, high), _mm_setzero_si128())) !=
+                0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(c, c));
+        }
+#endif
         while (i < n && p[i] < 0x80) {
             out[i] = static_cast<char>(p[i]);
             ++i;
@@ -626,7 +661,9 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         starts.push_back(at);
     const int parts = static_cast<int>(starts.size());
     const int total = parts - 1;
-    result.items.reserve(static_cast<size_t>(std::max(total, 0)));
+    // Room for the items added to it before long (a list grows by doubling:
+    // the first item more would move all of them).
+    result.items.reserve(static_cast<size_t>(std::max(total, 0)) * 9 / 8 + 16);
 
     QElapsedTimer clock;
     clock.start();

@@ -287,6 +287,15 @@ TEST(ItemsListFile, ValuesHoldingTagTextsComeBackExactly) {
         {COL_TAG_TITLE, "a < b > c %3C </ITEM>", false},    // no tag text
         {COL_FILE_INFO, "Video: , , \r\nAudio: , , , MONO", false},
         {COL_TAG_TITLE, "", false},
+        // Past the first eight characters (read eight at a time).
+        {COL_TAG_TITLE, "twelve chars</TagTitle>", true},
+        {COL_TAG_AUTH, "eight ch\nthen a lone LF", true},
+        {COL_TAG_TITLE,
+         QString::fromUtf8("Long title \xea\xb0\x80\xeb\x82\x98 \xc3\xbcn\xc3\xafcode"), false},
+        {COL_TAG_COMMENT,
+         QString::fromUtf8("\xea\xb0\x80\xeb\x82\x98\xeb\x8b\xa4\xeb\x9d\xbc "
+                           "\xeb\xa7\x88\xeb\xb0\x94\xec\x82\xac\xec\x95\x84"),
+         false},
     };
     for (const auto& c : cases) {
         ItemRecord item = sampleItem(source, "s.avi", true);
