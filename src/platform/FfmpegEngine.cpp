@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -44,6 +46,25 @@ int stallSecondsFromSettings() {
     const int seconds =
         store.GetRegistryValue(QStringLiteral("ConverterStallSeconds")).toString().toInt(&ok);
     return ok && seconds > 0 ? seconds : kDefaultStallSeconds;
+}
+
+// The converters this program runs at the moment, whichever engine started
+// them (the runners of a run, the windows converting side by side).
+std::atomic<int> convertersRunning{0};
+
+// The arguments with ffmpeg's own threads limited to `threads` each for
+// decoding (before every input), filtering and encoding (before the output,
+// the last argument).
+QStringList withThreads(const QStringList& arguments, int threads) {
+    const QString n = QString::number(threads);
+    QStringList out{QStringLiteral("-filter_threads"), n, QStringLiteral("-filter_complex_threads"),
+                    n};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("-i") || i == arguments.size() - 1)
+            out << QStringLiteral("-threads") << n;
+        out << arguments.at(i);
+    }
+    return out;
 }
 
 QString crlfJoin(const QStringList& lines) {
@@ -374,7 +395,18 @@ void FfmpegEngine::launch() {
     connect(m_process, &QProcess::finished, this, &FfmpegEngine::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, &FfmpegEngine::onProcessError);
     m_process->setProgram(m_program);
-    m_process->setArguments(m_plan.arguments);
+    // Converters side by side share the cores: each gets its part for its
+    // own threads, rather than every one starting a thread per core and all
+    // of them fighting over the same cores. One alone takes what it likes.
+    if (!m_countedRunning) {
+        m_countedRunning = true;
+        ++convertersRunning;
+    }
+    const int sharing = convertersRunning.load();
+    const int cores = std::max(1, QThread::idealThreadCount());
+    m_launchedArguments = sharing > 1 ? withThreads(m_plan.arguments, std::max(1, cores / sharing))
+                                      : m_plan.arguments;
+    m_process->setArguments(m_launchedArguments);
 #ifdef Q_OS_LINUX
     // ffmpeg ends when this program ends, however it ends.
     const pid_t parent = ::getpid();
@@ -506,12 +538,18 @@ QString FfmpegEngine::lastOutputLines() const {
     return crlfJoin(lines);
 }
 
+void FfmpegEngine::stopCountingRunning() {
+    if (std::exchange(m_countedRunning, false))
+        --convertersRunning;
+}
+
 void FfmpegEngine::onProcessError(QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart || !m_process)
         return;
     const QString detail = m_process->errorString();
     m_process->deleteLater();
     m_process = nullptr;
+    stopCountingRunning();
     finishWithError(FfmpegNotStarted, crlfJoin({QStringLiteral("The converter program could not "
                                                                "be started: ") +
                                                     m_program,
@@ -528,6 +566,7 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     m_stallTimer.stop();
     m_process->deleteLater();
     m_process = nullptr;
+    stopCountingRunning();
 
     if (m_aborting) {
         endItem(false);
@@ -764,5 +803,6 @@ void FfmpegEngine::Shutdown() {
         process->waitForFinished(3000);
         delete process;
     }
+    stopCountingRunning();
     removeTemporary();
 }

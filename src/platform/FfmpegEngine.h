@@ -41,6 +41,10 @@
 // and its last pictures, an index moved to the front), the processor time it
 // uses.
 //
+// Converters that run side by side (runners of a run, windows converting at
+// once) share the cores: each ffmpeg started while others run gets its part
+// of them for its own threads (decoding, filtering, encoding).
+//
 // A cover picture that Matroska takes only as an attached file is written to
 // a hidden temporary file beside the output for the time of the item.
 //
@@ -113,7 +117,9 @@ public:
     // True from Start() until ConvertDone.
     bool IsConverting() const { return m_process != nullptr || m_finishing; }
     // The arguments of the last conversion that was started (for diagnostics).
-    QStringList LastArguments() const { return m_plan.arguments; }
+    QStringList LastArguments() const {
+        return m_launchedArguments.isEmpty() ? m_plan.arguments : m_launchedArguments;
+    }
     // The settings of this engine as the plan builder takes them.
     ConversionSettings CurrentSettings() const;
     // Why the last OpenSource failed (for a script: the line at fault).
@@ -129,6 +135,8 @@ private:
     bool restartTowardsLength(double seconds);
     QString doesNotFit(double seconds) const;
     void onStallTimer();
+    // This engine's converter no longer counts among those running.
+    void stopCountingRunning();
     // The processor time ffmpeg has used (clock ticks), 0 when unknown.
     quint64 processorTicks() const;
     void finishWithError(int code, const QString& message);
@@ -182,5 +190,7 @@ private:
     double m_lastOutTime = -1;
     qint64 m_lastTotalSize = -1;
     qint64 m_lastFrame = -1;
+    bool m_countedRunning = false;  // counted among the converters running
+    QStringList m_launchedArguments;
     quint64 m_lastTicks = 0;
 };

@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -667,6 +669,48 @@ TEST_F(EngineTest, AConverterAtWorkIsNotStoppedWhileItWritesNothing) {
         EXPECT_EQ(engine.DestinationFile(), out);
         EXPECT_GT(QFileInfo(out).size(), 0);
     }
+    qunsetenv("FAKE_FFMPEG_MODE");
+    expectNoTemporaries();
+}
+
+TEST_F(EngineTest, ConvertersSideBySideShareTheCores) {
+    // Alone, ffmpeg takes what it likes; beside another, each one started
+    // gets its share of the cores for its own threads.
+    qputenv("FAKE_FFMPEG_MODE", "stall");
+    FfmpegEngine first(QStringLiteral(FAKE_FFMPEG)), second(QStringLiteral(FAKE_FFMPEG)),
+        third(QStringLiteral(FAKE_FFMPEG));
+    const auto threads = [](const FfmpegEngine& engine) {
+        const QStringList a = engine.LastArguments();
+        const qsizetype at = a.lastIndexOf("-threads");
+        return at >= 0 ? a.value(at + 1) : QString();
+    };
+    const auto start = [&](FfmpegEngine& engine, const char* name) {
+        load(engine, clip(), dir() + name + ".avi");
+        engine.Prepare();
+        engine.Start();
+        ASSERT_TRUE(engine.IsConverting());
+    };
+    start(first, "first");
+    EXPECT_EQ(threads(first), QString());
+    start(second, "second");
+    const QString share = QString::number(std::max(1, QThread::idealThreadCount() / 2));
+    EXPECT_EQ(threads(second), share);
+    // Before each input and before the output, and the filters'.
+    const QStringList a = second.LastArguments();
+    EXPECT_EQ(a.at(a.indexOf("-i") - 2), "-threads");
+    EXPECT_EQ(a.at(a.size() - 3), "-threads");
+    EXPECT_TRUE(a.contains("-filter_threads"));
+    // One that ends makes room for the next.
+    QSignalSpy done(&first, &VideoEngine::ConvertDone);
+    first.Abort();
+    ASSERT_TRUE(done.count() > 0 || done.wait(10000));
+    start(third, "third");
+    EXPECT_EQ(threads(third), share);
+    second.Shutdown();
+    third.Shutdown();
+    start(first, "again");
+    EXPECT_EQ(threads(first), QString());
+    first.Shutdown();
     qunsetenv("FAKE_FFMPEG_MODE");
     expectNoTemporaries();
 }
