@@ -374,8 +374,10 @@ Tracks PlanTracks(const Streams& streams, const MediaInfo& info, int convertTo,
             why = QStringLiteral("\"%1\" files cannot hold one").arg(format.text);
         }
         const QList<MediaTrack> leftOut = pictures + otherCovers;
-        if (!leftOut.isEmpty())
-            out.notes << QStringLiteral("Cover picture left out: %1 (%2).")
+        if (leftOut.size() == 1)
+            out.notes << QStringLiteral("Cover picture left out (%1).").arg(why);
+        else if (!leftOut.isEmpty())
+            out.notes << QStringLiteral("Cover pictures left out: %1 (%2).")
                              .arg(describeAll(leftOut), why);
     }
     return out;
@@ -1234,8 +1236,7 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
               << (png ? QStringLiteral("filename=cover.png")
                       : QStringLiteral("filename=cover.jpg"));
         } else {
-            plan.notes << QStringLiteral("Cover picture left out: %1 (it could not be read).")
-                              .arg(tracks.attachedCover.describe());
+            plan.notes << QStringLiteral("Cover picture left out (it could not be read).");
         }
     }
 
