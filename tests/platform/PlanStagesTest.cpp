@@ -203,8 +203,8 @@ TEST(PlanStages, FrameTimingKeepsVaryingRates) {
     varying.baseFpsNum = 150;  // 25 and 30 fps both fit 1/150 s
     varying.timeBaseNum = 1;
     varying.timeBaseDen = 150;
-    // A phone's clip counts in 1/90000 s, beyond the 16 bits of MPEG-4
-    // Part 2 (or any encoder of its age).
+    // A phone's clip counts in 1/90000 s, beyond the 16 bits of the MPEG-4
+    // encoder (or any encoder of its age).
     MediaInfo phone = varying;
     phone.timeBaseDen = 90000;
     // A Matroska clip measured 24 then 60 fps (the container rounds its
