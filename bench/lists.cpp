@@ -1,8 +1,11 @@
 // bench/run lists [items]: a list of 100,000 items (by default) whose sources
 // all exist is opened into the items grid through the lists tree, and saved
-// again. Prints each of three runs and the medians.
+// again; then 1,000 media files are added to it (probed, checked against the
+// items for duplicates, appended, the list saved). Prints each of three runs
+// and the medians.
 #include "BenchCommon.h"
 #include "BenchHost.h"
+#include "FfmpegEngine.h"
 #include "ItemRecord.h"
 #include "ItemsListFile.h"
 #include "Options.h"
@@ -82,13 +85,30 @@ int main(int argc, char** argv) {
     AnsweringMessages messages;
     Services services;
     services.messages = &messages;
+    services.createEngine = [] { return std::make_unique<FfmpegEngine>(); };
     BenchHost host(services);
     host.window().show();
     host.lists().setTree();
     QTreeWidgetItem* node = host.lists().root()->child(0);
     QApplication::processEvents();
 
-    std::vector<double> opens, saves;
+    // Clips to add: one short clip under 1,000 names.
+    const QString clip = media + QStringLiteral("clip.mp4");
+    if (!Bench::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f",
+                        "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac",
+                        "2", "-shortest", "file:" + clip})) {
+        std::fprintf(stderr, "ffmpeg could not make the clip\n");
+        return 1;
+    }
+    QStringList added;
+    for (int i = 0; i < 1000; ++i) {
+        const QString path = media + QStringLiteral("take %1.mp4").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFile::copy(clip, path))
+            return 1;
+        added << path;
+    }
+
+    std::vector<double> opens, saves, adds;
     for (int run = 0; run < 3; ++run) {
         host.lists().OpenList(host.lists().root());  // closes the list, empties the grid
         QApplication::processEvents();
@@ -112,14 +132,31 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the saved list differs in size\n");
             return 1;
         }
+        t.restart();
+        cpu = std::clock();
+        host.AddFilesToList(added);
+        QApplication::processEvents();
+        const double add = t.nsecsElapsed() / 1e9;
+        const double addCpu = double(std::clock() - cpu) / CLOCKS_PER_SEC;
+        if (host.cGrid1()->Rows() != count + added.size() || messages.asked != 0) {
+            std::fprintf(stderr, "added to %d rows, %d questions\n", host.cGrid1()->Rows(),
+                         messages.asked);
+            return 1;
+        }
+        // The list as it was for the next run.
+        if (!WriteItemsList(FillList(count, media), folder + QStringLiteral("bench.flst")))
+            return 1;
         std::printf(
-            "run %d: %d items (%.1f MB): open %.3f s (cpu %.3f s), save %.3f s (cpu %.3f s)\n",
-            run + 1, count, bytes / 1048576.0, open, openCpu, save, saveCpu);
+            "run %d: %d items (%.1f MB): open %.3f s (cpu %.3f s), save %.3f s (cpu %.3f s), "
+            "adding 1000 files %.3f s (cpu %.3f s)\n",
+            run + 1, count, bytes / 1048576.0, open, openCpu, save, saveCpu, add, addCpu);
         opens.push_back(open);
         saves.push_back(save);
+        adds.push_back(add);
     }
     Bench::Result(QStringLiteral("lists"),
                   {QStringLiteral("open_s=%1").arg(Median(opens), 0, 'f', 3),
-                   QStringLiteral("save_s=%1").arg(Median(saves), 0, 'f', 3)});
+                   QStringLiteral("save_s=%1").arg(Median(saves), 0, 'f', 3),
+                   QStringLiteral("add_1000_s=%1").arg(Median(adds), 0, 'f', 3)});
     return 0;
 }

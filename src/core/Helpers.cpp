@@ -207,7 +207,14 @@ bool IsValidUtf8(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        // Runs of ASCII, eight bytes at a time.
+        // Runs of ASCII, 32 bytes at a time, then eight.
+        while (i + 32 <= n) {
+            quint64 words[4];
+            std::memcpy(words, p + i, 32);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL)
+                break;
+            i += 32;
+        }
         while (i + 8 <= n) {
             quint64 word;
             std::memcpy(&word, p + i, 8);

@@ -212,7 +212,10 @@ const QList<VideoRateChoice>& VideoRates() {
         averageMax("Avg/Max 300/600 kbps (240x180 Mobile)", 300, 600, 600),
         averageMax("Avg/Max 400/800 kbps (320x240 Mobile)", 400, 800, 800),
         averageMax("Avg/Max 600/1200 kbps (480x360 Mobile)", 600, 1200, 1200),
-        averageMax("Avg/Max 700/1400 kbps (VCD Compliant)", 700, 1400, 1400),
+        // A VCD player's video buffer holds 40 KiB (327,680 bits, kept to
+        // 20 units of 16 kbit as MPEG-1 writes it): a larger one lets the
+        // stream's clock run up to a second behind its pictures.
+        averageMax("Avg/Max 700/1400 kbps (VCD Compliant)", 700, 1400, 327),
         // 1835 kbit is the video buffer of SVCD and DVD players.
         averageMax("Avg/Max 900/1800 kbps (SVCD/DVD Compliant)", 900, 1800, 1835),
         averageMax("Avg/Max 1200/2400 kbps (DVD Compliant)", 1200, 2400, 1835),
@@ -455,6 +458,17 @@ bool HoldsBitmapSubtitles(const QString& muxer) {
 
 bool HoldsAttachments(const QString& muxer) {
     return muxer == QLatin1String("matroska");
+}
+
+CoverKeeping KeepsCover(const QString& muxer) {
+    // The others drop it (QuickTime, 3GP, Ogg, ADTS) or would store it as a
+    // video of one frame (AVI, ASF, Matroska's own streams).
+    static const QStringList streams = words("mp3 flac ipod mp4");
+    if (streams.contains(muxer))
+        return CoverKeeping::Stream;
+    if (muxer == QLatin1String("matroska"))
+        return CoverKeeping::AttachedFile;
+    return CoverKeeping::None;
 }
 
 bool KeepsDateOnly(const QString& muxer) {

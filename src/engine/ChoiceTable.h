@@ -167,6 +167,11 @@ QStringList TextSubtitlesKept(const QString& muxer);
 bool HoldsBitmapSubtitles(const QString& muxer);
 // Whether the container keeps attached files (the fonts of styled subtitles).
 bool HoldsAttachments(const QString& muxer);
+// How a container keeps a cover picture (an "attached picture"): as a
+// picture stream marked as such beside the sound (MP3, FLAC, MPEG-4 without
+// a picture of its own), as an attached file (Matroska), or not at all.
+enum class CoverKeeping { None, Stream, AttachedFile };
+CoverKeeping KeepsCover(const QString& muxer);
 // Containers with no field for the recording time but a date tag: the
 // recording day goes there.
 bool KeepsDateOnly(const QString& muxer);

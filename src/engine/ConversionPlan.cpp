@@ -347,6 +347,38 @@ Tracks PlanTracks(const Streams& streams, const MediaInfo& info, const FormatCho
                                                     : QStringLiteral("these"));
     if (HoldsAttachments(muxer))
         out.attachments = info.attachments;
+
+    // Covers go with the sound; only JPEG and PNG pictures are taken
+    // everywhere that keeps one.
+    QList<MediaTrack> pictures, otherCovers;
+    for (const MediaTrack& t : info.covers)
+        (t.codec == QLatin1String("mjpeg") || t.codec == QLatin1String("png") ? pictures
+                                                                              : otherCovers)
+            << t;
+    if (!info.covers.isEmpty()) {
+        const CoverKeeping keeping = KeepsCover(muxer);
+        QString why;
+        if (pictures.isEmpty()) {
+            why = QStringLiteral("\"%1\" files take JPEG and PNG pictures only").arg(format.text);
+        } else if (keeping == CoverKeeping::AttachedFile) {
+            out.attachedCover = pictures.takeFirst();
+            why = QStringLiteral("\"%1\" files keep one").arg(format.text);
+        } else if (keeping == CoverKeeping::Stream && streams.video == kNone) {
+            out.covers = pictures;
+            pictures.clear();
+        } else if (keeping == CoverKeeping::Stream) {
+            why = QStringLiteral("\"%1\" files with a picture of their own keep none")
+                      .arg(format.text);
+        } else {
+            why = QStringLiteral("\"%1\" files cannot hold one").arg(format.text);
+        }
+        const QList<MediaTrack> leftOut = pictures + otherCovers;
+        if (leftOut.size() == 1)
+            out.notes << QStringLiteral("Cover picture left out (%1).").arg(why);
+        else if (!leftOut.isEmpty())
+            out.notes << QStringLiteral("Cover pictures left out: %1 (%2).")
+                             .arg(describeAll(leftOut), why);
+    }
     return out;
 }
 
@@ -627,6 +659,43 @@ bool keepsFrameTimes(const QString& muxer) {
     static const QStringList timed{"mp4", "mov", "3gp", "3g2", "matroska", "webm"};
     return timed.contains(muxer);
 }
+
+// The time base an encoder counts frame times in when every frame keeps the
+// time the source gives it: the source's own where the encoder takes it
+// ("-1"); the older encoders count in 16 bits, and a finer base than that
+// becomes milliseconds, which still tell apart frames up to 1000 a second.
+// Left to itself the encoder would count in steps of the output's (average)
+// rate and drop the frames that come closer together.
+QString frameTimeBase(const QString& video, const MediaInfo& info) {
+    const bool sixteenBits = info.timeBaseNum > 0 && info.timeBaseNum <= 65535 &&
+                             info.timeBaseDen > 0 && info.timeBaseDen <= 65535;
+    return PlaysOnlyIn420(video) || sixteenBits ? QStringLiteral("-1") : QStringLiteral("1/1000");
+}
+
+// The standard rate at which no frame of a source of varying rate is lost:
+// the lowest at or above the rate of its closest frames (measured, else the
+// rate FFmpeg finds all frame times to be steps of); a rate within half a per
+// cent of them counts as theirs, the higher of two such. Else the fastest
+// standard rate.
+Rate rateForFastestFrames(const QList<Rate>& supported, const MediaInfo& info) {
+    double fastest = 0;
+    if (info.fastestFpsNum > 0 && info.fastestFpsDen > 0)
+        fastest = double(info.fastestFpsNum) / info.fastestFpsDen;
+    else if (info.baseFpsNum > 0 && info.baseFpsDen > 0)
+        fastest = double(info.baseFpsNum) / info.baseFpsDen;
+    Rate near, above, top;
+    for (const Rate& r : supported) {
+        if (r.value() > top.value())
+            top = r;
+        if (r.value() < fastest * 0.995)
+            continue;
+        if (r.value() <= fastest * 1.005 && r.value() > near.value())
+            near = r;
+        if (above.num == 0 || r.value() < above.value())
+            above = r;
+    }
+    return near.num > 0 ? near : above.num > 0 ? above : top;
+}
 }  // namespace
 
 FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, const FrameRateChoice& fr,
@@ -641,7 +710,23 @@ FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, const Fr
         rate = {fr.num, fr.den};
     }
     const bool rateChosen = rate.num > 0;
+    const QList<Rate> rates = supportedRates(video);
+    const bool fixedRate = !rates.isEmpty();
+    const bool varying = !rateChosen && info.variableRate();
+
+    if (varying && !fixedRate && keepsFrameTimes(muxer)) {
+        // Every frame at its own time, as the source has it: no frames
+        // repeated to fill a rate that merely divides all of them, none
+        // dropped to fit the average.
+        out.arguments << "-fps_mode:v"
+                      << "vfr"
+                      << "-enc_time_base:v" << frameTimeBase(video, info);
+        out.num = sourceNum;
+        out.den = sourceDen;
+        return out;
+    }
     if (!rateChosen) {
+        // The source's rate: for a source of varying rate, its average.
         rate = {sourceNum, sourceDen};
         // Time bases beyond 16 bits are refused by the MPEG family.
         if (rate.num > 65535 || rate.den > 65535) {
@@ -649,13 +734,17 @@ FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, const Fr
             rate = {q.num, q.den};
         }
     }
-    bool rateChanged = rateChosen || rate.num != sourceNum || rate.den != sourceDen;
-    bool fixedRate = false;
-    if (const QList<Rate> rates = supportedRates(video); !rates.isEmpty()) {
-        fixedRate = true;
+    bool rateChanged = rateChosen || varying || rate.num != sourceNum || rate.den != sourceDen;
+    if (fixedRate) {
         if (rate.num <= 0)
             rate = {25, 1};
-        const Rate supported = nearestSupportedRate(rates, rate);
+        // A source of varying rate gets the standard rate at least as fast
+        // as its closest frames: none of them is lost, the slower ones are
+        // shown longer (as on television). Its frames cannot keep their own
+        // times: an MPEG stream times only some pictures and players count
+        // the others at its rate.
+        const Rate supported =
+            varying ? rateForFastestFrames(rates, info) : nearestSupportedRate(rates, rate);
         if (supported.num * qint64(rate.den) != rate.num * qint64(supported.den)) {
             out.adaptations << QStringLiteral("%1/%2 fps for %3")
                                    .arg(supported.num)
@@ -665,27 +754,14 @@ FrameTiming PlanFrameTiming(const QString& video, const QString& muxer, const Fr
             rateChanged = true;
         }
     }
-    if (!rateChosen && !fixedRate && info.variableRate() && keepsFrameTimes(muxer)) {
-        // Every frame at its own time, as the source has it: no frames
-        // repeated to fill a rate that merely divides all of them. (A source
-        // at one rate keeps it, its last frame filled out as before.)
-        out.arguments << "-fps_mode:v"
-                      << "vfr";
-        // The encoders of today take the source's time base as it is; the
-        // older ones count time in 16 bits, and a base rate beyond that gets
-        // the (16-bit) average written instead.
-        if (PlaysOnlyIn420(video))
-            out.arguments << "-enc_time_base:v"
-                          << "-1";
-        else if (info.baseFpsNum > 65535 || info.baseFpsDen > 65535)
-            rateChanged = true;
-    } else if (!rateChosen && info.variableRate()) {
-        // One rate for all frames: the source's average.
-        rateChanged = true;
-    }
     out.num = rate.num;
     out.den = rate.den;
     out.write = rateChanged && rate.num > 0;
+    // The fps filter takes or repeats whole frames at their times and leaves
+    // them where they were; the output option -r shifts the picture two
+    // frames behind the sound.
+    if (out.write)
+        out.filter = QStringLiteral("fps=%1/%2").arg(rate.num).arg(rate.den);
     return out;
 }
 
@@ -1058,20 +1134,26 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
             const Geometry geometry =
                 PlanGeometry(video, muxer, info, s.videoResolution, aspectChosen, s.frameAspect);
             plan.adaptations << geometry.adaptations;
-            if (!geometry.filters.isEmpty() && script) {
-                scriptFilters = geometry.filters;
+            const FrameTiming rate = PlanFrameTiming(video, muxer, s.videoFPS, s.videoFPSx, info);
+            plan.adaptations << rate.adaptations;
+            // The rate is converted on whole frames (after deinterlacing),
+            // before they are scaled.
+            QStringList filters = geometry.filters;
+            if (!rate.filter.isEmpty()) {
+                const bool woven =
+                    !filters.isEmpty() && filters.first().startsWith(QLatin1String("yadif"));
+                filters.insert(woven ? 1 : 0, rate.filter);
+            }
+            if (!filters.isEmpty() && script) {
+                scriptFilters = filters;
                 a[mapAt + 1] = QStringLiteral("[vconv]");
-            } else if (!geometry.filters.isEmpty()) {
-                a << "-vf" << geometry.filters.join(QLatin1Char(','));
+            } else if (!filters.isEmpty()) {
+                a << "-vf" << filters.join(QLatin1Char(','));
             }
             if (geometry.frame != QSize(info.width, info.height)) {
                 plan.width = geometry.frame.width();
                 plan.height = geometry.frame.height();
             }
-            const FrameTiming rate = PlanFrameTiming(video, muxer, s.videoFPS, s.videoFPSx, info);
-            plan.adaptations << rate.adaptations;
-            if (rate.write)
-                a << "-r" << QStringLiteral("%1/%2").arg(rate.num).arg(rate.den);
             a << rate.arguments;
             endTogether = rate.write && plan.expectVideo;
             a << AspectArguments(s.videoAspect);
@@ -1125,6 +1207,32 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (!tracks.attachments.isEmpty())
         a << "-c:t"
           << "copy";
+    // Covers: copied, and marked as what they are (they are the output's
+    // only pictures).
+    for (const MediaTrack& cover : tracks.covers)
+        a << "-map" << QStringLiteral("0:%1").arg(cover.stream);
+    if (!tracks.covers.isEmpty())
+        a << "-c:v"
+          << "copy"
+          << "-disposition:v"
+          << "attached_pic";
+    // Matroska's cover is an attached file named as its players look for it,
+    // after the attachments copied above.
+    if (tracks.attachedCover.stream >= 0) {
+        plan.coverStream = tracks.attachedCover.stream;
+        if (!s.coverFile.isEmpty()) {
+            const bool png = tracks.attachedCover.codec == QLatin1String("png");
+            const QString t = QStringLiteral("-metadata:s:t:%1").arg(tracks.attachments.size());
+            a << "-attach" << QStringLiteral("file:") + s.coverFile << t
+              << (png ? QStringLiteral("mimetype=image/png")
+                      : QStringLiteral("mimetype=image/jpeg"))
+              << t
+              << (png ? QStringLiteral("filename=cover.png")
+                      : QStringLiteral("filename=cover.jpg"));
+        } else {
+            plan.notes << QStringLiteral("Cover picture left out (it could not be read).");
+        }
+    }
 
     if (script) {
         QString graph = script->filterGraph;

@@ -20,6 +20,10 @@ struct ConversionSettings : ConversionJob {
     // The share of that the rates aim at: less when the hard stop at the
     // limit cut an output short and it is converted again.
     double rateBudget = 1.0;
+    // The source's cover picture as a file of its own, for a container that
+    // takes it only as an attached file (ConversionPlan::coverStream asks
+    // for it); empty when there is none. The engine fills it in.
+    QString coverFile;
 };
 
 // What to run for one item, or why it cannot be converted.
@@ -40,6 +44,9 @@ struct ConversionPlan {
     // What the format could not take of the source (tracks left out), in
     // words for the user.
     QStringList notes;
+    // The source's stream whose cover picture the output takes as an
+    // attached file (settings.coverFile), -1 for none.
+    int coverStream = -1;
 };
 
 // The size limit in bytes for a number of megabytes (0 = no limit).
@@ -83,8 +90,9 @@ Streams ChooseStreams(const ConversionSettings& settings, const MediaInfo& info,
 // The tracks that go along with the picture: the sound's tracks (every one
 // where the container holds several, else the main one), the subtitle tracks
 // the container takes (text made into its own kind, pictures copied), and
-// the attached files that belong with styled subtitles. A script makes one
-// sound and nothing else. `notes` say what was left out and why.
+// the attached files that belong with styled subtitles, the cover pictures
+// (JPEG and PNG) where the container keeps them. A script makes one sound
+// and nothing else. `notes` say what was left out and why.
 struct Tracks {
     QList<MediaTrack> audio;  // in output order
     struct Subtitle {
@@ -93,6 +101,10 @@ struct Tracks {
     };
     QList<Subtitle> subtitles;
     QList<int> attachments;
+    // Cover pictures copied as pictures marked as attached, and the one a
+    // container takes only as an attached file (stream -1: none).
+    QList<MediaTrack> covers;
+    MediaTrack attachedCover;
     QStringList notes;
 };
 Tracks PlanTracks(const Streams& streams, const MediaInfo& info,
@@ -148,12 +160,15 @@ Geometry PlanGeometry(const QString& encoder, const QString& muxer, const MediaI
                       double frameAspect = 0);
 
 // The frame rate: manual, chosen, or the source's; then what the encoder
-// takes. `write` when the output's rate must be set. With the source's rate a
-// source of varying rate keeps each frame's time where the container stores
-// it (`arguments`), and gets its average rate elsewhere.
+// takes. `write` when the output's rate must be set: `filter` (FFmpeg's fps
+// filter) then makes it. With the source's rate a source of varying rate
+// keeps each frame's time where the container stores it (`arguments`), gets
+// the standard rate that keeps its closest frames apart from an encoder of
+// fixed rates (MPEG-1/2), and its average rate elsewhere.
 struct FrameTiming {
     int num = 0, den = 1;
     bool write = false;
+    QString filter;
     QStringList arguments;
     QStringList adaptations;
 };

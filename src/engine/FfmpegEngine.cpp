@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -44,6 +46,25 @@ int stallSecondsFromSettings() {
     const int seconds =
         store.GetRegistryValue(QStringLiteral("ConverterStallSeconds")).toString().toInt(&ok);
     return ok && seconds > 0 ? seconds : kDefaultStallSeconds;
+}
+
+// The converters this program runs at the moment, whichever engine started
+// them (the runners of a run, the windows converting side by side).
+std::atomic<int> convertersRunning{0};
+
+// The arguments with ffmpeg's own threads limited to `threads` each for
+// decoding (before every input), filtering and encoding (before the output,
+// the last argument).
+QStringList withThreads(const QStringList& arguments, int threads) {
+    const QString n = QString::number(threads);
+    QStringList out{QStringLiteral("-filter_threads"), n, QStringLiteral("-filter_complex_threads"),
+                    n};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("-i") || i == arguments.size() - 1)
+            out << QStringLiteral("-threads") << n;
+        out << arguments.at(i);
+    }
+    return out;
 }
 
 QString crlfJoin(const QStringList& lines) {
@@ -177,6 +198,8 @@ ConversionSettings FfmpegEngine::CurrentSettings() const {
     s.sizeLimitMB = std::max(0.0, s.sizeLimitMB);
     s.sizeBudget = m_sizeBudget;
     s.rateBudget = m_rateBudget;
+    if (m_coverFile.isOpen())
+        s.coverFile = m_coverFile.path();
     return s;
 }
 
@@ -200,6 +223,7 @@ void FfmpegEngine::Prepare(const ConversionJob& job) {
     m_sizeBudget = 1.0;
     m_rateBudget = 1.0;
     m_temporary.remove();
+    m_coverFile.remove();
 
     // A job may name another source than the one opened last.
     if (!m_job.source.isEmpty() && m_job.source != m_openedPath) {
@@ -231,6 +255,14 @@ void FfmpegEngine::Prepare(const ConversionJob& job) {
     if (!m_script.ok)
         MeasureVariableRate(m_job.source, m_source);
     m_plan = PlanConversion(CurrentSettings(), m_source, m_job.source, QString(), script());
+    if (m_plan.ok && m_plan.coverStream >= 0) {
+        // Beside the output, so that it goes with it (the plan notes a
+        // picture that cannot be read).
+        const QByteArray picture = ReadCoverPicture(m_job.source, m_plan.coverStream);
+        if (picture.isEmpty() || !m_coverFile.create(m_finalName) ||
+            !m_coverFile.write(picture.constData(), picture.size()) || !m_coverFile.sync())
+            m_coverFile.remove();
+    }
     if (m_plan.ok) {
         // A hidden name of its own beside the destination, so that the final
         // rename stays within one file system.
@@ -288,13 +320,25 @@ void FfmpegEngine::launch() {
     m_diskFull = false;
     m_lastOutTime = -1;
     m_lastTotalSize = -1;
+    m_lastFrame = -1;
     m_process = new QProcess(this);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &FfmpegEngine::onStdout);
     connect(m_process, &QProcess::readyReadStandardError, this, &FfmpegEngine::onStderr);
     connect(m_process, &QProcess::finished, this, &FfmpegEngine::onFinished);
     connect(m_process, &QProcess::errorOccurred, this, &FfmpegEngine::onProcessError);
     m_process->setProgram(m_program);
-    m_process->setArguments(m_plan.arguments);
+    // Converters side by side share the cores: each gets its part for its
+    // own threads, rather than every one starting a thread per core and all
+    // of them fighting over the same cores. One alone takes what it likes.
+    if (!m_countedRunning) {
+        m_countedRunning = true;
+        ++convertersRunning;
+    }
+    const int sharing = convertersRunning.load();
+    const int cores = std::max(1, QThread::idealThreadCount());
+    m_launchedArguments = sharing > 1 ? withThreads(m_plan.arguments, std::max(1, cores / sharing))
+                                      : m_plan.arguments;
+    m_process->setArguments(m_launchedArguments);
 #ifdef Q_OS_LINUX
     // ffmpeg ends when this program ends, however it ends.
     const pid_t parent = ::getpid();
@@ -308,27 +352,32 @@ void FfmpegEngine::launch() {
     m_process->start(QIODevice::ReadWrite);
     // Looked at a few times per timeout, at most every five seconds.
     m_sinceProgress.start();
-    m_lastActivity = 0;
+    m_lastTicks = 0;
     if (m_stallTimeoutMs > 0)
         m_stallTimer.start(std::clamp(m_stallTimeoutMs / 4, 50, 5000));
 }
 
-quint64 FfmpegEngine::processActivity() const {
+quint64 FfmpegEngine::processorTicks() const {
 #ifdef Q_OS_LINUX
-    // The bytes the process has read and written so far: they grow while it
-    // works, also where it prints no progress (moving an index to the front).
+    // User and system time of all of ffmpeg's threads: they grow while it
+    // works, also where it prints nothing; a stopped process, or one waiting
+    // on a source that does not answer, uses none.
     const qint64 pid = ProcessId();
     if (pid <= 0)
         return 0;
-    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-    if (!io.open(QIODevice::ReadOnly))
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
         return 0;
-    quint64 total = 0;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:") || line.startsWith("wchar:"))
-            total += line.mid(6).trimmed().toULongLong();
-    }
-    return total;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name (which may hold blanks) in brackets:
+    // state is the 3rd, utime the 14th, stime the 15th.
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return fields.at(11).toULongLong() + fields.at(12).toULongLong();
 #else
     return 0;
 #endif
@@ -337,13 +386,11 @@ quint64 FfmpegEngine::processActivity() const {
 void FfmpegEngine::onStallTimer() {
     if (!m_process || m_aborting)
         return;
-    // Reading and writing without printing progress (moving an index to the
-    // front of the file) is work too.
-    const quint64 activity = processActivity();
-    if (activity != 0 && activity != m_lastActivity) {
-        if (m_lastActivity != 0)
+    const quint64 ticks = processorTicks();
+    if (ticks != 0 && ticks != m_lastTicks) {
+        if (m_lastTicks != 0)
             m_sinceProgress.restart();
-        m_lastActivity = activity;
+        m_lastTicks = ticks;
     }
     if (m_sinceProgress.elapsed() < m_stallTimeoutMs)
         return;
@@ -371,10 +418,14 @@ void FfmpegEngine::onStdout() {
         return;
     const QList<FfmpegProgress> blocks = m_progressReader.Feed(m_process->readAllStandardOutput());
     for (const FfmpegProgress& block : blocks) {
+        // Pictures go into an encoder that looks ahead (VP9, AV1, x264)
+        // long before anything comes out of it.
         if ((block.outTimeSeconds >= 0 && block.outTimeSeconds != m_lastOutTime) ||
-            (block.totalSize >= 0 && block.totalSize != m_lastTotalSize)) {
+            (block.totalSize >= 0 && block.totalSize != m_lastTotalSize) ||
+            (block.frame >= 0 && block.frame != m_lastFrame)) {
             m_lastOutTime = block.outTimeSeconds;
             m_lastTotalSize = block.totalSize;
+            m_lastFrame = block.frame;
             m_sinceProgress.restart();
         }
         if (block.outTimeSeconds < 0 || m_aborting)
@@ -419,12 +470,18 @@ QString FfmpegEngine::lastOutputLines() const {
     return crlfJoin(lines);
 }
 
+void FfmpegEngine::stopCountingRunning() {
+    if (std::exchange(m_countedRunning, false))
+        --convertersRunning;
+}
+
 void FfmpegEngine::onProcessError(QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart || !m_process)
         return;
     const QString detail = m_process->errorString();
     m_process->deleteLater();
     m_process = nullptr;
+    stopCountingRunning();
     finishWithError(FfmpegNotStarted, crlfJoin({QStringLiteral("The converter program could not "
                                                                "be started: ") +
                                                     m_program,
@@ -441,6 +498,7 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     m_stallTimer.stop();
     m_process->deleteLater();
     m_process = nullptr;
+    stopCountingRunning();
 
     if (m_aborting) {
         endItem(false);
@@ -458,7 +516,9 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
     if (m_stalled) {
         finishWithError(FfmpegStalled,
                         crlfJoin({QStringLiteral("The converter made no progress for %1 seconds "
-                                                 "while converting %2 and was stopped.")
+                                                 "while converting %2 and was stopped (the "
+                                                 "settings value ConverterStallSeconds under "
+                                                 "General sets how long it may take).")
                                       .arg(m_stallTimeoutMs / 1000.0)
                                       .arg(describeItem()),
                                   lastOutputLines()}));
@@ -639,6 +699,7 @@ QString FfmpegEngine::doesNotFit(double seconds) const {
 }
 
 void FfmpegEngine::endItem(bool produced) {
+    m_coverFile.remove();
     if (!produced) {
         removeTemporary();
         m_destinationFile.clear();
@@ -648,6 +709,7 @@ void FfmpegEngine::endItem(bool produced) {
 
 void FfmpegEngine::removeTemporary() {
     m_temporary.remove();
+    m_coverFile.remove();
 }
 
 void FfmpegEngine::Abort() {
@@ -672,5 +734,6 @@ void FfmpegEngine::Shutdown() {
         process->waitForFinished(3000);
         delete process;
     }
+    stopCountingRunning();
     removeTemporary();
 }

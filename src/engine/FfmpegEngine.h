@@ -36,6 +36,17 @@
 // ffmpeg that makes no progress for StallTimeout() (it is stopped, or stuck
 // on a source that no longer answers) is killed and the item fails; the
 // timeout is the settings value General\ConverterStallSeconds (default 60).
+// Progress is what ffmpeg reports (pictures handed to the encoder, the time
+// and size written), and, while it reports nothing (an encoder's look-ahead
+// and its last pictures, an index moved to the front), the processor time it
+// uses.
+//
+// Converters that run side by side (runners of a run, windows converting at
+// once) share the cores: each ffmpeg started while others run gets its part
+// of them for its own threads (decoding, filtering, encoding).
+//
+// A cover picture that Matroska takes only as an attached file is written to
+// a hidden temporary file beside the output for the time of the item.
 //
 // ConvertError codes:
 //   1  no source: OpenSource did not succeed for this item, or the source
@@ -102,7 +113,9 @@ public:
     // True from Start() until ConvertDone.
     bool IsConverting() const { return m_process != nullptr || m_finishing; }
     // The arguments of the last conversion that was started (for diagnostics).
-    QStringList LastArguments() const { return m_plan.arguments; }
+    QStringList LastArguments() const {
+        return m_launchedArguments.isEmpty() ? m_plan.arguments : m_launchedArguments;
+    }
     // The job prepared last, as the plan builder takes it.
     ConversionSettings CurrentSettings() const;
     // Why the last OpenSource failed (for a script: the line at fault).
@@ -118,7 +131,10 @@ private:
     bool restartTowardsLength(double seconds);
     QString doesNotFit(double seconds) const;
     void onStallTimer();
-    quint64 processActivity() const;
+    // This engine's converter no longer counts among those running.
+    void stopCountingRunning();
+    // The processor time ffmpeg has used (clock ticks), 0 when unknown.
+    quint64 processorTicks() const;
     void finishWithError(int code, const QString& message);
     void onStdout();
     void onStderr();
@@ -147,6 +163,7 @@ private:
     QString m_prepareMessage;
     ConversionPlan m_plan;
     LockedTemporary m_temporary;
+    LockedTemporary m_coverFile;  // the cover picture for -attach, while an item needs it
     // A finished output waits for ResolveTaken.
     bool m_waitingTaken = false;
     QString m_finalName;
@@ -169,5 +186,8 @@ private:
     bool m_diskFull = false;  // a write failed for want of space: ffmpeg was stopped
     double m_lastOutTime = -1;
     qint64 m_lastTotalSize = -1;
-    quint64 m_lastActivity = 0;
+    qint64 m_lastFrame = -1;
+    bool m_countedRunning = false;  // counted among the converters running
+    QStringList m_launchedArguments;
+    quint64 m_lastTicks = 0;
 };

@@ -15,6 +15,10 @@ bool ParseProgressLine(QStringView line, FfmpegProgress& block) {
         const double us = value.toDouble(&ok);
         if (ok && us >= 0)
             block.outTimeSeconds = us / 1e6;
+    } else if (key == QLatin1String("frame")) {
+        const qint64 frame = value.toLongLong(&ok);
+        if (ok && frame >= 0)
+            block.frame = frame;
     } else if (key == QLatin1String("fps")) {
         const double fps = value.toDouble(&ok);
         if (ok && fps >= 0)

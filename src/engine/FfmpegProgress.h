@@ -9,6 +9,7 @@
 struct FfmpegProgress {
     double outTimeSeconds = -1;  // from out_time_us (or out_time_ms, also microseconds)
     double fps = -1;
+    qint64 frame = -1;      // pictures handed to the encoder so far
     qint64 totalSize = -1;  // bytes written so far
     bool end = false;       // "progress=end": ffmpeg finished writing
 };

@@ -55,49 +55,130 @@ QString metadataValue(const AVDictionary* metadata, const char* key) {
     return entry ? QString::fromUtf8(entry->value) : QString();
 }
 
+// What the times of a picture's frames say about its rate: the average
+// ({0, 1} when it does not vary) and the rate of the closest frames ({0, 1}
+// when too few were read).
+struct MeasuredRate {
+    AVRational average{0, 1};
+    AVRational fastest{0, 1};
+};
+
 // Matroska and WebM keep no frame count, so FFmpeg takes a clip's rate from
 // its first frames, and a clip that changes its rate later reads as one of
-// constant rate (25 fps for 3 s at 25 then 3 s at 30). The times of the
-// first packets tell: sorted (pictures come in decoding order), their steps
-// differ by more than the container's rounding (a millisecond: 23.976 fps is
-// stored as steps of 41 and 42 ms) when the rate varies. Answers the average
-// rate of those packets then, otherwise {0, 1}. Reads at most `byteBudget`
-// bytes of packets.
-AVRational MeasuredVariableRate(AVFormatContext* input, const AVStream* video, qint64 byteBudget,
-                                const Deadline& deadline) {
-    constexpr size_t kPackets = 600;
+// constant rate (25 fps for 3 s at 25 then 3 s at 30). The times of its
+// frames tell: sorted (pictures come in decoding order), their steps differ
+// by more than the container's rounding (a millisecond: 23.976 fps is stored
+// as steps of 41 and 42 ms) when the rate varies.
+//
+// Packets are read over a span of the clip's time (bytes alone would cover a
+// second of a clip of high rate, or less) and on to a key frame with a few
+// dozen pictures read after it: pictures that reference later ones come in
+// decoding order, so a read cut off in the middle of a group misses frames
+// shown before its last packets, and the sorted times would end in a hole
+// (a constant 25 fps clip then reads as one of 23.8). Only the frames shown
+// up to that key frame count; all of them have been read.
+MeasuredRate MeasureFrameTimes(AVFormatContext* input, const AVStream* video,
+                               const ProbeLimits& limits, const Deadline& deadline) {
+    // A frame shown before a key frame is stored at most this many pictures
+    // after it (B-pyramids reorder a handful).
+    constexpr size_t kReorderDepth = 32;
+    constexpr size_t kMostFrames = 100000;
     std::vector<int64_t> times;
+    std::vector<size_t> keys;  // positions in `times` of the key frames
     AVPacket* packet = av_packet_alloc();
     if (!packet)
-        return {0, 1};
+        return {};
+    const double unit = av_q2d(video->time_base);
+    int64_t first = std::numeric_limits<int64_t>::max();
+    int64_t last = std::numeric_limits<int64_t>::min();
     qint64 bytes = 0;
-    while (times.size() < kPackets && bytes < byteBudget &&
-           deadline.timer.elapsed() <= deadline.limitMs && av_read_frame(input, packet) >= 0) {
-        if (packet->stream_index == video->index && packet->pts != AV_NOPTS_VALUE)
+    // The last key frame with enough pictures read after it, or -1.
+    const auto cut = [&]() -> qsizetype {
+        for (auto k = keys.rbegin(); k != keys.rend(); ++k)
+            if (times.size() - 1 - *k >= kReorderDepth)
+                return qsizetype(*k);
+        return -1;
+    };
+    bool ended = false;
+    while (deadline.timer.elapsed() <= deadline.limitMs) {
+        const int rc = av_read_frame(input, packet);
+        if (rc < 0) {
+            ended = rc == AVERROR_EOF;
+            break;
+        }
+        if (packet->stream_index == video->index && packet->pts != AV_NOPTS_VALUE) {
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                keys.push_back(times.size());
             times.push_back(packet->pts);
+            first = std::min(first, packet->pts);
+            last = std::max(last, packet->pts);
+        }
         bytes += packet->size;
         av_packet_unref(packet);
+        const bool enough = (times.size() > 1 && (last - first) * unit >= limits.measureSeconds) ||
+                            bytes >= limits.measureBytes || times.size() >= kMostFrames;
+        if (enough && cut() >= 0)
+            break;
     }
     av_packet_free(&packet);
-    if (times.size() < 8)
-        return {0, 1};
+    // Read to the end: every frame is there. Cut short: the frames up to the
+    // last whole group, or nothing to go by.
+    if (!ended) {
+        const qsizetype k = cut();
+        if (k < 0)
+            return {};
+        const int64_t end = times[size_t(k)];
+        times.erase(
+            std::remove_if(times.begin(), times.end(), [end](int64_t t) { return t > end; }),
+            times.end());
+    }
     std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.size() < 8)
+        return {};
+
+    MeasuredRate rate;
+    // The fastest rate: the closest run of a few frames (one step alone is
+    // off by the container's rounding).
+    const size_t run = std::min<size_t>(8, times.size() - 1);
+    int64_t closest = std::numeric_limits<int64_t>::max();
+    for (size_t i = run; i < times.size(); ++i)
+        closest = std::min(closest, times[i] - times[i - run]);
+    av_reduce(&rate.fastest.num, &rate.fastest.den, int64_t(run) * video->time_base.den,
+              closest * video->time_base.num, 1 << 30);
+
+    // The rate the file declares (Matroska's default duration): steps of
+    // one frame of it, and a few of several frames (frames left out of a
+    // constant rate), are a constant rate.
+    const AVRational declared = video->avg_frame_rate;
+    if (declared.num > 0 && declared.den > 0 && unit > 0) {
+        const double frame = 1.0 / (av_q2d(declared) * unit);  // ticks per frame
+        size_t single = 0;
+        bool onTheRate = true;
+        for (size_t i = 1; i < times.size() && onTheRate; ++i) {
+            const double step = double(times[i] - times[i - 1]);
+            const double frames = std::round(step / frame);
+            onTheRate = frames >= 1 && std::abs(step - frames * frame) <= 1.0 + 0.002 * step;
+            if (frames == 1)
+                ++single;
+        }
+        if (onTheRate && single * 10 >= (times.size() - 1) * 9)
+            return rate;
+    }
     int64_t shortest = std::numeric_limits<int64_t>::max(), longest = 0;
     for (size_t i = 1; i < times.size(); ++i) {
         const int64_t step = times[i] - times[i - 1];
-        if (step <= 0)
-            continue;
         shortest = std::min(shortest, step);
         longest = std::max(longest, step);
     }
     // A tick of rounding either way, and a step a twentieth longer at least.
-    if (longest == 0 || longest - shortest <= 2 || longest * 20 <= shortest * 21)
-        return {0, 1};
+    if (longest - shortest <= 2 || longest * 20 <= shortest * 21)
+        return rate;
     const int64_t span = times.back() - times.front();
-    AVRational average{0, 1};
-    av_reduce(&average.num, &average.den, int64_t(times.size() - 1) * video->time_base.den,
-              span * video->time_base.num, 1 << 30);
-    return average;
+    av_reduce(&rate.average.num, &rate.average.den,
+              int64_t(times.size() - 1) * video->time_base.den, span * video->time_base.num,
+              1 << 30);
+    return rate;
 }
 
 // Whether the header alone gave the length and, for every audio and video
@@ -238,8 +319,11 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
         }
         if (par->codec_id == AV_CODEC_ID_NONE)
             continue;
-        if (par->codec_type == AVMEDIA_TYPE_VIDEO && !video &&
-            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO &&
+            (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            info.covers << describeTrack(st);
+        } else if (par->codec_type == AVMEDIA_TYPE_VIDEO && !video &&
+                   !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             video = st;
         } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
             info.audioTracks << describeTrack(st);
@@ -283,6 +367,10 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
         if (video->r_frame_rate.num > 0 && video->r_frame_rate.den > 0) {
             info.baseFpsNum = video->r_frame_rate.num;
             info.baseFpsDen = video->r_frame_rate.den;
+        }
+        if (video->time_base.num > 0 && video->time_base.den > 0) {
+            info.timeBaseNum = video->time_base.num;
+            info.timeBaseDen = video->time_base.den;
         }
         info.interlaced = par->field_order == AV_FIELD_TT || par->field_order == AV_FIELD_BB ||
                           par->field_order == AV_FIELD_TB || par->field_order == AV_FIELD_BT;
@@ -347,8 +435,9 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
 }
 
 void MeasureVariableRate(const QString& path, MediaInfo& info, const ProbeLimits& limits) {
-    if (!info.hasVideo || info.variableRate() ||
-        !info.formatName.startsWith(QLatin1String("matroska")) || !isRegularFile(path))
+    const bool matroska = info.formatName.startsWith(QLatin1String("matroska"));
+    if (!info.hasVideo || info.fastestFpsNum > 0 || (!matroska && !info.variableRate()) ||
+        !isRegularFile(path))
         return;
     Deadline deadline;
     deadline.limitMs = limits.timeLimitMs;
@@ -364,12 +453,45 @@ void MeasureVariableRate(const QString& path, MediaInfo& info, const ProbeLimits
     InputContext input(raw);
     if (info.videoStream < 0 || unsigned(info.videoStream) >= input->nb_streams)
         return;
-    const AVRational measured = MeasuredVariableRate(input.get(), input->streams[info.videoStream],
-                                                     limits.probeSizeBytes, deadline);
-    if (measured.num > 0) {
-        info.fpsNum = measured.num;
-        info.fpsDen = measured.den;
+    // Only the picture's packets are wanted.
+    for (unsigned i = 0; i < input->nb_streams; ++i)
+        if (int(i) != info.videoStream)
+            input->streams[i]->discard = AVDISCARD_ALL;
+    const MeasuredRate measured =
+        MeasureFrameTimes(input.get(), input->streams[info.videoStream], limits, deadline);
+    if (measured.fastest.num > 0) {
+        info.fastestFpsNum = measured.fastest.num;
+        info.fastestFpsDen = measured.fastest.den;
     }
+    // Other containers know their average (from their frame count).
+    if (matroska && measured.average.num > 0) {
+        info.fpsNum = measured.average.num;
+        info.fpsDen = measured.average.den;
+    }
+}
+
+QByteArray ReadCoverPicture(const QString& path, int stream, qint64 maxBytes) {
+    if (stream < 0 || !isRegularFile(path))
+        return {};
+    Deadline deadline;
+    deadline.limitMs = 5000;
+    deadline.timer.start();
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return {};
+    raw->interrupt_callback.callback = interruptWhenLate;
+    raw->interrupt_callback.opaque = &deadline;
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    if (avformat_open_input(&raw, url.constData(), nullptr, nullptr) < 0)
+        return {};
+    InputContext input(raw);
+    if (unsigned(stream) >= input->nb_streams)
+        return {};
+    const AVStream* st = input->streams[stream];
+    if (!(st->disposition & AV_DISPOSITION_ATTACHED_PIC) || st->attached_pic.size <= 0 ||
+        st->attached_pic.size > maxBytes)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(st->attached_pic.data), st->attached_pic.size);
 }
 
 namespace {

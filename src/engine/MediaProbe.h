@@ -38,6 +38,14 @@ struct MediaInfo {
     // differs from the average when frames come at varying rates.
     int baseFpsNum = 0;
     int baseFpsDen = 1;
+    // The rate of the closest frames, where the frames' times were read
+    // (MeasureVariableRate), else 0.
+    int fastestFpsNum = 0;
+    int fastestFpsDen = 1;
+    // The unit the video stream counts its frames' times in (seconds as a
+    // fraction), 0 when unknown.
+    int timeBaseNum = 0;
+    int timeBaseDen = 1;
     bool interlaced = false;  // coded as fields (top or bottom first)
     int rotation = 0;         // clockwise degrees the picture is turned when shown: 0, 90, 180, 270
     qint64 videoBitrate = 0;  // bits per second
@@ -57,6 +65,9 @@ struct MediaInfo {
     // chapters. An effects script has none of these.
     QList<MediaTrack> audioTracks, subtitleTracks;
     QList<int> attachments;
+    // Pictures that go with the file rather than make its picture: a cover
+    // ("attached picture"), codec "mjpeg" or "png" as a rule.
+    QList<MediaTrack> covers;
     int chapters = 0;
 
     // Global metadata (keys in lower case as FFmpeg reports them).
@@ -89,6 +100,11 @@ struct ProbeLimits {
     qint64 probeSizeBytes = 5 * 1024 * 1024;  // bytes read to find the format and streams
     qint64 analyzeMicroseconds = 5'000'000;   // stream time looked at for stream details
     int timeLimitMs = 5000;                   // wall time before the probe gives up
+    // How much of a Matroska picture MeasureVariableRate reads: a span of
+    // its time, and at most these bytes (whole groups of pictures are read
+    // past either).
+    double measureSeconds = 30;
+    qint64 measureBytes = 48 * 1024 * 1024;
 };
 
 // Opens `path` with libavformat and reads its streams. Only regular files are
@@ -102,12 +118,21 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error = nullpt
 
 // Matroska and WebM keep no frame count, so the probe takes a clip's rate
 // from its first frames, and a clip that changes its rate later reads as one
-// of constant rate. For such a file with a picture, reads the times of its
-// first packets (at most limits.probeSizeBytes of them) and, when they show
-// a varying rate, sets `info`'s rate to their average, so that
-// info.variableRate() tells. A conversion asks this before planning; adding
-// files does not (it reads more than the probe).
+// of constant rate. For such a file with a picture, and for any file whose
+// rate varies, reads the times of its frames over limits.measureSeconds of
+// the clip (at most limits.measureBytes, then on to the end of a group of
+// pictures, all within timeLimitMs) and sets `info`'s fastest rate to that of
+// the closest frames. When a Matroska clip's times show a varying rate, its
+// rate becomes their average, so that info.variableRate() tells. Steps that
+// are all the rate the file declares (gaps in a constant rate aside) are a
+// constant rate. A conversion asks this before planning; adding files does
+// not (it reads more than the probe).
 void MeasureVariableRate(const QString& path, MediaInfo& info, const ProbeLimits& limits = {});
+
+// The bytes of the cover picture in `stream` of `path` (as
+// MediaInfo::covers lists it), empty when it cannot be read or is larger
+// than `maxBytes`.
+QByteArray ReadCoverPicture(const QString& path, int stream, qint64 maxBytes = 16 * 1024 * 1024);
 
 // Reads every packet of `path` (no decoding) and answers the time the last one
 // ends, in seconds: the length of a file whose header does not tell it. 0

@@ -184,9 +184,14 @@ int AddMediaFiles(const QStringList& paths, ItemsListModel& items, VideoEngine& 
                   AddQuestions& questions, const AddFilesHooks& hooks) {
     // One save at the end, whatever happens.
     ItemsListModel::Batch batch(items);
+    // The sources of the list that are among the paths (a look-up per item,
+    // no copy of every source), and then each path added.
+    const QSet<QString> wanted(paths.begin(), paths.end());
     QSet<QString> sources;
-    sources.reserve(items.count() + paths.size());
-    for (const ItemRecord& item : items.items()) sources.insert(item.source);
+    sources.reserve(paths.size());
+    for (const ItemRecord& item : items.items())
+        if (wanted.contains(item.source))
+            sources.insert(item.source);
 
     // New items are handed to the list in groups: a list shown in a grid
     // takes one group at a time far faster than one item at a time.

@@ -11,10 +11,15 @@
 #include <QSet>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -111,7 +116,31 @@ int fieldOfName(const Char* name, qsizetype length, int hint = 0) {
 // something else: a lone CR or LF (lines are rejoined with CR LF), "<ITEM>"
 // (the reader splits there), its own closing tag, or any tag of a later field
 // (the reader would find that one first).
+// Whether a text holds a "<", a CR or an LF (looked at eight characters at a
+// time): most values hold none and are written as they are.
+bool HoldsTagOrLineEnd(QStringView v) {
+    const char16_t* p = v.utf16();
+    const qsizetype n = v.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi16('<'), cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(c, lt), _mm_cmpeq_epi16(c, cr)), _mm_cmpeq_epi16(c, lf));
+        if (_mm_movemask_epi8(hit) != 0)
+            return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'<' || p[i] == u'\r' || p[i] == u'\n')
+            return true;
+    return false;
+}
+
 bool NeedsEscape(QStringView v, int k) {
+    if (!HoldsTagOrLineEnd(v))
+        return false;
     const QChar* p = v.data();
     const qsizetype n = v.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -180,6 +209,17 @@ public:
         bytes.resize(at + static_cast<size_t>(n));
         char* out = bytes.data() + at;
         qsizetype i = 0;
+#ifdef __SSE2__
+        // Eight characters at a time while they are ASCII.
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(c, high), _mm_setzero_si128())) !=
+                0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(c, c));
+        }
+#endif
         while (i < n && p[i] < 0x80) {
             out[i] = static_cast<char>(p[i]);
             ++i;
@@ -251,10 +291,56 @@ QString Unescape(const char* p, qsizetype n) {
     return QString::fromUtf8(bytes);
 }
 
-// The position of the next "<ITEM>" in data[from, size), or -1.
+// Whether the n bytes at `a` and `b` are the same; the short texts of tags
+// and common values are compared in two overlapping words, not by a call.
+inline bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::uint64_t x, y, z, w;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        std::memcpy(&z, a + n - 8, 8);
+        std::memcpy(&w, b + n - 8, 8);
+        return x == y && z == w;
+    }
+    if (n >= 4 && n < 8) {
+        std::uint32_t x, y, z, w;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
+        std::memcpy(&z, a + n - 4, 4);
+        std::memcpy(&w, b + n - 4, 4);
+        return x == y && z == w;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
+// The position of the next "<ITEM>" in data[from, size), or -1. Sixteen
+// places are looked at together for "<IT", which no tag of a field begins
+// with; a general search does the rest.
 qsizetype FindItemMark(const char* data, qsizetype from, qsizetype size) {
     if (from >= size)
         return -1;
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi8('<'), i = _mm_set1_epi8('I'), t = _mm_set1_epi8('T');
+    for (; from + 18 <= size; from += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(data + from);
+        const __m128i first = _mm_cmpeq_epi8(_mm_loadu_si128(at), lt);
+        const __m128i second =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 1)), i);
+        const __m128i third =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + 2)), t);
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(first, second), third)));
+        while (mask != 0) {
+            const qsizetype p = from + __builtin_ctz(mask);
+            if (size - p >= static_cast<qsizetype>(kItemMark.size()) &&
+                std::memcmp(data + p, kItemMark.data(), kItemMark.size()) == 0)
+                return p;
+            mask &= mask - 1;
+        }
+    }
+    if (from >= size)
+        return -1;
+#endif
 #ifdef __GLIBC__
     const void* at =
         memmem(data + from, static_cast<size_t>(size - from), kItemMark.data(), kItemMark.size());
@@ -304,19 +390,33 @@ public:
     QString get(const char* p, qsizetype n) {
         if (n == 0)
             return QString();
-        if (n > kLongestShared)
-            return PlainValue(p, n);
-        const std::string_view key(p, static_cast<size_t>(n));
-        const auto found = m_values.find(key);
-        if (found != m_values.end())
-            return found->second;
-        QString value = PlainValue(p, n);
-        if (m_values.size() < kMostShared)
-            m_values.emplace(key, value);
+        // Most often the value of the item before.
+        if (n == m_lastLength && SameBytes(p, m_lastData, static_cast<size_t>(n)))
+            return m_last;
+        QString value;
+        if (n > kLongestShared) {
+            value = PlainValue(p, n);
+        } else {
+            const std::string_view key(p, static_cast<size_t>(n));
+            const auto found = m_values.find(key);
+            if (found != m_values.end()) {
+                value = found->second;
+            } else {
+                value = PlainValue(p, n);
+                if (m_values.size() < kMostShared)
+                    m_values.emplace(key, value);
+            }
+        }
+        m_lastData = p;
+        m_lastLength = n;
+        m_last = value;
         return value;
     }
 
 private:
+    const char* m_lastData = nullptr;
+    qsizetype m_lastLength = -1;
+    QString m_last;
     static constexpr qsizetype kLongestShared = 96;
     static constexpr size_t kMostShared = 512;
     std::unordered_map<std::string_view, QString> m_values;
@@ -344,16 +444,23 @@ public:
             encoded = path.toUtf8();
             utf8 = encoded;
         }
-        const qsizetype slash = utf8.lastIndexOf('/');
+        qsizetype slash = utf8.size() - 1;
+        while (slash >= 0 && utf8[slash] != '/') --slash;
         if (slash >= 0 && slash + 1 < utf8.size()) {
-            const QByteArray key = QByteArray::fromRawData(utf8.data(), slash + 1);
-            auto found = m_folders.find(key);
-            if (found == m_folders.end())
-                found = m_folders.insert(QByteArray(utf8.data(), slash + 1), Folder{});
-            Folder& folder = found.value();
+            // Most often the folder of the item before.
+            if (m_last == nullptr || m_lastKey.size() != slash + 1 ||
+                !std::equal(m_lastKey.begin(), m_lastKey.end(), utf8.data())) {
+                const QByteArray key = QByteArray::fromRawData(utf8.data(), slash + 1);
+                auto found = m_folders.find(key);
+                if (found == m_folders.end())
+                    found = m_folders.insert(QByteArray(utf8.data(), slash + 1), Folder{});
+                m_lastKey = found.key();
+                m_last = &found.value();
+            }
+            Folder& folder = *m_last;
             if (!folder.listed && ++folder.asked >= kBusyFolder) {
                 folder.listed = true;
-                List(found.key(), folder.names);
+                List(m_lastKey, folder.names);
             }
             if (!folder.names.isEmpty() && folder.names.contains(QByteArray::fromRawData(
                                                utf8.data() + slash + 1, utf8.size() - slash - 1)))
@@ -385,6 +492,10 @@ private:
 #endif
 
     QHash<QByteArray, Folder> m_folders;
+    // The folder looked up last (valid until the next insertion, which sets
+    // it anew).
+    QByteArray m_lastKey;
+    Folder* m_last = nullptr;
 };
 
 struct TagHit {
@@ -430,6 +541,39 @@ void LocateTags(const char* data, qsizetype begin, qsizetype end,
         }
         ++i;
     }
+}
+
+// The part as the writer lays it out: every field's opening tag, a value
+// without "<", its closing tag, in the order of the fields. Fills `hits` and
+// answers true when the part begins so; the hits are then what LocateTags
+// finds, since no other "<" stands before the last closing tag. A value
+// runs to the next "<" (found a machine word at a time), so a list is read
+// without looking at every byte by hand.
+bool LocateTagsInOrder(const char* data, qsizetype begin, qsizetype end,
+                       std::array<TagHit, kItemsListFields>& hits) {
+    const TagTexts& tags = tagTexts();
+    qsizetype i = begin;
+    for (int k = 0; k < kItemsListFields; ++k) {
+        const std::string& open = tags.open[k];
+        const qsizetype openLength = static_cast<qsizetype>(open.size());
+        if (end - i < openLength || !SameBytes(data + i, open.data(), open.size()))
+            return false;
+        TagHit& h = hits[k];
+        h.openStart = i;
+        h.openEnd = i + openLength;
+        const void* lt = std::memchr(data + h.openEnd, '<', static_cast<size_t>(end - h.openEnd));
+        if (!lt)
+            return false;
+        const qsizetype at = static_cast<const char*>(lt) - data;
+        const std::string& close = tags.close[k];
+        const qsizetype closeLength = static_cast<qsizetype>(close.size());
+        if (end - at < closeLength || !SameBytes(data + at, close.data(), close.size()))
+            return false;
+        h.closeStart = at;
+        h.closeEnd = at + closeLength;
+        i = h.closeEnd;
+    }
+    return true;
 }
 
 // The value of field k in data[.., end) from its tag positions.
@@ -517,13 +661,22 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         starts.push_back(at);
     const int parts = static_cast<int>(starts.size());
     const int total = parts - 1;
-    result.items.reserve(static_cast<size_t>(std::max(total, 0)));
+    // Room for the items added to it before long (a list grows by doubling:
+    // the first item more would move all of them).
+    result.items.reserve(static_cast<size_t>(std::max(total, 0)) * 9 / 8 + 16);
 
     QElapsedTimer clock;
     clock.start();
     if (progress)
         progress(0, total);
 
+    // The cell each text field goes to.
+    static const std::array<QString ItemRecord::*, kItemsListFields> kCells = [] {
+        std::array<QString ItemRecord::*, kItemsListFields> cells{};
+        for (int k = 0; k < kItemsListFields; ++k)
+            cells[k] = ItemRecord::TextField(kFields[k].column);
+        return cells;
+    }();
     const QString zero = QStringLiteral("0");
     const QString sourceNotFound = QLatin1String(kSourceNotFound);
     std::array<TagHit, kItemsListFields> hits;
@@ -535,7 +688,8 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         if (end - begin <= 4 || !PartLongerThan4(data + begin, end - begin))
             continue;
         ++result.blocks;
-        LocateTags(data, begin, end, hits);
+        if (!LocateTagsInOrder(data, begin, end, hits))
+            LocateTags(data, begin, end, hits);
 
         const TagHit& sourceTags = hits[kSourceField];
         QString source = FieldValue(data, end, sourceTags, caches[kSourceField]);
@@ -544,7 +698,8 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
         if (sourceTags.openStart >= 0 && sourceTags.closeStart > sourceTags.openEnd) {
             sourceBytes = QByteArrayView(data + sourceTags.openEnd,
                                          sourceTags.closeStart - sourceTags.openEnd);
-            if (sourceBytes.contains('\r') || sourceBytes.contains('\n'))
+            if (std::memchr(sourceBytes.data(), '\r', static_cast<size_t>(sourceBytes.size())) ||
+                std::memchr(sourceBytes.data(), '\n', static_cast<size_t>(sourceBytes.size())))
                 sourceBytes = {};
         }
         // A part that names no source at all is no item.
@@ -565,11 +720,13 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
                 item.mark = value == QLatin1String("1") ? ICON_MARKED : ICON_UNMARKED;
             } else if (column == COL_TYPE) {
                 bool ok = false;
-                const int icon = value.toInt(&ok);
+                // One digit as a rule.
+                const bool digit = value.size() == 1 && value[0] >= u'0' && value[0] <= u'9';
+                const int icon = digit ? (ok = true, value[0].unicode() - u'0') : value.toInt(&ok);
                 if (ok)
                     item.type = icon;
             } else {
-                item.*ItemRecord::TextField(column) = std::move(value);
+                item.*kCells[k] = std::move(value);
             }
         }
         // As DrowProgress(row, Progress, false) leaves it: the last progress
@@ -606,7 +763,8 @@ ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& pro
     }
     // A list written in an 8-bit code page is read as the text it holds (its
     // next save writes that text in UTF-8), never with characters replaced.
-    const QByteArray bytes = Utf8FromEightBit(read.bytes);
+    // A list in UTF-8 is read where it lies (no copy of it).
+    const QByteArray bytes = IsValidUtf8(read.bytes) ? read.bytes : Utf8FromEightBit(read.bytes);
     ItemsListContent content = ParseItemsList(QByteArrayView(bytes), progress);
     // Text without a single item block is no list this program wrote (a
     // list of no items is empty or a lone line end): it is left alone.

@@ -287,6 +287,15 @@ TEST(ItemsListFile, ValuesHoldingTagTextsComeBackExactly) {
         {COL_TAG_TITLE, "a < b > c %3C </ITEM>", false},    // no tag text
         {COL_FILE_INFO, "Video: , , \r\nAudio: , , , MONO", false},
         {COL_TAG_TITLE, "", false},
+        // Past the first eight characters (read eight at a time).
+        {COL_TAG_TITLE, "twelve chars</TagTitle>", true},
+        {COL_TAG_AUTH, "eight ch\nthen a lone LF", true},
+        {COL_TAG_TITLE,
+         QString::fromUtf8("Long title \xea\xb0\x80\xeb\x82\x98 \xc3\xbcn\xc3\xafcode"), false},
+        {COL_TAG_COMMENT,
+         QString::fromUtf8("\xea\xb0\x80\xeb\x82\x98\xeb\x8b\xa4\xeb\x9d\xbc "
+                           "\xeb\xa7\x88\xeb\xb0\x94\xec\x82\xac\xec\x95\x84"),
+         false},
     };
     for (const auto& c : cases) {
         ItemRecord item = sampleItem(source, "s.avi", true);
@@ -437,6 +446,50 @@ TEST(ItemsListFile, FuzzedFilesReadAsThePlainRulesSay) {
             }
             EXPECT_EQ(read.items[i].sourceMissing, !FileExists(reference[i][6]));
             EXPECT_EQ(read.items[i].icon(COL_INC) == ICON_MARKED, reference[i][0] == "1");
+        }
+    }
+}
+
+// Lists close to the written form (the reader's quick path for it must give
+// what the plain rules give): a written list with a piece put in somewhere,
+// or a stretch of it taken out.
+TEST(ItemsListFile, ListsNearTheWrittenFormReadAsThePlainRulesSay) {
+    TestEnvironment env;
+    const QString source = touch(env, "s.avi");
+    std::vector<ItemRecord> grid;
+    Append(grid, {sampleItem(source, "one", true), sampleItem(source, "two", false),
+                  sampleItem(source, "three", true)});
+    grid[1].setText(COL_TAG_TITLE, QStringLiteral("holds <Source> and </TagTitle>"));
+    const QString list = env.path("n.flst");
+    ASSERT_TRUE(WriteItemsList(grid, list));
+    const QByteArray written = readBytes(list);
+    const QList<QByteArray> pieces = {
+        "<",      "x",       "</Inc>", "<Source>",         "</Source>",      "<Item Name>",
+        "<ITEM>", "</ITEM>", "\r\n",   "<Info></Info>%3C", "</COL_PERCENT>", ">"};
+    QRandomGenerator rng(20261214);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = written;
+        const int at = rng.bounded(static_cast<int>(bytes.size()));
+        if (round % 2 == 0)
+            bytes.insert(at, pieces.at(rng.bounded(static_cast<int>(pieces.size()))));
+        else
+            bytes.remove(at, rng.bounded(1, 24));
+        writeBytes(list, bytes);
+        const ItemsListContent read = ReadItemsList(list);
+        const auto reference = referenceRead(list);
+        ASSERT_EQ(read.items.size(), reference.size()) << bytes.toStdString();
+        for (size_t i = 0; i < reference.size(); ++i) {
+            for (int k = 2; k < kItemsListFields; ++k) {
+                const int column = ItemsListTags()[k].column;
+                const ItemRecord& item = read.items[i];
+                const QString& value = column == COL_PROGRESS && item.sourceMissing
+                                           ? item.heldProgress
+                                           : item.text(column);
+                if (column != COL_PERCENT) {
+                    ASSERT_EQ(value, reference[i][k])
+                        << "field " << k << " in " << bytes.toStdString();
+                }
+            }
         }
     }
 }

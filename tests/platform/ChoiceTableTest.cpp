@@ -107,9 +107,10 @@ TEST(ConversionPlan, AdaptsToWhatCodecAndContainerDemand) {
     s.audioBitrate = 240;
     ConversionPlan p = PlanConversion(s, clip(), "/in/-x.mp4", "/out/a:b.mpg");
     ASSERT_TRUE(p.ok) << p.error.toStdString();
-    EXPECT_EQ(after(p.arguments, "-r"), "24000/1001");  // nearest MPEG rate
-    EXPECT_EQ(after(p.arguments, "-ar"), "16000");      // mp2's lowest rate
-    EXPECT_EQ(after(p.arguments, "-b:a"), "160k");      // highest MPEG-2 low-rate mp2 rate
+    EXPECT_TRUE(after(p.arguments, "-vf").contains("fps=24000/1001"));  // nearest MPEG rate
+    EXPECT_EQ(after(p.arguments, "-r"), "<none>");
+    EXPECT_EQ(after(p.arguments, "-ar"), "16000");  // mp2's lowest rate
+    EXPECT_EQ(after(p.arguments, "-b:a"), "160k");  // highest MPEG-2 low-rate mp2 rate
     EXPECT_EQ(after(p.arguments, "-i"), "file:/in/-x.mp4");
     EXPECT_EQ(p.arguments.last(), "file:/out/a:b.mpg");
 

@@ -10,7 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -624,6 +626,8 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     EXPECT_TRUE(stalled.errorMessages.value(0).startsWith(
         "The converter made no progress for 0.5 seconds while converting \"clip.avi\""))
         << stalled.errorMessages.value(0).toStdString();
+    // The message names the setting that gives the time.
+    EXPECT_TRUE(stalled.errorMessages.value(0).contains("ConverterStallSeconds"));
     EXPECT_EQ(readAll(out), "older file");
     EXPECT_TRUE(childProcesses("fake_ffmpeg").isEmpty());
     expectNoTemporaries();
@@ -642,6 +646,69 @@ TEST_F(EngineTest, MisbehavingConverterGivesOneErrorThenDone) {
     EXPECT_TRUE(childProcesses("fake_ffmpeg").isEmpty());
     EXPECT_FALSE(engine.IsConverting());
     qunsetenv("FAKE_FFMPEG_MODE");
+}
+
+TEST_F(EngineTest, AConverterAtWorkIsNotStoppedWhileItWritesNothing) {
+    // Encoders that look ahead take pictures for a long time before anything
+    // comes out, and give out their last ones without a word: neither is a
+    // stall, even at four times the stall timeout.
+    FfmpegEngine engine(QStringLiteral(FAKE_FFMPEG));
+    engine.setStallTimeout(500);
+    for (const char* mode : {"lookahead", "busy"}) {
+        SCOPED_TRACE(mode);
+        qputenv("FAKE_FFMPEG_MODE", mode);
+        const QString out = dir() + mode + ".avi";
+        load(engine, clip(), out);
+        const ConvertRun run = RunConversion(engine, job, 60000);
+        EXPECT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
+        EXPECT_EQ(run.doneCount, 1);
+        EXPECT_EQ(engine.DestinationFile(), out);
+        EXPECT_GT(QFileInfo(out).size(), 0);
+    }
+    qunsetenv("FAKE_FFMPEG_MODE");
+    expectNoTemporaries();
+}
+
+TEST_F(EngineTest, ConvertersSideBySideShareTheCores) {
+    // Alone, ffmpeg takes what it likes; beside another, each one started
+    // gets its share of the cores for its own threads.
+    qputenv("FAKE_FFMPEG_MODE", "stall");
+    FfmpegEngine first(QStringLiteral(FAKE_FFMPEG)), second(QStringLiteral(FAKE_FFMPEG)),
+        third(QStringLiteral(FAKE_FFMPEG));
+    const auto threads = [](const FfmpegEngine& engine) {
+        const QStringList a = engine.LastArguments();
+        const qsizetype at = a.lastIndexOf("-threads");
+        return at >= 0 ? a.value(at + 1) : QString();
+    };
+    const auto start = [&](FfmpegEngine& engine, const char* name) {
+        load(engine, clip(), dir() + name + ".avi");
+        engine.Prepare(job);
+        engine.Start();
+        ASSERT_TRUE(engine.IsConverting());
+    };
+    start(first, "first");
+    EXPECT_EQ(threads(first), QString());
+    start(second, "second");
+    const QString share = QString::number(std::max(1, QThread::idealThreadCount() / 2));
+    EXPECT_EQ(threads(second), share);
+    // Before each input and before the output, and the filters'.
+    const QStringList a = second.LastArguments();
+    EXPECT_EQ(a.at(a.indexOf("-i") - 2), "-threads");
+    EXPECT_EQ(a.at(a.size() - 3), "-threads");
+    EXPECT_TRUE(a.contains("-filter_threads"));
+    // One that ends makes room for the next.
+    QSignalSpy done(&first, &VideoEngine::ConvertDone);
+    first.Abort();
+    ASSERT_TRUE(done.count() > 0 || done.wait(10000));
+    start(third, "third");
+    EXPECT_EQ(threads(third), share);
+    second.Shutdown();
+    third.Shutdown();
+    start(first, "again");
+    EXPECT_EQ(threads(first), QString());
+    first.Shutdown();
+    qunsetenv("FAKE_FFMPEG_MODE");
+    expectNoTemporaries();
 }
 
 TEST_F(EngineTest, ItemsThatCannotStartReportWhy) {

@@ -202,47 +202,84 @@ TEST(PlanStages, FrameTimingKeepsVaryingRates) {
     varying.fpsNum = 8250;  // 165 frames in 5.97 s
     varying.fpsDen = 299;
     varying.baseFpsNum = 150;  // 25 and 30 fps both fit 1/150 s
+    varying.timeBaseNum = 1;
+    varying.timeBaseDen = 150;
+    // A phone's clip counts in 1/90000 s, beyond the 16 bits of the MPEG-4
+    // encoder (or any encoder of its age).
+    MediaInfo phone = varying;
+    phone.timeBaseDen = 90000;
+    // A Matroska clip measured 24 then 60 fps (the container rounds its
+    // times to milliseconds, so eight steps of 60 fps read as 60.15).
+    MediaInfo matroska = varying;
+    matroska.fpsNum = 252000;  // about 41.9 fps on average
+    matroska.fpsDen = 6017;
+    matroska.baseFpsNum = 24;
+    matroska.baseFpsDen = 1;
+    matroska.fastestFpsNum = 8000;
+    matroska.fastestFpsDen = 133;
+    MediaInfo slowMatroska = matroska;  // 24 fps at its fastest, read as 24.02
+    slowMatroska.fastestFpsNum = 8000;
+    slowMatroska.fastestFpsDen = 333;
+    MediaInfo measured = varying;  // 30 fps at its fastest
+    measured.fastestFpsNum = 30;
+    MediaInfo thirty = matroska;  // 30 fps at its fastest, read as 30.08
+    thirty.fastestFpsNum = 8000;
+    thirty.fastestFpsDen = 266;
     struct Case {
+        const char* name;
         const char* encoder;
         const char* muxer;
         int fpsChoice;
-        const char* rate;  // "-r" written, "" none
-        bool ownTimes;     // -fps_mode vfr
+        const MediaInfo& source;
+        const char* filter;     // the rate made by the fps filter, "" none
+        const char* arguments;  // the rest of the frame timing
     };
     const Case cases[] = {
-        {"libx264", "mp4", 1, "", true},
-        {"mpeg4", "mov", 1, "", true},
-        {"wmv2", "asf", 1, "8250/299", false},
-        {"flv", "flv", 1, "8250/299", false},
-        {"mpeg4", "avi", 1, "8250/299", false},
-        {"flv", "swf", 1, "8250/299", false},
-        {"libtheora", "ogg", 1, "8250/299", false},
-        // The standard MPEG rate nearest the average.
-        {"mpeg2video", "vob", 1, "30000/1001", false},
-        // A chosen rate is kept as chosen.
-        {"libx264", "mp4", 7, "25/1", false},
+        // Each frame at its own time, counted in the source's time base, or
+        // in milliseconds where that is beyond the encoder's 16 bits (left
+        // to themselves, encoders count in steps of the average rate and
+        // drop frames that come closer).
+        {"x264", "libx264", "mp4", 1, varying, "", "-fps_mode:v vfr -enc_time_base:v -1"},
+        {"x264 of a phone", "libx264", "mp4", 1, phone, "", "-fps_mode:v vfr -enc_time_base:v -1"},
+        {"MPEG-4", "mpeg4", "mov", 1, varying, "", "-fps_mode:v vfr -enc_time_base:v -1"},
+        {"MPEG-4 of a phone", "mpeg4", "mp4", 1, phone, "",
+         "-fps_mode:v vfr -enc_time_base:v 1/1000"},
+        // One rate for all: the average, where the container shows frames at
+        // one rate.
+        {"WMV", "wmv2", "asf", 1, varying, "fps=8250/299", ""},
+        {"FLV", "flv", "flv", 1, varying, "fps=8250/299", ""},
+        {"AVI", "mpeg4", "avi", 1, varying, "fps=8250/299", ""},
+        // (an average beyond 16 bits in 16 bits)
+        {"AVI of Matroska", "mpeg4", "avi", 1, matroska, "fps=712/17", ""},
+        {"SWF", "flv", "swf", 1, varying, "fps=8250/299", ""},
+        {"OGM", "libtheora", "ogg", 1, varying, "fps=8250/299", ""},
+        // MPEG-1/2 take the standard rate at least as fast as the closest
+        // frames (repeating the slower ones), else the fastest: an MPEG
+        // stream times only some pictures, players count the others at its
+        // rate.
+        {"MPEG-2 of a guessed base", "mpeg2video", "vob", 1, varying, "fps=60/1", ""},
+        {"MPEG-2 of 25 and 30", "mpeg2video", "mpeg", 1, measured, "fps=30/1", ""},
+        {"MPEG-2 24 to 60", "mpeg2video", "mpeg", 1, matroska, "fps=60/1", ""},
+        {"MPEG-2 at 24", "mpeg2video", "mpeg", 1, slowMatroska, "fps=24/1", ""},
+        {"MPEG-1 at 30", "mpeg1video", "mpeg", 1, thirty, "fps=30/1", ""},
+        // A chosen rate is kept as chosen; MPEG takes its nearest rate.
+        {"chosen", "libx264", "mp4", 7, varying, "fps=25/1", ""},
+        {"chosen for MPEG-2", "mpeg2video", "mpeg", 3, matroska, "fps=24000/1001", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.encoder) + " in " + c.muxer);
+        SCOPED_TRACE(c.name);
         const FrameTiming t =
-            PlanFrameTiming(c.encoder, c.muxer, Pick::FrameRate(c.fpsChoice), -1, varying);
-        EXPECT_EQ(t.write ? QStringLiteral("%1/%2").arg(t.num).arg(t.den) : QString(), c.rate);
-        EXPECT_EQ(t.arguments.contains("vfr"), c.ownTimes);
+            PlanFrameTiming(c.encoder, c.muxer, Pick::FrameRate(c.fpsChoice), -1, c.source);
+        EXPECT_EQ(t.filter, c.filter);
+        EXPECT_EQ(t.write, !t.filter.isEmpty());
+        EXPECT_EQ(t.arguments.join(' '), c.arguments);
     }
     // A source at one rate keeps it, with nothing written.
     EXPECT_FALSE(PlanFrameTiming("mpeg4", "avi", Pick::FrameRate(1), -1, minute()).write);
     EXPECT_TRUE(
         PlanFrameTiming("libx264", "mp4", Pick::FrameRate(1), -1, minute()).arguments.isEmpty());
-    // A phone's 1/90000 s time base is beyond MPEG-4 Part 2's 16 bits: its
-    // average rate is written.
-    MediaInfo phone = minute();
-    phone.fpsNum = 30000;
-    phone.fpsDen = 1001;
-    phone.baseFpsNum = 90000;
-    const FrameTiming t = PlanFrameTiming("mpeg4", "mp4", Pick::FrameRate(1), -1, phone);
-    EXPECT_TRUE(t.write);
-    EXPECT_EQ(QStringLiteral("%1/%2").arg(t.num).arg(t.den), "30000/1001");
-    EXPECT_FALSE(PlanFrameTiming("libx264", "mp4", Pick::FrameRate(1), -1, phone).write);
+    EXPECT_TRUE(PlanFrameTiming("mpeg2video", "mpeg", Pick::FrameRate(1), -1, minute())
+                    .arguments.isEmpty());
 }
 
 TEST(PlanStages, StreamsAndMuxerForWhatPlayersRead) {

@@ -7,7 +7,13 @@
 //   stall    prints slow progress (a tenth of a second of output every tenth
 //            of a second) for as long as it is left running, and ends at once
 //            when "q" arrives on its standard input
+//   lookahead  for two seconds hands pictures to an encoder that gives nothing
+//            back yet: progress with a growing frame count, the same time and
+//            size, no work to speak of; then converts with the real ffmpeg
+//   busy     for two seconds works without a word (an encoder's last
+//            pictures): processor time only; then converts with the real ffmpeg
 // Progress goes to standard output in ffmpeg's "-progress pipe:1" form.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +27,33 @@ static void progress(long us) {
     std::fflush(stdout);
 }
 
-int main() {
+// The real ffmpeg with the same arguments, in this process.
+static int realFfmpeg(char** argv) {
+    argv[0] = const_cast<char*>("ffmpeg");
+    execvp("ffmpeg", argv);
+    return 127;
+}
+
+int main(int, char** argv) {
     const char* env = std::getenv("FAKE_FFMPEG_MODE");
     const char* mode = env ? env : "fail";
     if (std::strcmp(mode, "nothing") == 0)
         return 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    if (std::strcmp(mode, "lookahead") == 0) {
+        for (int frame = 1; std::chrono::steady_clock::now() < until; ++frame) {
+            std::printf("frame=%d\nfps=0.0\ntotal_size=48\nout_time_us=0\nprogress=continue\n",
+                        frame);
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return realFfmpeg(argv);
+    }
+    if (std::strcmp(mode, "busy") == 0) {
+        volatile unsigned long work = 0;
+        while (std::chrono::steady_clock::now() < until) work = work + 1;
+        return realFfmpeg(argv);
+    }
     progress(500000);
     if (std::strcmp(mode, "fail") == 0) {
         for (int i = 1; i <= 20; ++i) std::fprintf(stderr, "[error] stand-in line %d\n", i);
