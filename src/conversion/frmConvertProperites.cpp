@@ -632,7 +632,7 @@ void frmConvertProperites::tlbrConvertButtons_ButtonClick(int index) {
         case 4: {
             const QString erased = m_cboScens->currentText();
             mdlScens::EraseScenario(*m_services.messages, m_cboScens, this);
-            if (!mdlScens::ScenarioExists(erased))
+            if (!Scenarios::Exists(erased))
                 emit scenariosChanged();
             break;
         }

@@ -368,7 +368,6 @@ bool frmItemProperties::ApplyItemProperties() {
         item.tagAuthor = m_txtIDvAuthor->text();
         item.tagComment = m_txtIDvComment->text();
     });
-    emit itemChanged(row);
     if (!r.error.isEmpty()) {
         m_services.messages->Information(r.error, QString(), this);
         return false;

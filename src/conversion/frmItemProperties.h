@@ -48,9 +48,6 @@ public:
 signals:
     // The file-name link was clicked: play this source in a player window.
     void playRequested(const QString& quotedPath);
-    // ApplyItemProperties wrote into the item's columns (also when it then
-    // refused a value: the item was set to the whole file first).
-    void itemChanged(int row);
 
 private:
     RangeChoice choice() const;

@@ -1,4 +1,5 @@
 #include "frmNewScenario.h"
+#include "Scenario.h"
 
 #include "Messages.h"
 #include "ScenarioRules.h"
@@ -61,7 +62,7 @@ void frmNewScenario::cmdOK_Click() {
         refusal = QStringLiteral("Scenario name is empty.");
     else if (!ScenarioRules::IsValidScenarioName(name))
         refusal = QStringLiteral("Scenario name is not a valid file name.");
-    else if (mdlScens::ScenarioExists(name))
+    else if (Scenarios::Exists(name))
         refusal = QStringLiteral("Scenario name is already exists.");
     if (!refusal.isEmpty()) {
         messages.Information(refusal, QString(), this);

@@ -20,7 +20,7 @@ namespace {
 // Writes the editor's controls under `name`; tells the user when the file
 // could not be written, so that a failed save is never taken for a good one.
 bool writeScenario(frmConvertProperites& editor, const QString& name) {
-    const QString path = ScenarioPath(name);
+    const QString path = Scenarios::Path(name);
     const bool written = Scenarios::Write({name, editor.Values()});
     if (!written)
         editor.services().messages->Information(QStringLiteral("Cannot save the '") + name +
@@ -31,22 +31,10 @@ bool writeScenario(frmConvertProperites& editor, const QString& name) {
 }
 }  // namespace
 
-QString ScensFolder() {
-    return Scenarios::Folder();
-}
-
-QString ScenarioPath(const QString& name) {
-    return Scenarios::Path(name);
-}
-
-QStringList ScenarioNames() {
-    return Scenarios::Names();
-}
-
 void ListScenarios(QComboBox* combo, int position) {
     if (!combo)
         return;
-    const QStringList names = ScenarioNames();
+    const QStringList names = Scenarios::Names();
     {
         // Clearing and adding must not run the combo's handler with an empty
         // or passing selection; only the final selection does.
@@ -74,7 +62,7 @@ void RefreshScenarios(QComboBox* combo, const QString& fallback) {
     if (!combo)
         return;
     const QString name = combo->currentText();
-    const QStringList names = ScenarioNames();
+    const QStringList names = Scenarios::Names();
     QString chosen = names.contains(name) ? name : fallback;
     if (!names.contains(chosen))
         chosen = names.value(0);
@@ -91,7 +79,7 @@ bool LoadScenario(frmConvertProperites& editor, QComboBox* combo) {
     if (!combo)
         return false;
     ScenarioFile file;
-    const bool loaded = file.Load(ScenarioPath(combo->currentText()));
+    const bool loaded = file.Load(Scenarios::Path(combo->currentText()));
     if (!loaded)
         ShowLoadError(*editor.services().messages, file, &editor);
     const auto& fields = ScenarioFields();
@@ -105,7 +93,7 @@ bool LoadScenario(frmConvertProperites& editor, QComboBox* combo) {
 QString ReadScenarioField(const QString& element, const QString& name, Messages& messages,
                           QWidget* owner) {
     ScenarioFile file;
-    if (!file.Load(ScenarioPath(name))) {
+    if (!file.Load(Scenarios::Path(name))) {
         ShowLoadError(messages, file, owner);
         return QString();
     }
@@ -118,7 +106,7 @@ bool ScenarioChanged(frmConvertProperites& editor, QComboBox* combo) {
     // One load serves the 24 comparisons; a file that does not load makes
     // every read fail, so the answer is True after its message.
     ScenarioFile file;
-    if (!file.Load(ScenarioPath(combo->currentText()))) {
+    if (!file.Load(Scenarios::Path(combo->currentText()))) {
         ShowLoadError(*editor.services().messages, file, &editor);
         return true;
     }
@@ -170,16 +158,8 @@ void EraseScenario(Messages& messages, QComboBox* combo, QWidget* owner) {
             QString(), owner) != Messages::Yes)
         return;
     if (ScenarioRules::IsValidScenarioName(name))
-        QFile::remove(ScenarioPath(name));
+        QFile::remove(Scenarios::Path(name));
     ListScenarios(combo, 0);
-}
-
-QString ScenarioProblem(const QString& name) {
-    return Scenarios::Problem(name);
-}
-
-bool ScenarioExists(const QString& name) {
-    return Scenarios::Exists(name);
 }
 
 void ShowLoadError(Messages& messages, const ScenarioFile& file, QWidget* owner) {

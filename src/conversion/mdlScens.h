@@ -13,16 +13,9 @@ class frmConvertProperites;
 // The converting scenario module: the scenario files in the "Scens" folder of
 // the application folder, listed into combo boxes and loaded into (or saved
 // from) the scenario editor's controls. Operations that take a combo box use
-// its current text as the scenario name.
+// its current text as the scenario name. The folder, the names and the files
+// themselves are the Scenarios module's (Scenario.h).
 namespace mdlScens {
-
-// The scenario folder, ending in "/", and the file of a scenario.
-QString ScensFolder();
-QString ScenarioPath(const QString& name);
-
-// The names of every "*.xml" file in the folder, without ".xml", sorted by name
-// (letters' case ignored, then exact).
-QStringList ScenarioNames();
 
 // Fills the combo box with the scenario names and selects the entry at
 // `position` (0-based), or the first entry when the position is 0 or less or
@@ -67,17 +60,6 @@ void SaveScenarioAs(frmConvertProperites& editor, QComboBox* combo, const QStrin
 // Erases the named scenario after asking; "A General" is refused with
 // "Cannot erase default scenario.". The list is refilled after an erase.
 void EraseScenario(Messages& messages, QComboBox* combo, QWidget* owner = nullptr);
-
-// Why the named scenario cannot be used for a run, naming its file and the
-// value at fault: the file cannot be read or is no well-formed XML, a list
-// value is not an entry of its list (a misspelt format, a codec of another
-// version), the check value is not 0 or 1, or a number box holds no number.
-// The empty text when it can be used. A run never converts with settings
-// other than the scenario's own.
-QString ScenarioProblem(const QString& name);
-
-// True when the folder holds a scenario of exactly this name.
-bool ScenarioExists(const QString& name);
 
 // The reader's message for a file that did not load: its code, a line break,
 // its reason.

@@ -164,14 +164,6 @@ bool MainMenus::hasCommand(const QString& key) const {
     return find(key) != nullptr;
 }
 
-int MainMenus::ItemNumber(const QString& key) const {
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].key == key && m_entries[i].caption != QLatin1String("-"))
-            return i;
-    }
-    return -1;
-}
-
 void MainMenus::setEffectsEntriesVisible(bool visible) {
     for (Entry& e : m_entries) {
         if (e.key == QLatin1String("Edit Effects") || e.key == QLatin1String("Edit Effects Line"))

@@ -34,9 +34,6 @@ public:
     // null when this edition has none.
     const Entry* find(const QString& key) const;
     bool hasCommand(const QString& key) const;
-    // The number of the entry with this key (its position in the table of
-    // built entries), or -1.
-    int ItemNumber(const QString& key) const;
     const QList<Entry>& entries() const { return m_entries; }
 
     QMenu* menu(const QString& menuKey) const { return m_menus.value(menuKey); }

@@ -79,9 +79,3 @@ double ItemRecord::secondsToConvert() const {
         return rangeLengthSeconds();
     return TimeStringAsSeconds(time);
 }
-
-double ItemRecord::progressFraction() const {
-    bool ok = false;
-    const double fraction = percent.toDouble(&ok);
-    return ok ? fraction : 0;
-}

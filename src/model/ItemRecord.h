@@ -109,8 +109,6 @@ struct ItemRecord {
     // The source seconds a run converts: the time range's length, else the
     // whole length (0 when it is not known).
     double secondsToConvert() const;
-    // The bar's fraction (column 25), 0 when it holds no number.
-    double progressFraction() const;
 
     // The text of column 3 to 25 (empty for the icon columns and others).
     QString text(int column) const;

@@ -71,7 +71,7 @@ public:
     // Sets one cell (saved with the next save).
     void setText(int row, int column, const QString& text);
     void setIcon(int row, int column, int icon);
-    // Writes progress as the grid's DrowProgress does: with `percent`, `text`
+    // Writes a row's progress (DrowProgress): with `percent`, `text`
     // is a number of percent (column 25 becomes it divided by 100, Progress
     // its whole number and "%", "%" alone for 0; a text that is no number
     // changes nothing); otherwise column 25 becomes "0" and Progress `text`.

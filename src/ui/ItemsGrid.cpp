@@ -193,16 +193,6 @@ void ItemsGrid::setRedraw(bool on) {
         viewport()->update();
 }
 
-void ItemsGrid::RedrawCell(int row, int col) {
-    if (row >= 1 && row <= Rows())
-        update(m_model->index(row - 1, col - 1));
-}
-
-void ItemsGrid::DrowProgress(int lRow, const QString& sText, bool bPercent) {
-    if (m_items)
-        m_items->setProgress(lRow, sText, bPercent);
-}
-
 void ItemsGrid::ReplaceRow(int lMove) {
     const int from = SelectedRow();
     const int to = from + lMove;

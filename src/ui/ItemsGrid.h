@@ -59,12 +59,6 @@ public:
     // Turns drawing off and on around bulk changes.
     void setRedraw(bool on);
     bool Redraw() const { return m_redraw; }
-    void RedrawCell(int row, int col);
-
-    // Writes progress for a row: with bPercent, sText is a percent number
-    // (COL_PERCENT becomes it divided by 100, Progress its whole number and
-    // "%", "" for 0); otherwise COL_PERCENT becomes "0" and Progress sText.
-    void DrowProgress(int lRow, const QString& sText, bool bPercent);
 
     // Exchanges the selected row with the row lMove places below (negative:
     // above): columns 2 to 25, the mark and the type icons; the selection

@@ -279,7 +279,7 @@ TEST(ConversionWindow, AScenarioThatDoesNotReadAsWrittenStartsNothing) {
         EXPECT_TRUE(finished.isEmpty());
         ASSERT_EQ(f.env.messages.count(), 1);
         const QString text = f.env.messages.texts().first();
-        EXPECT_TRUE(text.contains(mdlScens::ScenarioPath(name))) << text.toStdString();
+        EXPECT_TRUE(text.contains(Scenarios::Path(name))) << text.toStdString();
         if (QLatin1String(name) == QLatin1String("Misspelt")) {
             EXPECT_TRUE(text.contains("\"MP5 - MPEG5 Container\" for ConvertTo"));
         }

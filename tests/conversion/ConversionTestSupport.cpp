@@ -1,4 +1,5 @@
 #include "ConversionTestSupport.h"
+#include "Scenario.h"
 
 #include "Helpers.h"
 #include "ScenarioFile.h"
@@ -9,8 +10,8 @@
 namespace ConversionTest {
 
 void WriteScenarioBytes(const QString& name, const QByteArray& bytes) {
-    MakeFolder(mdlScens::ScensFolder());
-    QFile f(mdlScens::ScenarioPath(name));
+    MakeFolder(Scenarios::Folder());
+    QFile f(Scenarios::Path(name));
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
 }
@@ -20,7 +21,7 @@ void WriteScenario(const QString& name, const ScenarioValues& values) {
 }
 
 QByteArray ReadScenarioBytes(const QString& name) {
-    return ReadFileBytes(mdlScens::ScenarioPath(name));
+    return ReadFileBytes(Scenarios::Path(name));
 }
 
 QByteArray ReadFileBytes(const QString& path) {

@@ -11,6 +11,7 @@
 #include "Helpers.h"
 #include "Messages.h"
 #include "ProductIdentity.h"
+#include "Scenario.h"
 #include "Services.h"
 #include "frmConvertProperites.h"
 #include "mdlScens.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     }
     FillProductIdentity();
     InstallAppPaths({QString::fromLocal8Bit(argv[1]), QString(), QString()});
-    MakeFolder(mdlScens::ScensFolder());
+    MakeFolder(Scenarios::Folder());
 
     PrintedMessages messages;
     Services services;
@@ -201,7 +202,7 @@ int main(int argc, char** argv) {
         ok &= choose(editor.cboAudioChannels(), s.channels, s.name);
         ok &= choose(editor.cboAudioProfile(), s.profile, s.name);
         mdlScens::SaveScenarioAs(editor, editor.cboScens(), QString::fromUtf8(s.name));
-        if (!mdlScens::ScenarioExists(QString::fromUtf8(s.name)))
+        if (!Scenarios::Exists(QString::fromUtf8(s.name)))
             ok = false;
         std::printf("%s\n", s.name);
     }

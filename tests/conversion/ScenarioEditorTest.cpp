@@ -1,6 +1,7 @@
 #include "ConversionTestSupport.h"
 #include "Helpers.h"
 #include "ProductIdentity.h"
+#include "Scenario.h"
 #include "ScenarioFile.h"
 #include "ScenarioLists.h"
 #include "frmConvertProperites.h"
@@ -29,7 +30,7 @@ namespace {
 
 class ScenarioEditor : public ::testing::Test {
 protected:
-    void SetUp() override { MakeFolder(mdlScens::ScensFolder()); }
+    void SetUp() override { MakeFolder(Scenarios::Folder()); }
 
     // The editor, made on first use so that a test can choose its engine.
     frmConvertProperites& editor() {
@@ -212,7 +213,7 @@ TEST_F(ScenarioEditor, AFileThatDoesNotLoadShowsCodeAndReasonAndChangesNothing) 
         EXPECT_EQ(mdlScens::ReadScenarioField("Prefix", name, env.messages), "");
         EXPECT_EQ(env.messages.count(), 1);
     }
-    EXPECT_FALSE(QFileInfo::exists(mdlScens::ScenarioPath("Gone")));
+    EXPECT_FALSE(QFileInfo::exists(Scenarios::Path("Gone")));
 }
 
 TEST_F(ScenarioEditor, ScenarioChangedComparesEveryControlWithTheFile) {
@@ -234,7 +235,7 @@ TEST_F(ScenarioEditor, ListingIsSortedAndSelectsTheFirstEntry) {
     for (const char* name : {"b second", "A General", "a first", "Zed", "3GP phone"})
         WriteScenario(name, SampleValues());
     WriteScenarioBytes("upper", "x");
-    QFile::rename(mdlScens::ScenarioPath("upper"), mdlScens::ScensFolder() + "UPPER.XML");
+    QFile::rename(Scenarios::Path("upper"), Scenarios::Folder() + "UPPER.XML");
     QComboBox combo;
     int handlerRuns = 0;
     QObject::connect(&combo, &QComboBox::currentIndexChanged, [&] { ++handlerRuns; });
@@ -247,9 +248,9 @@ TEST_F(ScenarioEditor, ListingIsSortedAndSelectsTheFirstEntry) {
     mdlScens::ListScenarios(&combo, 3);
     EXPECT_EQ(combo.currentText(), "b second");
 
-    EXPECT_TRUE(mdlScens::ScenarioExists("A General"));
-    EXPECT_FALSE(mdlScens::ScenarioExists("a general"));
-    EXPECT_FALSE(mdlScens::ScenarioExists("UPPER"));
+    EXPECT_TRUE(Scenarios::Exists("A General"));
+    EXPECT_FALSE(Scenarios::Exists("a general"));
+    EXPECT_FALSE(Scenarios::Exists("UPPER"));
 }
 
 struct EraseCase {
@@ -287,18 +288,18 @@ TEST_F(ScenarioEditor, EraseAsksAndRefusesTheDefault) {
     open("A General");
     mdlScens::EraseScenario(env.messages, editor().cboScens());
     ASSERT_EQ(env.messages.texts(), QStringList{"Cannot erase default scenario."});
-    EXPECT_TRUE(mdlScens::ScenarioExists("A General"));
+    EXPECT_TRUE(Scenarios::Exists("A General"));
 
     open("Old");
     env.messages.clear();
     answers({Messages::No});
     editor().tlbrConvertButtons_ButtonClick(4);
     EXPECT_EQ(env.messages.texts(), QStringList{"Erase the 'Old' converting scenario?"});
-    EXPECT_TRUE(mdlScens::ScenarioExists("Old"));
+    EXPECT_TRUE(Scenarios::Exists("Old"));
 
     answers({Messages::Yes});
     editor().tlbrButton(4)->trigger();
-    EXPECT_FALSE(mdlScens::ScenarioExists("Old"));
+    EXPECT_FALSE(Scenarios::Exists("Old"));
     EXPECT_EQ(editor().cboScens()->count(), 1);
     EXPECT_EQ(editor().cboScens()->currentText(), "A General");
 }
@@ -458,7 +459,7 @@ TEST_F(ScenarioEditor, NewScenarioRefusesBadNamesAndSavesGoodOnes) {
         dialog.cmdOK_Click();
         EXPECT_EQ(env.messages.texts(), QStringList{c.message}) << c.name;
     }
-    EXPECT_EQ(mdlScens::ScenarioNames(), QStringList{"A General"});
+    EXPECT_EQ(Scenarios::Names(), QStringList{"A General"});
     EXPECT_FALSE(QFileInfo::exists(env.path("outside.xml")));
 
     // Names differ from an existing one only in case: a new scenario here.
@@ -468,7 +469,7 @@ TEST_F(ScenarioEditor, NewScenarioRefusesBadNamesAndSavesGoodOnes) {
     QTest::keyClick(dialog.txtScenarioName(), Qt::Key_Return);
     EXPECT_EQ(env.messages.count(), 0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(mdlScens::ScenarioNames(), QStringList({"A General", "a general"}));
+    EXPECT_EQ(Scenarios::Names(), QStringList({"A General", "a general"}));
     EXPECT_EQ(editor().cboScens()->currentText(), "a general");
     EXPECT_EQ(mdlScens::ReadScenarioField("ConvertTo", "a general", env.messages),
               "AC3 - Dolby Digital");
@@ -495,7 +496,7 @@ TEST_F(ScenarioEditor, NewButtonOpensTheDialogModally) {
     EXPECT_TRUE(seen);
     EXPECT_LE((centre - editor().frameGeometry().center()).manhattanLength(), 2)
         << centre.x() << "," << centre.y();
-    EXPECT_TRUE(mdlScens::ScenarioExists("Fresh"));
+    EXPECT_TRUE(Scenarios::Exists("Fresh"));
     EXPECT_EQ(editor().cboScens()->currentText(), "Fresh");
     EXPECT_TRUE(editor().cboScens()->hasFocus() || !editor().isActiveWindow());
 }

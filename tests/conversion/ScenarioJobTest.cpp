@@ -114,7 +114,7 @@ TEST_F(ScenarioJob, OldAndNewScenarioFilesReachTheirEntries) {
         {"WEBM - WebM Video", "VP9", "1280x720", "50 fps", "Opus", "webm", "libvpx-vp9", 1280, 50,
          "libopus"},
     };
-    MakeFolder(mdlScens::ScensFolder());
+    MakeFolder(Scenarios::Folder());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.convertTo);
         const QString name = QStringLiteral("Stored %1").arg(c.muxer);
@@ -126,7 +126,7 @@ TEST_F(ScenarioJob, OldAndNewScenarioFilesReachTheirEntries) {
                 "\t\t<VideoFPS>%4</VideoFPS>\r\n\t\t<AudioCodec>%5</AudioCodec>\r\n"
                 "\t</MASTER_PAD_VERSION_INFO>\r\n</XML_DIZ_INFO>\r\n\r\n")
                 .arg(c.convertTo, c.videoCodec, c.resolution, c.fps, c.audioCodec);
-        ASSERT_TRUE(WriteTextFile(text, mdlScens::ScenarioPath(name)));
+        ASSERT_TRUE(WriteTextFile(text, Scenarios::Path(name)));
         // As a run takes it: the file's values, not the editor's controls.
         const std::optional<Scenario> scenario = Scenarios::Find(name);
         ASSERT_TRUE(scenario.has_value());

@@ -50,7 +50,7 @@ std::vector<std::string> ShippedNames() {
 TEST(ShippedScenarios, AreInstalledAtFirstStartAndCoverEveryFormat) {
     TestEnvironment env;
     Startup::InstallShippedFiles();
-    const QStringList names = mdlScens::ScenarioNames();
+    const QStringList names = Scenarios::Names();
     ASSERT_EQ(static_cast<size_t>(names.size()), ShippedNames().size());
     for (const QString& required : {QString("A General"), MainFormat.Description,
                                     FormatTable.at(0).Description, QString("Joining Bridge")})
@@ -61,7 +61,7 @@ TEST(ShippedScenarios, AreInstalledAtFirstStartAndCoverEveryFormat) {
     std::set<QString> formats;
     for (const QString& name : names) {
         ScenarioFile file;
-        ASSERT_TRUE(file.Load(mdlScens::ScenarioPath(name))) << file.reason().toStdString();
+        ASSERT_TRUE(file.Load(Scenarios::Path(name))) << file.reason().toStdString();
         ScenarioValues values;
         for (int i = 0; i < ScenarioFieldCount; ++i) {
             const QString element = ScenarioFields()[i].element;
@@ -75,7 +75,7 @@ TEST(ShippedScenarios, AreInstalledAtFirstStartAndCoverEveryFormat) {
         }
         // Written in the program's own format.
         EXPECT_EQ(ReadScenarioBytes(name), ScenarioFile::Compose(values)) << name.toStdString();
-        EXPECT_TRUE(mdlScens::ScenarioProblem(name).isEmpty()) << name.toStdString();
+        EXPECT_TRUE(Scenarios::Problem(name).isEmpty()) << name.toStdString();
         formats.insert(values[ScenarioFieldIndex("ConvertTo")]);
         if (name == "Joining Bridge") {
             EXPECT_EQ(values[ScenarioFieldIndex("ConvertTo")],
@@ -90,7 +90,7 @@ TEST(ShippedScenarios, OpenInTheEditorWithoutAskingToSave) {
     TestEnvironment env;
     Startup::InstallShippedFiles();
     frmConvertProperites editor(env.services);
-    const QStringList names = mdlScens::ScenarioNames();
+    const QStringList names = Scenarios::Names();
     for (int i = 0; i < names.size(); ++i) {
         // Chosen in the editor's own list: the rate and sample numbers are
         // then the engine's, which the files hold too.
@@ -171,7 +171,7 @@ TEST_P(ShippedScenarioConverts, AGeneratedPhoneClip) {
     const QString adapted = plan.adaptations.join(" | ");
     const auto fileValue = [&](const char* element) {
         ScenarioFile file;
-        EXPECT_TRUE(file.Load(mdlScens::ScenarioPath(name)));
+        EXPECT_TRUE(file.Load(Scenarios::Path(name)));
         return file.Field(element).value_or(QString());
     };
     if (video) {

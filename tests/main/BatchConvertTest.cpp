@@ -7,6 +7,7 @@
 #include "ItemsListModel.h"
 #include "MediaProbe.h"
 #include "Options.h"
+#include "Scenario.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "mdlScens.h"
@@ -153,8 +154,7 @@ TEST(BatchConvert, SeveralItemsAtOnceAndOneThatFails) {
     for (int k = 1; k <= 6; ++k) {
         // Two clips with a second sound, which MP3 cannot hold: whichever
         // runner converts them, the output says what was left out.
-        const QString path =
-            b.media + QString(k >= 5 ? "song%1.mkv" : "song%1.wav").arg(k);
+        const QString path = b.media + QString(k >= 5 ? "song%1.mkv" : "song%1.wav").arg(k);
         if (k == 4)
             WriteTextFile("not a sound", path);
         else if (k >= 5)
@@ -179,7 +179,8 @@ TEST(BatchConvert, SeveralItemsAtOnceAndOneThatFails) {
     EXPECT_TRUE(b.stdoutText.contains("[4/6] " + b.media + "song4.wav: FAILED"));
     EXPECT_TRUE(b.stdoutText.contains("Done: 5 converted, 1 failed, 0 skipped."));
     for (int k : {5, 6}) {
-        const QString line = QStringLiteral("[%1/6] %2song%1.mkv: converted to ").arg(k).arg(b.media);
+        const QString line =
+            QStringLiteral("[%1/6] %2song%1.mkv: converted to ").arg(k).arg(b.media);
         const qsizetype at = b.stdoutText.indexOf(line);
         ASSERT_GE(at, 0) << b.stdoutText.toStdString();
         const QString next = b.stdoutText.mid(at).section('\n', 1, 1);
@@ -207,7 +208,7 @@ TEST(BatchConvert, ScenariosThatDoNotReadAsWrittenAreRefused) {
     Batch b;
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
     Startup::InstallShippedFiles();
-    QFile shipped(mdlScens::ScenarioPath("Audio MP3 - MPEG-1 Audio Layer 3"));
+    QFile shipped(Scenarios::Path("Audio MP3 - MPEG-1 Audio Layer 3"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QByteArray mp3 = shipped.readAll();
     const struct {
@@ -225,13 +226,12 @@ TEST(BatchConvert, ScenariosThatDoNotReadAsWrittenAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile file(mdlScens::ScenarioPath(c.name));
+        QFile file(Scenarios::Path(c.name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
         file.close();
         EXPECT_EQ(b.run({"--convert", b.media + "a.avi", "--scenario", c.name, "--to", b.out}), 2);
-        EXPECT_TRUE(b.stderrText.contains(mdlScens::ScenarioPath(c.name)))
-            << b.stderrText.toStdString();
+        EXPECT_TRUE(b.stderrText.contains(Scenarios::Path(c.name))) << b.stderrText.toStdString();
         EXPECT_TRUE(b.stderrText.contains(c.says)) << b.stderrText.toStdString();
         EXPECT_TRUE(QDir(b.out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
@@ -243,7 +243,7 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
     Batch b;
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
     Startup::InstallShippedFiles();
-    QFile shipped(mdlScens::ScenarioPath("Audio MP3 - MPEG-1 Audio Layer 3"));
+    QFile shipped(Scenarios::Path("Audio MP3 - MPEG-1 Audio Layer 3"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QByteArray mp3 = shipped.readAll();
     const QString elsewhere = b.env.path("elsewhere/");
@@ -289,9 +289,9 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
     }
     // The application folder's own scenarios are no different: a pipe there
     // says what it is rather than that there is no such scenario.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(mdlScens::ScenarioPath("Piped")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Scenarios::Path("Piped")).constData(), 0600), 0);
     EXPECT_EQ(b.run({"--convert", b.media + "a.avi", "--scenario", "Piped", "--to", b.out}), 2);
-    EXPECT_TRUE(b.stderrText.contains(mdlScens::ScenarioPath("Piped") + " cannot be used"))
+    EXPECT_TRUE(b.stderrText.contains(Scenarios::Path("Piped") + " cannot be used"))
         << b.stderrText.toStdString();
     EXPECT_FALSE(b.stderrText.contains("There is no converting scenario"));
 }
@@ -400,7 +400,7 @@ TEST(BatchConvert, LimitsOfTheSystemAreSaidBeforeConverting) {
     ASSERT_TRUE(SaveAVS(b.media + "effects.avs", {b.media + "clip.avi"},
                         QStringList(10000, "Crop (videoclip, 0, 0, -0, 0)"), false));
     Startup::InstallShippedFiles();
-    QString pattern = ReadTextFile(mdlScens::ScenarioPath("A General"));
+    QString pattern = ReadTextFile(Scenarios::Path("A General"));
     pattern.replace("<Prefix>[file_name]", "<Prefix>[file_name].[source_extension]");
     ASSERT_TRUE(WriteTextFile(pattern, b.env.path("long names.xml")));
 
@@ -609,8 +609,9 @@ TEST(BatchConvert, NamesThatAreNotUtf8TextAreConvertedAsTheyAre) {
         << output.toStdString();
     // No folder named with U+FFFD, no link left in the temporary folder.
     EXPECT_NE(::stat((folder + "caf\xef\xbf\xbd").constData(), &st), 0);
-    EXPECT_EQ(QDir(env.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList());
+    EXPECT_EQ(
+        QDir(env.path("tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
 
     // Below a --keep-tree root named in UTF-8, a file or a folder that is
     // not keeps its place (the mirrored names in UTF-8).
@@ -633,7 +634,8 @@ TEST(BatchConvert, NamesThatAreNotUtf8TextAreConvertedAsTheyAre) {
         const char* error;
     } refused[] = {
         {"\"$(printf 'latin\\351.avi')\"", "the windows read and write only file names that are"},
-        {"--convert \"$(printf 'gone\\351.avi')\"", "no file or folder of that name can be reached"},
+        {"--convert \"$(printf 'gone\\351.avi')\"",
+         "no file or folder of that name can be reached"},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(run(r.arguments, &output, &errors), 2) << r.arguments;

@@ -1,4 +1,5 @@
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "ProgressDelegate.h"
 #include "TestEnvironment.h"
 
@@ -42,7 +43,7 @@ TEST(ItemsGrid, ColumnsHaveKeysHeadersAndVisibility) {
     EXPECT_EQ(grid->CellText(9, COL_FILE), "");  // missing rows read empty
 }
 
-TEST(ItemsGrid, DrowProgressWritesPercentOrText) {
+TEST(ItemsGrid, ProgressWritesPercentOrText) {
     auto grid = makeGrid(2);
     const struct {
         const char* text;
@@ -57,15 +58,15 @@ TEST(ItemsGrid, DrowProgressWritesPercentOrText) {
         {"Conversion Error (3)", false, "Conversion Error (3)", "0"},
     };
     for (const auto& c : cases) {
-        grid->DrowProgress(1, QString::fromLatin1(c.text), c.percent);
+        grid->items()->setProgress(1, QString::fromLatin1(c.text), c.percent);
         EXPECT_EQ(grid->CellText(1, COL_PROGRESS).toStdString(), c.progress) << c.text;
         EXPECT_EQ(grid->CellText(1, COL_PERCENT).toStdString(), c.fraction) << c.text;
     }
     // A percent text that is no number leaves the fraction as it was.
-    grid->DrowProgress(1, "50", true);
-    grid->DrowProgress(1, "abc", true);
+    grid->items()->setProgress(1, "50", true);
+    grid->items()->setProgress(1, "abc", true);
     EXPECT_EQ(grid->CellText(1, COL_PERCENT), "0.5");
-    grid->DrowProgress(7, "50", true);  // a missing row is skipped
+    grid->items()->setProgress(7, "50", true);  // a missing row is skipped
     EXPECT_EQ(grid->Rows(), 2);
 }
 

@@ -1,8 +1,8 @@
 #include "Helpers.h"
 #include "ItemsListFile.h"
 #include "ItemsListModel.h"
-#include "RunFixtures.h"
-#include "TestEnvironment.h"
+#include "TestFolder.h"
+#include "TestMedia.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ QByteArray readBytes(const QString& path) {
 // A list whose file is in the test's folder, with three items whose
 // sources exist.
 struct ListFixture {
-    TestEnvironment env;
+    TestFolder env;
     ItemsListModel items;
     QString file = env.path("Lists/Mine.flst");
 
@@ -131,7 +131,7 @@ TEST(ItemsListModel, AFailedSaveIsToldAndTheItemsAreKept) {
 // A file that holds text but no item is no list: it is not opened, and so
 // never saved over.
 TEST(ItemsListModel, AFileThatIsNoListIsLeftAlone) {
-    TestEnvironment env;
+    TestFolder env;
     const struct {
         const char* name;
         QByteArray bytes;
@@ -171,7 +171,7 @@ TEST(ItemsListModel, AFileThatIsNoListIsLeftAlone) {
 // A list written in an 8-bit code page: its paths read as the text they hold,
 // the item is found, and a save keeps that text (in UTF-8), never U+FFFD.
 TEST(ItemsListModel, AListInAnEightBitCodePageKeepsItsText) {
-    TestEnvironment env;
+    TestFolder env;
     const QString source = env.path(QString::fromUtf8("café.wav"));
     WriteTextFile("sound", source);
     ItemsListModel written;

@@ -13,20 +13,6 @@
 #include <QDir>
 #include <QSignalSpy>
 
-ItemRecord ClipItem(const QString& path, const QString& time) {
-    ItemRecord item;
-    item.mark = ICON_MARKED;
-    item.type = ICON_VIDEO;
-    item.fileName = GetFileName(path);
-    item.time = time;
-    item.source = path;
-    item.range = QStringLiteral("All");
-    item.rangeAll = QStringLiteral("1");
-    item.progress = QStringLiteral("Ready.");
-    item.percent = QStringLiteral("0");
-    return item;
-}
-
 void RunRecord::follow(Run& run) {
     QObject::connect(&run, &Run::log, [this](const QString& line) { log << line; });
     QObject::connect(&run, &Run::errorLinkShown, [this] { ++errorLinks; });

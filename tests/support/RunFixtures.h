@@ -14,9 +14,6 @@ class Startup;
 class frmMain;
 class frmVideoConverter;
 
-// An item for a clip as adding it would make it (marked, video, "All").
-ItemRecord ClipItem(const QString& path, const QString& time);
-
 // What a run reported, collected from its signals.
 struct RunRecord {
     QStringList log;

@@ -91,7 +91,7 @@ struct BurnerFixture {
         grid()->setCellText(row, COL_SOURCE, path);
         grid()->setCellText(row, COL_RANGE, "All");
         grid()->setCellText(row, COL_RANGE_ALL, "1");
-        grid()->DrowProgress(row, "Ready.", false);
+        grid()->items()->setProgress(row, "Ready.", false);
         return row;
     }
     // A clip with sound of `seconds`, as an item.

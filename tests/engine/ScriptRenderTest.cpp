@@ -4,7 +4,7 @@
 #include "JobPicks.h"
 #include "MediaProbe.h"
 #include "ScriptRender.h"
-#include "TestEnvironment.h"
+#include "TestMedia.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "Helpers.h"
 #include "JobPicks.h"
 #include "MediaProbe.h"
-#include "TestEnvironment.h"
+#include "TestMedia.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "EngineTestSupport.h"
 #include "FfmpegEngine.h"
 #include "JobPicks.h"
-#include "TestEnvironment.h"
+#include "TestMedia.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
