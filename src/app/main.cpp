@@ -7,6 +7,7 @@
 #include "LinuxCdBurner.h"
 #include "Messages.h"
 #include "MpvScreenPlayer.h"
+#include "PathLinks.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"
 #include "PulseWaveRecorder.h"
@@ -95,8 +96,11 @@ int ConvertWithoutWindows(int argc, char** argv, const QStringList& arguments,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Links that a killed run of this user left behind go first.
+    PathLinks::RemoveStale();
     // Names that are not UTF-8 text are reached through links while
-    // converting without windows; what is printed names them as given.
+    // converting without windows (and those of lists, by either mode); what
+    // is printed names them as given.
     ByteNameLinks links;
     ShownNamesOutput shownOut(stdout, links);
     ShownNamesOutput shownErr(stderr, links);
@@ -135,8 +139,8 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     CommandLineRequest request = ParseCommandLine(arguments);
-    if (!links.isEmpty())
-        request.shownPath = [&links](const QString& path) { return links.Shown(path); };
+    // Lists read later may bring links of their own.
+    request.shownPath = [&links](const QString& path) { return links.Shown(path); };
     switch (request.mode) {
         case CommandLineRequest::Help:
             out << CommandLineHelp();
