@@ -2,6 +2,7 @@
 
 #include "ChoiceTable.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSize>
 
@@ -41,6 +42,28 @@ bool formatHoldsCodec(const FormatChoice& format, bool video, const QString& cod
     static const QStringList general{"avi", "asf", "mov",      "mp4", "3gp",
                                      "3g2", "wav", "matroska", "webm"};
     if (!general.contains(format.muxer))
+        return false;
+    const QString name = QLatin1String(codec->name);
+    // FFmpeg writes any codec with a RIFF tag into a WAV file, but what it
+    // (or any player) reads back from one is PCM and a few others: AAC,
+    // Vorbis or ALAC copied there make a file nothing decodes.
+    if (format.muxer == QLatin1String("wav")) {
+        static const QStringList readable{"mp1", "mp2", "mp3", "ac3", "eac3", "flac"};
+        if (!readable.contains(name) && !name.startsWith(QLatin1String("pcm_")) &&
+            !name.startsWith(QLatin1String("adpcm_")))
+            return false;
+    }
+    // Pairs FFmpeg's tables allow but its writer refuses when it starts
+    // (Opus and FLAC in QuickTime, FLAC in MP4 without experimental
+    // features), or writes so that its own reader fails on every packet
+    // (FLAC in AVI and ASF).
+    static const QHash<QString, QStringList> unwritable{
+        {QStringLiteral("mov"), {QStringLiteral("opus"), QStringLiteral("flac")}},
+        {QStringLiteral("mp4"), {QStringLiteral("flac")}},
+        {QStringLiteral("avi"), {QStringLiteral("flac")}},
+        {QStringLiteral("asf"), {QStringLiteral("flac")}},
+    };
+    if (unwritable.value(format.muxer).contains(name))
         return false;
     const AVOutputFormat* muxer =
         av_guess_format(format.muxer.toLatin1().constData(), nullptr, nullptr);
@@ -205,6 +228,16 @@ Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool s
             return refuse(QStringLiteral("The source's audio codec \"%1\" cannot be copied into "
                                          "\"%2\" files.")
                               .arg(info.audioCodec, format.text));
+        // A Flash movie's sound runs at 44.1 kHz or its halves only.
+        static const QList<int> flashRates{44100, 22050, 11025};
+        if (audio == kCopy && format.muxer == QLatin1String("swf") &&
+            !flashRates.contains(info.sampleRate))
+            return refuse(QStringLiteral("The source's audio codec \"%1\" at %2 Hz cannot be "
+                                         "copied into \"%3\" files: they take 44100, 22050 or "
+                                         "11025 Hz.")
+                              .arg(info.audioCodec)
+                              .arg(info.sampleRate)
+                              .arg(format.text));
     } else if (audio != kNone && !format.audioEncoders.contains(audio)) {
         // Raw PCM: the container's own variant of the same sample size.
         QString fitting;
