@@ -346,6 +346,9 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
 
     ConversionRun job(*engine, messages);
     job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
+    // Other runs may write the same names at the same time (the jobs of a
+    // parallel conversion): what comes to a name meanwhile is never replaced.
+    job.setClash(Run::Clash::Number);
     // Items at once: --jobs, else the option; never more runners than items.
     int atOnce = request.jobs == CommandLineRequest::kJobsAuto
                      ? AutoItemsAtOnce(*settings, QThread::idealThreadCount())

@@ -95,21 +95,18 @@ ConversionRun::Setup ConversionRun::ForScenario(std::vector<RunItem> items,
     return setup;
 }
 
-QString ConversionRun::OutputPath(int index) const {
-    if (!m_setup)
-        return QString();
-    if (index < 1 || index > items() || !m_setup->outputName)
-        return m_setup->destination;
-    return m_setup->destination + m_setup->outputName(item(index).item, index);
-}
-
 struct ConversionRun::Shared {
     int next = 1;      // the next item to start
     int count = 0;     // items of the run
     int finished = 0;  // items that ended
     bool errorShown = false;
     QSet<QString> sources;  // FileIdentity of every source of the run
-    QSet<QString> claimed;  // outputs of items converted or converting, case folded
+    QSet<QString> claimed;  // outputs the items took, case folded
+    QHash<int, QString> outputs;  // the output each item took, by item
+    // The last number given to a name (case folded), where the search for
+    // the next free one goes on, so that many items of one name take no
+    // longer each than the first.
+    QHash<QString, int> numbered;
     // What the format could not hold of each converted item's source, by item
     // (only items with something left out).
     QHash<int, QStringList> notes;
@@ -118,6 +115,19 @@ struct ConversionRun::Shared {
     // The next item to start, or 0 when none is left.
     int take() { return next <= count ? next++ : 0; }
 };
+
+QString ConversionRun::OutputPath(int index) const {
+    if (!m_setup)
+        return QString();
+    if (index < 1 || index > items() || !m_setup->outputName)
+        return m_setup->destination;
+    if (m_shared) {
+        if (const auto taken = m_shared->outputs.constFind(index);
+            taken != m_shared->outputs.constEnd())
+            return *taken;
+    }
+    return m_setup->destination + m_setup->outputName(item(index).item, index);
+}
 
 void ConversionRun::SetRunners(std::vector<std::unique_ptr<VideoEngine>> engines) {
     if (running())
@@ -175,7 +185,10 @@ void ConversionRun::Start(Setup setup, ItemsListModel* list) {
     auto frozen = std::make_shared<const Setup>(std::move(setup));
     m_ownDone = false;
     m_lanesRunning = static_cast<int>(m_lanes.size());
-    for (const auto& lane : m_lanes) lane->lastErrorFile = lastErrorFile;
+    for (const auto& lane : m_lanes) {
+        lane->lastErrorFile = lastErrorFile;
+        lane->setClash(clash());
+    }
     startOn(frozen, shared, list);
     for (const auto& lane : m_lanes) lane->startOn(frozen, shared, list);
 }
@@ -240,9 +253,9 @@ void ConversionRun::failBeforeStart(const QString& text, const QString& logText)
 }
 
 void ConversionRun::itemEnded(int index, ItemOutcome outcome, const QString& detail) {
-    // A name is kept for the output made; an item that made none leaves it.
-    if (outcome != ItemOutcome::Converted)
-        m_shared->claimed.remove(m_claimed);
+    // An item keeps the name it took for the rest of the run, whatever became
+    // of it: the file there (kept at the overwrite question, or an earlier
+    // run's) is its own, and a later item of the same name never replaces it.
     m_claimed.clear();
     // Kept here, as a runner's engine moves on to its next item at once.
     if (outcome == ItemOutcome::Converted) {
@@ -253,6 +266,30 @@ void ConversionRun::itemEnded(int index, ItemOutcome outcome, const QString& det
     ++m_shared->finished;
     m_current = 0;
     emit itemFinished(index, outcome, detail);
+}
+
+bool ConversionRun::clashesWithAnotherRun(const QString& path) const {
+    return clash() == Clash::Number && cameDuringRun(path);
+}
+
+QString ConversionRun::numberedInstead(const QString& taken) {
+    if (!busy() || !m_setup->outputName)
+        return QString();
+    const QString base =
+        m_setup->destination + m_setup->outputName(item(m_current).item, m_current);
+    int& last = m_shared->numbered[base.toCaseFolded()];
+    for (int number = qMax(2, last + 1); number < last + 100000; ++number) {
+        const QString name = NumberedName(base, number);
+        if (name.compare(taken, Qt::CaseInsensitive) == 0 ||
+            m_shared->claimed.contains(name.toCaseFolded()) || clashesWithAnotherRun(name))
+            continue;
+        last = number;
+        m_claimed = name.toCaseFolded();
+        m_shared->claimed.insert(m_claimed);
+        m_shared->outputs.insert(m_current, name);
+        return name;
+    }
+    return QString();
 }
 
 QStringList ConversionRun::ItemNotes(int index) const {
@@ -305,16 +342,24 @@ void ConversionRun::NextItem() {
     // would share a name get "name (2).ext", "name (3).ext", ... A numbered
     // name already on disk (from an earlier run of the same items) is asked
     // about like any other output, so a rerun gives the same names again.
-    if (m_shared->claimed.contains(path.toCaseFolded())) {
+    // With Clash::Number a file that came to the name while the run went on
+    // (another run writing the same name) is passed over the same way.
+    const bool claimed = m_shared->claimed.contains(path.toCaseFolded());
+    if (claimed || clashesWithAnotherRun(path)) {
         QString free;
-        for (int number = 2;; ++number) {
+        int& last = m_shared->numbered[path.toCaseFolded()];
+        for (int number = qMax(2, last + 1);; ++number) {
             free = NumberedName(path, number);
-            if (!m_shared->claimed.contains(free.toCaseFolded()))
+            if (!m_shared->claimed.contains(free.toCaseFolded()) && !clashesWithAnotherRun(free)) {
+                last = number;
                 break;
+            }
         }
         emit log(QStringLiteral(" - ") + GetFileName(path) +
-                 QStringLiteral(" was written by an earlier item of this run; this one is "
-                                "written as ") +
+                 (claimed ? QStringLiteral(" was written by an earlier item of this run; this "
+                                           "one is written as ")
+                          : QStringLiteral(" came to its name while this run went on; this one "
+                                           "is written as ")) +
                  GetFileName(free));
         path = free;
     }
@@ -322,6 +367,7 @@ void ConversionRun::NextItem() {
     // takes the next free one.
     m_claimed = path.toCaseFolded();
     m_shared->claimed.insert(m_claimed);
+    m_shared->outputs.insert(index, path);
     // A name the file system cannot hold is known now, not after converting.
     if (const QString problem = OutputNameProblem(path); !problem.isEmpty()) {
         failBeforeStart(QStringLiteral("The output name is too long."), problem);

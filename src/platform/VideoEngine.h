@@ -107,10 +107,12 @@ public:
     void setTagComment(const QString& v) { m_tagComment = v; }
     bool WriteTags() const { return m_writeTags; }
     void setWriteTags(bool v) { m_writeTags = v; }
-    // Whether the output may replace a file that has its name (the user said
-    // so when the item started). Otherwise the finished output never replaces
-    // a file that has come to its name meanwhile: DestinationTaken follows,
-    // and the converted file waits for ResolveTaken. Reset by OpenSource.
+    // Whether the output may replace the file that has its name when the
+    // conversion is prepared (the user said so when the item started). A
+    // file that has come to its name since (another program wrote it), or
+    // any file when this is false, is never replaced: DestinationTaken
+    // follows, and the converted file waits for ResolveTaken. Reset by
+    // OpenSource.
     bool ReplaceExisting() const { return m_replaceExisting; }
     void setReplaceExisting(bool v) { m_replaceExisting = v; }
 
@@ -120,6 +122,10 @@ public:
     // output in DestinationFile); Skip: it is deleted (ConvertDone follows with
     // no output). Does nothing when no output waits.
     virtual void ResolveTaken(Taken answer) {}
+    // Or the output takes another name (a numbered one), replacing a file
+    // there only with `replace` and only while it is the one there now; when
+    // that name is taken too, DestinationTaken follows again.
+    virtual void ResolveTakenAs(const QString& path, bool replace) {}
 
     // --- the opened source -------------------------------------------------
     // Opens and inspects `path`; 0 when it opened. Resets the range, the size

@@ -70,9 +70,12 @@ CdBurnRun::CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, Messages& messa
                         m_written.insert(detail);
                         break;
                     case ItemOutcome::Skipped:
-                        // "No" at the overwrite question keeps the WAV there; a
-                        // source that is not there made none.
+                        // "No" at the overwrite question keeps the WAV there
+                        // (under the name the item took); a source that is
+                        // not there made none.
                         m_made[index - 1] = detail.isEmpty();
+                        if (detail.isEmpty())
+                            m_wavs[index - 1] = OutputPath(index);
                         break;
                     default:
                         m_made[index - 1] = false;

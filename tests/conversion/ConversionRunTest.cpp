@@ -395,6 +395,33 @@ TEST(ConversionRun, OverwriteQuestionSkipsOrEndsTheRun) {
     }
 }
 
+// Two items of one name whose outputs an earlier run made ("clip.mp4" and
+// "clip (2).mp4"): No for the first keeps its file, and the second is asked
+// about its own "clip (2).mp4", never about the first one's.
+TEST(ConversionRun, ASkippedItemKeepsItsNameFromALaterItemOfTheSameName) {
+    ListRunFixture f;
+    QDir().mkpath(f.out);
+    QDir().mkpath(f.media + "a");
+    QDir().mkpath(f.media + "b");
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a/Clip.mp4", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "b/Clip.mp4", 2.0).isEmpty());
+    f.addItem(f.media + "a/Clip.mp4", "0:00:01");
+    f.addItem(f.media + "b/Clip.mp4", "0:00:02");
+    WriteTextFile("the first item's", f.out + "clip.mp4");
+    WriteTextFile("the second item's", f.out + "clip (2).mp4");
+
+    f.env.messages.script.enqueue(Messages::No);
+    f.env.messages.script.enqueue(Messages::Yes);
+    ASSERT_TRUE(f.convert());
+    ASSERT_EQ(f.env.messages.shown.size(), 2);
+    EXPECT_EQ(f.env.messages.shown.at(1).text,
+              "The file: \r\n" + f.out + "clip (2).mp4\r\nis already exists, overwrite it?");
+    EXPECT_EQ(ReadTextFile(f.out + "clip.mp4"), "the first item's");
+    EXPECT_NEAR(probedSeconds(f.out + "clip (2).mp4"), 2.0, 0.3);
+    EXPECT_EQ(f.run->OutputPath(1), f.out + "clip.mp4");
+    EXPECT_EQ(f.run->OutputPath(2), f.out + "clip (2).mp4");
+}
+
 // A file that comes to the output's name while the item converts is never
 // replaced behind the user: the question comes again when the output is whole.
 TEST(ConversionRun, AnOutputNameTakenWhileConvertingIsAskedAboutAgain) {
@@ -731,13 +758,19 @@ TEST(ConversionRun, TwentyThousandItemsThatEndAtOnce) {
     QDir().mkpath(out);
     WriteTextFile("old", out + "same.mp4");
     WriteTextFile("x", env.path("source.avi"));
+    // One output name for every item: the first keeps the file there (No),
+    // the others take numbered names and fail on a source that is no media.
     const struct {
         const char* name;
         QString source;
+        ConversionRun::ItemOutcome first, others;
         QString progress;
     } cases[] = {
-        {"outputs exist, not overwritten", env.path("source.avi"), "Done."},
-        {"sources missing", env.path("drive/none.avi"), "Source file not found."},
+        {"one output name, the file there kept", env.path("source.avi"),
+         ConversionRun::ItemOutcome::Skipped, ConversionRun::ItemOutcome::Failed,
+         "Error opening the source file."},
+        {"sources missing", env.path("drive/none.avi"), ConversionRun::ItemOutcome::Skipped,
+         ConversionRun::ItemOutcome::Skipped, "Source file not found."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -759,9 +792,10 @@ TEST(ConversionRun, TwentyThousandItemsThatEndAtOnce) {
         setup.outputName = [](const ItemRecord&, int) { return QStringLiteral("same.mp4"); };
         int finished = 0;
         QObject::connect(&run, &ConversionRun::itemFinished,
-                         [&finished](int, ConversionRun::ItemOutcome outcome, const QString&) {
+                         [&finished, &c](int index, ConversionRun::ItemOutcome outcome,
+                                         const QString&) {
                              ++finished;
-                             EXPECT_EQ(outcome, ConversionRun::ItemOutcome::Skipped);
+                             EXPECT_EQ(outcome, index == 1 ? c.first : c.others);
                          });
         QSignalSpy ended(&run, &Run::ended);
         run.Start(std::move(setup), &list);

@@ -7,6 +7,7 @@
 #include "ItemsListModel.h"
 #include "MediaProbe.h"
 #include "Options.h"
+#include "RunFixtures.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "mdlScens.h"
@@ -494,6 +495,60 @@ bool processGone(qint64 pid) {
     const QByteArray text = stat.readAll();
     const char state = text.mid(text.lastIndexOf(')') + 2, 1).at(0);
     return state == 'Z' || state == 'X';
+}
+
+// Two runs writing one output name at once (jobs of the parallel recipe
+// whose sources differ only by their extension), both with --overwrite yes:
+// the run that finishes second finds the name taken by a file that came
+// while it ran and numbers its output instead of replacing it. On a second
+// round both names hold the first round's outputs, which are replaced, and
+// still no output replaces the other run's.
+TEST(BatchConvert, TwoRunsOfOneOutputNameKeepBothOutputs) {
+    TestEnvironment env;
+    QDir().mkpath(env.path("x"));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("x/clip.avi"), 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("x/clip.mov"), 2.0).isEmpty());
+    const QString out = env.path("out/");
+    const QString gate = env.path("go");
+    auto start = [&](QProcess& p, const QString& source, bool held) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (held) {
+            // Its converter waits at its start until the gate file is there.
+            environment.insert("VIDTROVE_FFMPEG", FakeFfmpegPath());
+            environment.insert("FAKE_FFMPEG_MODE", "gate");
+            environment.insert("FAKE_FFMPEG_GATE", gate);
+        }
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), "--convert", source, "--to",
+                                               out, "--overwrite", "yes"});
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(gate);
+        QProcess slow, quick;
+        start(slow, env.path("x/clip.mov"), true);
+        // The slow run converts (its temporary output is there) ...
+        for (int i = 0; i < 1200 && QDir(out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty();
+             ++i)
+            QThread::msleep(50);
+        ASSERT_FALSE(QDir(out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+        // ... while the quick one converts and ends; then the slow one ends.
+        start(quick, env.path("x/clip.avi"), false);
+        ASSERT_TRUE(quick.waitForFinished(120000));
+        EXPECT_EQ(quick.exitCode(), 0) << quick.readAllStandardError().toStdString();
+        WriteTextFile(QString(), gate);
+        ASSERT_TRUE(slow.waitForFinished(120000));
+        const QString said = QString::fromUtf8(slow.readAllStandardOutput());
+        EXPECT_EQ(slow.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("converted to " + out + "clip (2).mp4")) << said.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"clip (2).mp4", "clip.mp4"}));
+        MediaInfo quickOut, slowOut;
+        ASSERT_EQ(ProbeMediaFile(out + "clip.mp4", quickOut), 0);
+        ASSERT_EQ(ProbeMediaFile(out + "clip (2).mp4", slowOut), 0);
+        EXPECT_NEAR(quickOut.durationSeconds, 1.0, 0.3);
+        EXPECT_NEAR(slowOut.durationSeconds, 2.0, 0.3);
+    }
 }
 
 TEST(BatchConvert, AHangUpStopsCleanlyAndAKillTakesTheConverterAlong) {

@@ -7,6 +7,8 @@
 //   stall    prints slow progress (a tenth of a second of output every tenth
 //            of a second) for as long as it is left running, and ends at once
 //            when "q" arrives on its standard input
+//   gate     waits until the file FAKE_FFMPEG_GATE is there, then runs the
+//            real ffmpeg with its arguments (a conversion held at its start)
 // Progress goes to standard output in ffmpeg's "-progress pipe:1" form.
 #include <csignal>
 #include <cstdio>
@@ -21,11 +23,19 @@ static void progress(long us) {
     std::fflush(stdout);
 }
 
-int main() {
+int main(int, char** argv) {
     const char* env = std::getenv("FAKE_FFMPEG_MODE");
     const char* mode = env ? env : "fail";
     if (std::strcmp(mode, "nothing") == 0)
         return 0;
+    if (std::strcmp(mode, "gate") == 0) {
+        const char* gate = std::getenv("FAKE_FFMPEG_GATE");
+        while (gate && ::access(gate, F_OK) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        argv[0] = const_cast<char*>("ffmpeg");
+        ::execvp("ffmpeg", argv);
+        return 127;
+    }
     progress(500000);
     if (std::strcmp(mode, "fail") == 0) {
         for (int i = 1; i <= 20; ++i) std::fprintf(stderr, "[error] stand-in line %d\n", i);

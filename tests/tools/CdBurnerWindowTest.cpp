@@ -331,6 +331,39 @@ TEST(CdBurner, AnItemThatCannotBeOpenedFailsAndTheOthersAreBurned) {
     EXPECT_TRUE(v->cmdStart()->isEnabled());
 }
 
+// Two items of one name whose WAVs an earlier burn left: No keeps the
+// first one's WAV as its track, and the second item converts into its own
+// numbered WAV, so the disc holds each item once.
+TEST(CdBurner, ASkippedItemKeepsItsWavFromALaterItemOfTheSameName) {
+    BurnerFixture f;
+    QDir().mkpath(f.media + "a");
+    QDir().mkpath(f.media + "b");
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a/Clip.mp4", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "b/Clip.mp4", 2.0).isEmpty());
+    f.addItem(f.media + "a/Clip.mp4", "0:00:01");
+    f.addItem(f.media + "b/Clip.mp4", "0:00:02");
+    QDir().mkpath(f.tmpcd());
+    writeSparseWave(f.tmpcd() + "clip.mp4.wav", 1);
+    writeSparseWave(f.tmpcd() + "clip.mp4 (2).wav", 5);
+    const QByteArray first = [&] {
+        QFile file(f.tmpcd() + "clip.mp4.wav");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    auto w = f.window();
+    f.env.messages.script.enqueue(Messages::No);
+    f.env.messages.script.enqueue(Messages::Yes);
+    ASSERT_TRUE(f.startAndWait(*w, CdBurnRun::State::Burning));
+    ASSERT_EQ(f.fake->burns.size(), 1);
+    EXPECT_EQ(f.fake->burns.first().tracks,
+              QStringList({f.tmpcd() + "clip.mp4.wav", f.tmpcd() + "clip.mp4 (2).wav"}));
+    QFile kept(f.tmpcd() + "clip.mp4.wav");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), first);
+    // The second WAV is the second item's two seconds, no longer the old five.
+    EXPECT_NEAR(double(QFileInfo(f.tmpcd() + "clip.mp4 (2).wav").size()) / kCdBytesPerSecond, 2.0,
+                0.2);
+}
+
 TEST(CdBurner, AbortWhileConvertingTheSecondItemDeletesTheWavsAndBurnsNothing) {
     BurnerFixture f;
     f.addClip("a.avi", 1.0);
