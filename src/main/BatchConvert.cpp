@@ -132,7 +132,7 @@ private:
 };
 
 QString absolute(const QString& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return SystemPath(QDir::current().absoluteFilePath(path));
 }
 
 // What a path names when it is neither a regular file nor a folder ("a FIFO

@@ -250,6 +250,11 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
     const QString elsewhere = b.env.path("elsewhere/");
     QDir().mkpath(elsewhere + "a folder.xml");
     ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere + "pipe.xml").constData(), 0600), 0);
+    // The file without one field's line.
+    const auto without = [](QByteArray bytes, const char* element) {
+        const qsizetype at = bytes.indexOf(QByteArray("<") + element);
+        return at < 0 ? bytes : bytes.remove(at, bytes.indexOf("\r\n", at) - at);
+    };
 
     const struct {
         const char* file;
@@ -261,6 +266,15 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
         {"Cut.xml", mp3.left(mp3.size() / 2), 2, "cannot be used"},
         {"Misspelt.xml", QByteArray(mp3).replace("<ConvertTo>MP3 - ", "<ConvertTo>MP5 - "), 2,
          "\"MP5 - MPEG-1 Audio Layer 3\" for ConvertTo, which is not one of its entries"},
+        // Any other XML is no scenario, and one without a field a conversion
+        // reads would convert with settings that are not its own.
+        {"nope.xml", "<nope/>", 2, "holds no converting scenario"},
+        {"page.xml", "<html><body><p>Converted!</p></body></html>", 2,
+         "holds no converting scenario"},
+        {"Short.xml", without(without(mp3, "ConvertTo"), "AudioChannels"), 2,
+         "it lacks ConvertTo, AudioChannels."},
+        // The editor's own fields may be left out.
+        {"Editor.xml", without(without(mp3, "AudioProfile"), "ManualResX"), 0, ""},
         {"missing.xml", {}, 2, "File was not found"},
         {"a folder.xml", {}, 2, "cannot be used"},
         {"pipe.xml", {}, 2, "not a regular file"},
@@ -277,7 +291,8 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
                   c.status)
             << b.stderrText.toStdString();
         if (c.status == 0) {
-            EXPECT_TRUE(b.stdoutText.contains("with \"My MP3\"")) << b.stdoutText.toStdString();
+            EXPECT_TRUE(b.stdoutText.contains("with \"" + QString(c.file).chopped(4) + "\""))
+                << b.stdoutText.toStdString();
             MediaInfo info;
             ASSERT_EQ(ProbeMediaFile(b.out + "a.mp3", info), 0);
             EXPECT_FALSE(info.hasVideo);
@@ -351,6 +366,36 @@ TEST(BatchConvert, TheDestinationTakesHomeAndRelativePaths) {
     EXPECT_TRUE(b.stdoutText.contains("to " + here + "out/")) << b.stdoutText.toStdString();
     EXPECT_TRUE(QFileInfo(here + "out/a.mp4").isFile());
     EXPECT_EQ(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"out"});
+}
+
+// ".." after a symbolic link goes up from the link's target, as the system
+// reads the path: "root/linkout/../evil.mp4" is the file beside the target,
+// not "root/evil.mp4", and a destination "root/linkout/../dest" is made
+// there too.
+TEST(BatchConvert, DotDotAfterALinkIsReadAsTheSystemReadsIt) {
+    Batch b;
+    const QString root = b.env.path("root/");
+    const QString elsewhere = b.env.path("elsewhere/");
+    QDir().mkpath(root);
+    QDir().mkpath(elsewhere + "target");
+    ASSERT_TRUE(QFile::link(elsewhere + "target", root + "linkout"));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(root + "evil.mp4", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(elsewhere + "evil.mp4", 2.0).isEmpty());
+    EXPECT_EQ(b.run({"--convert", root + "linkout/../evil.mp4", "--to", root + "linkout/../dest",
+                     "--scenario", "A General"}),
+              0)
+        << b.stderrText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + "dest"));
+    MediaInfo info;
+    ASSERT_EQ(ProbeMediaFile(elsewhere + "dest/evil.mp4", info), 0) << b.stdoutText.toStdString();
+    EXPECT_NEAR(info.durationSeconds, 2.0, 0.3);
+    EXPECT_TRUE(b.stdoutText.contains(elsewhere + "evil.mp4: converted to " + elsewhere +
+                                      "dest/evil.mp4"))
+        << b.stdoutText.toStdString();
+    // A destination through a link that no ".." follows keeps the link's name.
+    EXPECT_EQ(b.run({"--convert", root + "linkout/./../evil.mp4", "--to", root + "linkout/out"}), 0);
+    EXPECT_TRUE(b.stdoutText.contains("converted to " + root + "linkout/out/evil.mp4"))
+        << b.stdoutText.toStdString();
 }
 
 // Sources that are no media files say what they are; none is waited on.
