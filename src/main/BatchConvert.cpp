@@ -28,14 +28,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_terminated{false};
 
 extern "C" void onInterrupt(int) {
     g_interrupted = true;
+}
+
+extern "C" void onTerminate(int) {
+    g_terminated = true;
+}
+
+// The path an overwrite question asks about.
+QString QuestionedPath(const QString& question) {
+    const qsizetype from = question.indexOf(QStringLiteral("\r\n"));
+    const qsizetype to = question.indexOf(QStringLiteral("\r\n"), from + 2);
+    return from < 0 || to < 0 ? QString() : question.mid(from + 2, to - from - 2);
+}
+
+// Whether the file at `output` is newer than `source` (both there).
+bool NewerThan(const QString& output, const QString& source) {
+    struct stat out {}, in {};
+    if (::stat(QFile::encodeName(output).constData(), &out) != 0 ||
+        ::stat(QFile::encodeName(source).constData(), &in) != 0)
+        return false;
+    return out.st_mtim.tv_sec > in.st_mtim.tv_sec ||
+           (out.st_mtim.tv_sec == in.st_mtim.tv_sec && out.st_mtim.tv_nsec > in.st_mtim.tv_nsec);
 }
 
 // Messages for a run without windows: every text is printed, and questions
@@ -50,8 +75,12 @@ public:
         return Yes;
     }
     Answer YesNoCancel(const QString& text, const QString&, QWidget*) override {
-        if (text.contains(QStringLiteral("overwrite it?")))
+        if (text.contains(QStringLiteral("overwrite it?"))) {
+            // --update: an output newer than its source is left as it is.
+            if (upToDate && upToDate(QuestionedPath(text)))
+                return No;
             return m_overwrite ? Yes : No;
+        }
         // Adding the same file twice: once is enough.
         if (text.contains(QStringLiteral("Add it anyway?")))
             return No;
@@ -66,6 +95,8 @@ public:
     }
 
     int refused = 0;
+    // Whether an output asked about counts as done (--update).
+    std::function<bool(const QString& output)> upToDate;
 
 private:
     void print(QString text) {
@@ -114,17 +145,21 @@ public:
         line = line.left(m_width);
         if (line == m_shown)
             return;
-        m_out << '\r' << line.leftJustified(m_shown.size()) << Qt::flush;
+        m_out << '\r' << line << kEraseToEnd << Qt::flush;
         m_shown = line;
     }
+    // Before any other line: the live line is erased, and with it what the
+    // terminal echoed after it ("^C").
     void clear() {
         if (!m_terminal || m_shown.isEmpty())
             return;
-        m_out << '\r' << QString(m_shown.size(), QLatin1Char(' ')) << '\r' << Qt::flush;
+        m_out << '\r' << kEraseToEnd << Qt::flush;
         m_shown.clear();
     }
 
 private:
+    // The terminal's "erase to the end of the line".
+    static constexpr char kEraseToEnd[] = "\x1b[K";
     QTextStream& m_out;
     bool m_terminal = false;
     int m_width = 79;
@@ -264,6 +299,22 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         return 2;
     }
 
+    // --keep-tree: the root must be a folder that is there.
+    if (!request.keepTree.isEmpty()) {
+        const QString given = AbsoluteUserPath(request.keepTree, QDir::currentPath());
+        struct stat st {};
+        QString why;
+        if (::stat(QFile::encodeName(given).constData(), &st) != 0)
+            why = errno == ENOENT ? QStringLiteral("there is no such folder")
+                                  : QString::fromLocal8Bit(std::strerror(errno));
+        else if (!S_ISDIR(st.st_mode))
+            why = QStringLiteral("it is not a folder");
+        if (!why.isEmpty()) {
+            err << "--keep-tree " << request.keepTree << ": " << why << "." << Qt::endl;
+            return 2;
+        }
+    }
+
     std::unique_ptr<VideoEngine> engine = services.createEngine();
     ItemsListModel items;
 
@@ -325,11 +376,19 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
         return request.shownPath ? request.shownPath(path) : path;
     };
     QString root;
+    int leftOut = 0;
     if (!request.keepTree.isEmpty()) {
         root = WithTrailingSlash(shown(AbsoluteUserPath(request.keepTree, QDir::currentPath())));
+        const QString outputs = shown(destination);
         std::vector<RunItem> below;
         for (RunItem& runItem : runItems) {
-            if (MirroredFolder(root, shown(runItem.item.source))) {
+            // The destination inside the root holds the outputs of earlier
+            // runs: they are no sources.
+            if (shown(runItem.item.source).startsWith(outputs)) {
+                err << runItem.item.source << ": is inside the destination " << destination
+                    << " (an output of an earlier run), so it is not converted" << Qt::endl;
+                ++leftOut;
+            } else if (MirroredFolder(root, shown(runItem.item.source))) {
                 below.push_back(std::move(runItem));
             } else {
                 err << runItem.item.source << ": is not below " << root
@@ -355,13 +414,32 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                  : request.jobs > 0 ? request.jobs
                                     : g_Options.General.ItemsAtOnce;
     atOnce = qBound(1, qMin(atOnce, rows), kMaxItemsAtOnce);
+    // Every engine of the run, for a stop at once.
+    std::vector<VideoEngine*> allEngines{engine.get()};
     if (atOnce > 1) {
         std::vector<std::unique_ptr<VideoEngine>> engines;
-        for (int k = 1; k < atOnce; ++k) engines.push_back(services.createEngine());
+        for (int k = 1; k < atOnce; ++k) {
+            engines.push_back(services.createEngine());
+            allEngines.push_back(engines.back().get());
+        }
         job.SetRunners(std::move(engines));
         out << "Up to " << atOnce << " items at once." << Qt::endl;
     }
-    int converted = 0, skipped = 0, failed = 0;
+    int converted = 0, skipped = 0, failed = 0, upToDate = 0;
+    // --update: the output of an item, when it is there and newer than the
+    // item's source.
+    const auto outputUpToDate = [&job](int index) {
+        const QString output = job.OutputPath(index);
+        return NewerThan(output, job.item(index).item.source);
+    };
+    if (request.update) {
+        messages.upToDate = [&job, outputUpToDate](const QString& output) {
+            for (int index = 1; index <= job.items(); ++index)
+                if (job.OutputPath(index) == output)
+                    return outputUpToDate(index);
+            return false;
+        };
+    }
     // The engine's words for a write that found no space left.
     static const QString kDiskFull = QStringLiteral("The disk is full");
     bool diskFull = false;
@@ -374,6 +452,8 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     });
     QObject::connect(&job, &ConversionRun::itemFinished,
                      [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
+                         // The live line goes before the item's own line.
+                         progressLine.clear();
                          out << "[" << index << "/" << rows << "] " << job.item(index).item.source
                              << ": ";
                          switch (outcome) {
@@ -382,6 +462,13 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                                  out << "converted to " << detail;
                                  break;
                              case ConversionRun::ItemOutcome::Skipped:
+                                 if (detail.isEmpty() && request.update &&
+                                     outputUpToDate(index)) {
+                                     ++upToDate;
+                                     out << "up to date, " << job.OutputPath(index)
+                                         << " is newer than the source";
+                                     break;
+                                 }
                                  ++skipped;
                                  if (detail.isEmpty())
                                      out << "skipped, " << job.OutputPath(index) << " exists";
@@ -408,19 +495,33 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     // Ctrl+C, a closed terminal or a polite kill stops the item under way
     // cleanly (no half-written output).
     g_interrupted = false;
+    g_terminated = false;
     auto previousInt = std::signal(SIGINT, onInterrupt);
-    auto previousTerm = std::signal(SIGTERM, onInterrupt);
+    // A kill (TERM) stops at once: a job runner that sends KILL shortly after
+    // (GNU parallel) finds nothing of the item left behind.
+    auto previousTerm = std::signal(SIGTERM, onTerminate);
 #ifdef SIGHUP
     auto previousHup = std::signal(SIGHUP, onInterrupt);
 #endif
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&job, &err] {
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (g_terminated.exchange(false) && job.running()) {
+            // Every converter is killed and its temporary output removed
+            // before the line is printed.
+            for (VideoEngine* e : allEngines) e->Shutdown();
+            job.Abort();
+            progressLine.clear();
+            err << "Terminated: stopped, nothing of the items under way is left." << Qt::endl;
+            loop.quit();
+            return;
+        }
         if (g_interrupted.exchange(false) && job.running() && !job.aborted()) {
+            progressLine.clear();
             err << "Interrupted: stopping." << Qt::endl;
             job.Abort();
         }
     });
-    watch.start(100);
+    watch.start(20);
     ConversionRun::Setup setup =
         ConversionRun::ForScenario(std::move(runItems), *settings, destination);
     if (!root.isEmpty()) {
@@ -445,14 +546,18 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     const int refused = messages.refused + missing;
     out << "Done: " << converted << " converted, " << failed << " failed, " << skipped
         << " skipped";
+    if (upToDate > 0)
+        out << ", " << upToDate << " up to date";
     if (refused > 0)
         out << ", " << refused << " not added";
+    if (leftOut > 0)
+        out << ", " << leftOut << " inside the destination left out";
     if (job.aborted())
         out << ", aborted";
     out << "." << Qt::endl;
     if (diskFull)
         out << "The disk is full: no space is left for the outputs in " << destination << Qt::endl;
-    const bool allConverted =
-        !job.aborted() && failed == 0 && skipped == 0 && refused == 0 && converted == rows;
+    const bool allConverted = !job.aborted() && failed == 0 && skipped == 0 && refused == 0 &&
+                              converted + upToDate == rows;
     return allConverted ? 0 : 1;
 }

@@ -12,7 +12,9 @@
 #include "TestEnvironment.h"
 #include "mdlScens.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
@@ -23,6 +25,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,6 +347,99 @@ TEST(BatchConvert, KeepTreeMirrorsTheSourceFolders) {
     EXPECT_FALSE(QFileInfo::exists(b.out + "outside.mp4"));
 }
 
+// A destination inside the root holds the outputs of earlier runs: they are
+// no sources (converted/converted/... grew with every run), and the others
+// convert as usual. A root that is not there, is no folder or loops is a
+// request that cannot be carried out.
+TEST(BatchConvert, KeepTreeLeavesTheDestinationsOutputsAndRefusesABadRoot) {
+    Batch b;
+    const QString root = b.media + "films/";
+    const QString out = root + "converted/";
+    QDir().mkpath(root + "2019");
+    ASSERT_FALSE(TestMedia::VideoWithAudio(root + "2019/clip.avi", 1.0).isEmpty());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QStringList sources;
+        QDirIterator found(root, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext()) sources << found.next();
+        EXPECT_EQ(b.run(QStringList{"--convert", "--keep-tree", root, "--to", out,
+                                    "--overwrite", "yes"} +
+                        sources),
+                  0)
+            << b.stderrText.toStdString();
+        EXPECT_TRUE(QFileInfo(out + "2019/clip.mp4").isFile());
+        EXPECT_FALSE(QFileInfo::exists(out + "converted"));
+        if (round == 2) {
+            EXPECT_TRUE(b.stderrText.contains(out + "2019/clip.mp4: is inside the destination " +
+                                              out))
+                << b.stderrText.toStdString();
+            EXPECT_TRUE(b.stdoutText.contains(
+                "Done: 1 converted, 0 failed, 0 skipped, 1 inside the destination left out."))
+                << b.stdoutText.toStdString();
+        }
+    }
+
+    WriteTextFile("x", b.media + "plain.txt");
+    ASSERT_TRUE(QFile::link(b.media + "loop", b.media + "loop"));
+    const struct {
+        QString root;
+        const char* says;
+    } bad[] = {{b.media + "gone", "there is no such folder"},
+               {b.media + "plain.txt", "it is not a folder"},
+               {b.media + "loop", "Too many levels of symbolic links"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(b.run({"--convert", "--keep-tree", c.root, "--to", b.out,
+                         root + "2019/clip.avi"}),
+                  2);
+        EXPECT_TRUE(b.stderrText.contains("--keep-tree " + c.root + ": " + c.says))
+            << b.stderrText.toStdString();
+    }
+}
+
+// --update: an output newer than its source counts as converted and is left
+// alone, so running the same conversion again ends with status 0; an output
+// older than its source follows --overwrite.
+TEST(BatchConvert, UpdateCountsAnOutputNewerThanItsSourceAsDone) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
+    const QStringList convert = {"--convert", b.media + "a.avi", "--to", b.out};
+    ASSERT_EQ(b.run(convert), 0);
+    auto setTime = [](const QString& path, const char* when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromString(when, Qt::ISODate),
+                                     QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char* source;  // modification times
+        const char* output;
+        QStringList options;
+        int status;
+        const char* says;
+        bool converted;
+    } cases[] = {
+        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {"--update"}, 0,
+         "up to date, " , false},
+        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {"--update", "--overwrite", "yes"}, 0,
+         "up to date, ", false},
+        {"2003-01-01T00:00:00", "2002-01-01T00:00:00", {"--update"}, 1, "skipped, ", false},
+        {"2003-01-01T00:00:00", "2002-01-01T00:00:00", {"--update", "--overwrite", "yes"}, 0,
+         "converted to ", true},
+        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {}, 1, "skipped, ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString() + " " + c.source);
+        setTime(b.media + "a.avi", c.source);
+        setTime(b.out + "a.mp4", c.output);
+        EXPECT_EQ(b.run(convert + c.options), c.status) << b.stdoutText.toStdString();
+        EXPECT_TRUE(b.stdoutText.contains(c.says)) << b.stdoutText.toStdString();
+        EXPECT_EQ(QFileInfo(b.out + "a.mp4").lastModified() >
+                      QDateTime::fromString("2002-01-02T00:00:00", Qt::ISODate),
+                  c.converted);
+    }
+}
+
 // "--to ~/Videos/out" is below the home folder (the shell leaves "~" alone
 // after "="), a relative --to below the current folder; no folder named "~".
 TEST(BatchConvert, TheDestinationTakesHomeAndRelativePaths) {
@@ -644,6 +741,77 @@ TEST(BatchConvert, AHangUpStopsCleanlyAndAKillTakesTheConverterAlong) {
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "short.avi", 1.0).isEmpty());
     EXPECT_EQ(b.run({"--convert", b.media + "short.avi", "--to", b.out}), 0);
     EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden), QStringList({"short.mp4"}));
+    {
+        // TERM stops at once: when the program says so, its converter is gone
+        // and so is the temporary output, so a KILL that follows (GNU
+        // parallel's stop) leaves nothing behind.
+        QProcess p;
+        ASSERT_EQ(start(p), 1);
+        const QList<qint64> converters = childrenOf(p.processId());
+        ASSERT_EQ(converters.size(), 1);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QByteArray said;
+        while (!said.contains("Terminated:") && p.waitForReadyRead(30000))
+            said += p.readAllStandardError();
+        ASSERT_TRUE(said.contains("Terminated: stopped")) << said.toStdString();
+        EXPECT_TRUE(processGone(converters[0]));
+        EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden), QStringList({"short.mp4"}));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden), QStringList({"short.mp4"}));
+    }
+}
+
+// A run killed while it converts a name that is not UTF-8 text leaves its
+// folder of links; the next start of the program (any start) removes the
+// folders of this user that no running program holds, never what the links
+// lead to, and leaves those of programs still running.
+TEST(BatchConvert, LinksOfAKilledRunAreRemovedAtTheNextStart) {
+    TestEnvironment env;
+    const QByteArray folder = QFile::encodeName(env.path(""));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("clip.avi"), 1.0).isEmpty());
+    ASSERT_EQ(::rename(QFile::encodeName(env.path("clip.avi")).constData(),
+                       (folder + "latin\xe9.avi").constData()),
+              0);
+    const QString tmp = env.path("tmp/");
+    QDir().mkpath(tmp);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", tmp);
+    auto links = [&] {
+        return QDir(tmp).entryList({"vidtrove-names-*"}, QDir::Dirs | QDir::Hidden);
+    };
+    // A program still running holds its folder.
+    ASSERT_TRUE(QDir().mkpath(tmp + "vidtrove-names-running/1"));
+    const int held = ::open(QFile::encodeName(tmp + "vidtrove-names-running/.lock").constData(),
+                            O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    QProcess killed;
+    environment.insert("VIDTROVE_FFMPEG", FakeFfmpegPath());
+    environment.insert("FAKE_FFMPEG_MODE", "gate");
+    environment.insert("FAKE_FFMPEG_GATE", env.path("never"));
+    killed.setProcessEnvironment(environment);
+    killed.setWorkingDirectory(env.folder());
+    killed.start("/bin/sh", {"-c", "exec \"$0\" --home \"$1\" --convert \"$(printf 'latin\\351.avi')\" --to out",
+                             QStringLiteral(VIDTROVE_EXE), env.folder()});
+    for (int i = 0; i < 1200 && QDir(env.path("out")).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty();
+         ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(links().size(), 2);
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    ASSERT_EQ(links().size(), 2);
+
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.start(QStringLiteral(VIDTROVE_EXE), {"--version"});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(links(), QStringList({"vidtrove-names-running"}));
+    struct stat st {};
+    EXPECT_EQ(::stat((folder + "latin\xe9.avi").constData(), &st), 0);
+    EXPECT_GT(st.st_size, 0);
+    ::close(held);
 }
 
 TEST(BatchConvert, TheProgramAnswersHelpVersionAndConvert) {
@@ -773,7 +941,29 @@ TEST(BatchConvert, ALiveProgressLineOnATerminalOnly) {
         EXPECT_TRUE(shown.contains("\r[1/1] clip.avi ")) << shown.toStdString();
         EXPECT_TRUE(shown.contains(" %  FPS:")) << shown.toStdString();
         EXPECT_TRUE(shown.contains(" left")) << shown.toStdString();
-        EXPECT_TRUE(shown.contains("converted to " + env.path("out/clip.mp4")));
+        // The live line is erased before the item's own line.
+        EXPECT_TRUE(shown.contains("\r\x1b[K[1/1] " + env.path("clip.avi") + ": converted to " +
+                                   env.path("out/clip.mp4")))
+            << shown.toStdString();
+    }
+    {
+        // Ctrl+C typed on the terminal: the live line (and the "^C" the
+        // terminal echoed) is erased before the program says it stops.
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        QStringList quoted;
+        for (const QString& word : command) quoted << "'" + word + "'";
+        p.start("script", {"-qefc", quoted.join(' '), "/dev/null"});
+        QByteArray shown;
+        while (!shown.contains(" %  FPS:") && p.waitForReadyRead(60000))
+            shown += p.readAllStandardOutput();
+        ASSERT_TRUE(shown.contains(" %  FPS:")) << shown.toStdString();
+        p.write("\x03");
+        ASSERT_TRUE(p.waitForFinished(120000));
+        shown += p.readAllStandardOutput();
+        EXPECT_TRUE(shown.contains("\r\x1b[KInterrupted: stopping.")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("leftInterrupted") || shown.contains("left^CInterrupted"))
+            << shown.toStdString();
     }
     {
         QProcess p;
