@@ -182,6 +182,16 @@ void ConversionRun::Start(Setup setup, ItemsListModel* list) {
         if (!identity.isEmpty())
             shared->sources.insert(identity);
     }
+    // The rows the run will convert show that they wait, not what an earlier
+    // run left there ("Done.", "Aborted.", a percentage); a missing source
+    // keeps saying so.
+    if (list) {
+        for (const RunItem& i : setup.items) {
+            const int row = i.id ? list->rowOf(i.id) : 0;
+            if (row && list->text(row, COL_PROGRESS) != QLatin1String(kSourceNotFound))
+                list->setProgress(row, QLatin1String(kWaitingText), false);
+        }
+    }
     auto frozen = std::make_shared<const Setup>(std::move(setup));
     m_ownDone = false;
     m_lanesRunning = static_cast<int>(m_lanes.size());
@@ -263,7 +273,10 @@ void ConversionRun::itemEnded(int index, ItemOutcome outcome, const QString& det
         if (!notes.isEmpty())
             m_shared->notes.insert(index, notes);
     }
-    ++m_shared->finished;
+    // An item stopped by the user is not done: the overall bar and the
+    // total count only what ended with a result.
+    if (outcome != ItemOutcome::Aborted)
+        ++m_shared->finished;
     m_current = 0;
     emit itemFinished(index, outcome, detail);
 }
@@ -516,9 +529,24 @@ void ConversionRun::finish() {
     m_ownDone = false;
     if (!m_abort && !errorReported())
         emit log(QStringLiteral(" - Done."));
-    // Each item's outcome is kept in the list's file.
-    if (ItemsListModel* list = heldList())
+    if (ItemsListModel* list = heldList()) {
+        // Rows the run never reached (it was aborted) wait no longer.
+        for (int index = 1; index <= items(); ++index) {
+            const int row = list->rowOf(item(index).id);
+            if (row && list->text(row, COL_PROGRESS) == QLatin1String(kWaitingText))
+                list->setProgress(row, QStringLiteral("Ready."), false);
+        }
+        // Each item's outcome is kept in the list's file.
         list->save();
+    }
+    // An aborted run counts the items it finished, not the one it stopped.
+    if (m_abort) {
+        RunProgress& p = record();
+        p.item = m_shared->finished;
+        p.overallValue = 100 * m_shared->finished;
+        p.overallMaximum = 100 * items();
+        p.overallPercent = RunTexts::TotalPercent(p.overallValue, items());
+    }
     allConverted();
 }
 
@@ -551,7 +579,7 @@ RunProgress ConversionRun::published() const {
     }
     const int n = items();
     p.items = n;
-    p.item = qBound(0, m_shared->next - 1, n);
+    p.item = !running() && aborted() ? m_shared->finished : qBound(0, m_shared->next - 1, n);
     int value = 100 * m_shared->finished;
     for (const ConversionRun* r : all) {
         if (r->running() && r->busy())

@@ -120,6 +120,11 @@ public:
     bool anyHeld() const;
     // The refusal's text for a change that would take held items away.
     static QString HeldItemsText();
+    // A Progress text that only a run under way shows (a percentage,
+    // "Preparing...", "Aborting...", kWaitingText) as it reads once no run
+    // goes on ("Aborted.", or "Ready." for an item never reached); null for
+    // any other text. A list opened applies it to every item.
+    static QString SettledProgress(const QString& text);
 
 signals:
     void aboutToInsert(int first, int last);

@@ -557,6 +557,10 @@ TEST(ConversionRun, CancelAtAnyRunnersQuestionStopsTheWholeRun) {
         EXPECT_EQ(f.items.text(3, COL_PROGRESS), "Ready.");
         EXPECT_EQ(f.items.text(4, COL_PROGRESS), "Ready.");
         EXPECT_EQ(ReadTextFile(f.out + asking + ".mp4"), "old");
+        // Nothing was converted, and nothing is counted as done.
+        EXPECT_EQ(RunTexts::CurrentCaption(f.record.last), "Aborted");
+        EXPECT_EQ(RunTexts::TotalCaption(f.record.last), "Total (0/4)");
+        EXPECT_EQ(RunTexts::OverallBarText(f.record.last), "0 %");
     }
 }
 
