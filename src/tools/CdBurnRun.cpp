@@ -138,6 +138,23 @@ void CdBurnRun::Start(ItemsListModel& list) {
         m_messages.Information(problem);
         return;
     }
+    // A disc image has room for 99:59:74 (the two seconds before the first
+    // track included): a list longer than that is known now, before hours
+    // of converting.
+    if (m_burner.WritesImage(selectedDrive())) {
+        qint64 seconds = 2;
+        for (const ItemRecord& item : list.items()) seconds += TimeStringAsSeconds(item.time);
+        if (seconds * kCdSectorsPerSecond > kCdLastAddressableSectors) {
+            const QString tooLong =
+                QStringLiteral(
+                    "The items last %1, more than a disc image holds: an audio CD (and its CUE "
+                    "sheet) counts at most to 99:59:74. Remove some items.")
+                    .arg(SecondsAsTimeString(static_cast<qint32>(seconds - 2)));
+            emit log(tooLong);
+            m_messages.Information(tooLong);
+            return;
+        }
+    }
     if (readyToBurn && !readyToBurn(selectedDrive(), true))
         return;
     if (!tempFolder.endsWith(QLatin1Char('/')))

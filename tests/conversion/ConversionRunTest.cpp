@@ -214,6 +214,19 @@ TEST(ConversionWindow, AnUnsavedEditorChangeIsAskedAboutNeverReverted) {
     const QString ask = "Save current values to the 'A General' scenario?";
 
     {
+        // A run of another scenario is not asked about this one's changes.
+        f.main->mainScenarioCombo()->setCurrentText("Audio MP3 - MPEG-1 Audio Layer 3");
+        f.main->cmdConvert_Click();
+        frmVideoConverter* w = f.main->converterWindow();
+        ASSERT_NE(w, nullptr);
+        QSignalSpy finished(w, &frmVideoConverter::runFinished);
+        ASSERT_TRUE(!w->running() || finished.wait(60000));
+        EXPECT_FALSE(f.env.messages.texts().contains(ask));
+        EXPECT_TRUE(QFileInfo::exists(f.out + "a.mp3"));
+        EXPECT_TRUE(editor->UnsavedChanges());
+        f.main->mainScenarioCombo()->setCurrentText("A General");
+    }
+    {
         // Cancel: nothing runs, the change stays in the editor.
         f.env.messages.script.clear();
         f.env.messages.script.enqueue(Messages::Cancel);
@@ -221,7 +234,7 @@ TEST(ConversionWindow, AnUnsavedEditorChangeIsAskedAboutNeverReverted) {
         EXPECT_EQ(f.env.messages.texts().last(), ask);
         EXPECT_FALSE(f.main->converterWindow() && f.main->converterWindow()->running());
         EXPECT_EQ(editor->cboConvertTo()->currentText(), "AVI - Audio-Video Interleave");
-        EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Ready.");
+        EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Done.");
     }
     {
         // No: the run converts with the scenario's file; the editor keeps the
