@@ -192,6 +192,10 @@ void ConversionRun::Start(Setup setup, ItemsListModel* list) {
                 list->setProgress(row, QLatin1String(kWaitingText), false);
         }
     }
+    // Runners side by side do not all stand still for an error box: the
+    // failed item says so in its row and the log, and the box comes when the
+    // run has ended.
+    gate().deferInformation = !m_lanes.empty();
     auto frozen = std::make_shared<const Setup>(std::move(setup));
     m_ownDone = false;
     m_lanesRunning = static_cast<int>(m_lanes.size());
@@ -539,6 +543,7 @@ void ConversionRun::finish() {
         // Each item's outcome is kept in the list's file.
         list->save();
     }
+    gate().ShowDeferred();
     // An aborted run counts the items it finished, not the one it stopped.
     if (m_abort) {
         RunProgress& p = record();

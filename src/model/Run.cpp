@@ -30,10 +30,21 @@ auto QuestionGate::through(Ask&& ask) {
 }
 
 void QuestionGate::Information(const QString& text, const QString& title, QWidget* owner) {
+    if (deferInformation) {
+        if (!m_deferred.contains(text))
+            m_deferred << text;
+        return;
+    }
     through([&] {
         m_messages.Information(text, title, owner);
         return 0;
     });
+}
+
+void QuestionGate::ShowDeferred() {
+    deferInformation = false;
+    const QStringList texts = std::exchange(m_deferred, {});
+    for (const QString& text : texts) Information(text, QString(), nullptr);
 }
 
 Messages::Answer QuestionGate::YesNo(const QString& text, const QString& title, QWidget* owner) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "Messages.h"
 
@@ -39,6 +40,11 @@ public:
     std::function<void()> opened;
     std::function<void()> closed;
     bool open() const { return m_depth > 0; }
+    // While set, an Information box (an error report) waits instead of
+    // stopping every runner until its OK: each text is kept once, in order,
+    // and shown by ShowDeferred (when the run has ended).
+    bool deferInformation = false;
+    void ShowDeferred();
 
     void Information(const QString& text, const QString& title, QWidget* owner) override;
     Answer YesNo(const QString& text, const QString& title, QWidget* owner) override;
@@ -51,6 +57,7 @@ private:
 
     Messages& m_messages;
     int m_depth = 0;
+    QStringList m_deferred;
 };
 
 // What every run shares (the conversion run, the joiner's, the splitter's and

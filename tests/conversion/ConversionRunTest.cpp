@@ -496,9 +496,15 @@ TEST(ConversionRun, SeveralItemsAtOnceAskOneQuestionAtATime) {
     ASSERT_EQ(f.run->runners(), 3);
 
     // A user who takes their time over every box: the runners go on meanwhile.
+    // The error box waits for the end of the run, so that no runner stands
+    // still for it: when it opens every other item has ended.
     int open = 0, mostOpen = 0;
-    f.env.messages.whileAsked = [&](const QString&) {
+    QStringList atErrorBox;
+    f.env.messages.whileAsked = [&](const QString& text) {
         mostOpen = qMax(mostOpen, ++open);
+        if (text == "Error opening the source file.")
+            for (int row = 1; row <= f.items.count(); ++row)
+                atErrorBox << f.items.text(row, COL_PROGRESS);
         QTest::qWait(300);
         --open;
     };
@@ -520,6 +526,9 @@ TEST(ConversionRun, SeveralItemsAtOnceAskOneQuestionAtATime) {
     EXPECT_EQ(mostOpen, 1);
     EXPECT_EQ(f.env.messages.texts().count("Error opening the source file."), 1);
     EXPECT_EQ(f.env.messages.count(), 3);  // the two questions and the error
+    EXPECT_EQ(f.env.messages.texts().last(), "Error opening the source file.");
+    EXPECT_EQ(atErrorBox, QStringList({"Done.", "Done.", "Error opening the source file.", "Done.",
+                                       "Done.", "Done."}));
     for (int row = 1; row <= names.size(); ++row) {
         const QString& name = names.at(row - 1);
         SCOPED_TRACE(name.toStdString());
