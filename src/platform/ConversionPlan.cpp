@@ -307,6 +307,8 @@ bool muxerTakes(const QString& muxer, const QString& codecName) {
     return codec && format && avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) == 1;
 }
 
+bool isQuickTime(const QString& muxer);
+
 bool canDecode(const QString& codecName) {
     const AVCodecDescriptor* codec =
         avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
@@ -373,6 +375,15 @@ Tracks PlanTracks(const Streams& streams, const MediaInfo& info, int convertTo,
         else
             out.subtitles << Tracks::Subtitle{t, encoder};
     }
+    // MPEG-4 and QuickTime files always show one subtitle track (their
+    // writer marks the first when none is): said, as it is not the source's.
+    if (isQuickTime(muxer) && !out.subtitles.isEmpty() &&
+        std::none_of(out.subtitles.begin(), out.subtitles.end(),
+                     [](const Tracks::Subtitle& t) { return t.track.isDefault; }))
+        out.notes << QStringLiteral(
+                         "No subtitle track of the source is shown by default, but \"%1\" files "
+                         "show their first one.")
+                         .arg(format.text);
     // A sound file without subtitles goes without saying.
     if (!leftOut.isEmpty() && (streams.video != kNone || !textEncoder.isEmpty()))
         out.notes << QStringLiteral("Subtitle tracks left out: %1 (\"%2\" files cannot hold %3).")
@@ -381,6 +392,12 @@ Tracks PlanTracks(const Streams& streams, const MediaInfo& info, int convertTo,
                                                     : QStringLiteral("these"));
     if (HoldsAttachments(muxer))
         out.attachments = info.attachments;
+    else if (!info.attachments.isEmpty() && streams.video != kNone)
+        out.notes << QStringLiteral(
+                         "Attached files left out: %1 (the fonts of the subtitles, say; \"%2\" "
+                         "files cannot hold them).")
+                         .arg(info.attachments.size())
+                         .arg(format.text);
     return out;
 }
 
@@ -958,6 +975,12 @@ QStringList MetadataArguments(const MediaInfo& info, const Tracks& tracks, const
     // itself: mapped by hand they come whole.
     QStringList a{QStringLiteral("-map_metadata"), QStringLiteral("0"),
                   QStringLiteral("-map_chapters"), QStringLiteral("0")};
+    // What only says how an MPEG-4 file was written (its brands) or repeats
+    // a tag under a language's name is no tag of the recording: it does not
+    // go into other files (an MPEG-4 output writes brands of its own).
+    for (const char* containerOnly :
+         {"major_brand", "minor_version", "compatible_brands", "location-eng"})
+        a << "-metadata" << QLatin1String(containerOnly) + QLatin1Char('=');
     if (isQuickTime(muxer)) {
         // The place under the name the MPEG-4 writer stores (a phone's own
         // key is not written there).
@@ -1161,6 +1184,38 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (!tracks.subtitles.isEmpty() && oneSubtitleCodec)
         a << "-c:s" << tracks.subtitles.first().encoder;
     plan.subtitleTracks = int(tracks.subtitles.size());
+    // Subtitles keep what their source says of them: none of them is shown
+    // by default unless one was (the converter otherwise marks the first
+    // one of each kind). Once one stream's marks are given, every stream's
+    // must be: the picture is the default, and a sound that was not marked
+    // gets the mark on its first track as players expect.
+    if (!tracks.subtitles.isEmpty()) {
+        auto marks = [](const MediaTrack& t) {
+            QStringList m;
+            if (t.isDefault)
+                m << QStringLiteral("default");
+            if (t.forced)
+                m << QStringLiteral("forced");
+            return m.isEmpty() ? QStringLiteral("0") : m.join(QLatin1Char('+'));
+        };
+        if (plan.expectVideo)
+            a << "-disposition:v:0"
+              << "default";
+        if (plan.expectAudio) {
+            const bool marked = std::any_of(tracks.audio.begin(), tracks.audio.end(),
+                                            [](const MediaTrack& t) { return t.isDefault; });
+            const qsizetype sounds = script || silentTrack ? 1 : tracks.audio.size();
+            for (qsizetype i = 0; i < sounds; ++i) {
+                QString m = script || silentTrack ? QStringLiteral("default")
+                                                  : marks(tracks.audio.at(i));
+                if (!marked && i == 0)
+                    m = m == QLatin1String("0") ? QStringLiteral("default") : m + "+default";
+                a << QStringLiteral("-disposition:a:%1").arg(i) << m;
+            }
+        }
+        for (qsizetype i = 0; i < tracks.subtitles.size(); ++i)
+            a << QStringLiteral("-disposition:s:%1").arg(i) << marks(tracks.subtitles.at(i).track);
+    }
     for (int attachment : tracks.attachments) a << "-map" << QStringLiteral("0:%1").arg(attachment);
     if (!tracks.attachments.isEmpty())
         a << "-c:t"
