@@ -10,9 +10,14 @@
 #include "V4l2CameraDevice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QProcess>
 #include <QSettings>
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TestEnvironment::TestEnvironment(bool install) {
     QLocale::setDefault(QLocale::c());
@@ -51,10 +56,20 @@ TestEnvironment::TestEnvironment(bool install) {
     };
 }
 
+namespace {
+int removeEntry(const char* path, const struct stat*, int kind, struct FTW*) {
+    return kind == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+}  // namespace
+
 TestEnvironment::~TestEnvironment() {
     SetDefaultDestination(QString());
     SetAppFolder(QString());
     SettingsStore::SetDefaultFile(QString());
+    // The folder goes by its bytes: names that are not UTF-8 text (the tests
+    // of 8-bit names) are out of the toolkit's reach. Links are removed, not
+    // followed.
+    ::nftw(QFile::encodeName(m_dir.path()).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString TestEnvironment::folder() const {
