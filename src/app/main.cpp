@@ -162,21 +162,21 @@ int main(int argc, char** argv) {
 
     // Without a display the toolkit would abort with its own words about
     // plugins: say what is missing and what works without one.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                              const QString& message) {
-        if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
-            std::fprintf(stderr,
-                         "vidtrove: no display was found, so the window cannot open (DISPLAY "
-                         "and WAYLAND_DISPLAY name none that answers).\n"
-                         "Converting needs no display: vidtrove --convert FILE... (see "
-                         "vidtrove --help).\n");
-            std::_Exit(2);
-        }
-        // The platform's own attempts are said above in one line.
-        if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0)
-            return;
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-    });
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+                std::fprintf(stderr,
+                             "vidtrove: no display was found, so the window cannot open (DISPLAY "
+                             "and WAYLAND_DISPLAY name none that answers).\n"
+                             "Converting needs no display: vidtrove --convert FILE... (see "
+                             "vidtrove --help).\n");
+                std::_Exit(2);
+            }
+            // The platform's own attempts are said above in one line.
+            if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0)
+                return;
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        });
     QApplication app(argc, argv);
     qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(QStringLiteral("Vidtrove"));

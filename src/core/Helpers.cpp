@@ -115,7 +115,8 @@ QString SystemPath(const QString& path) {
         return QDir::cleanPath(path);
     // "link/.." is the folder above the link's target, as the system reads
     // it, not the folder that holds the link.
-    char* real = ::realpath(QFile::encodeName(parts.mid(0, last + 1).join(QLatin1Char('/'))), nullptr);
+    char* real =
+        ::realpath(QFile::encodeName(parts.mid(0, last + 1).join(QLatin1Char('/'))), nullptr);
     if (!real)
         return QDir::cleanPath(path);
     const QString resolved = QFile::decodeName(real);

@@ -8,13 +8,13 @@
 #include <QHash>
 #include <QStringList>
 
-#include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -155,8 +155,7 @@ public:
             return;
         const QByteArray path = QFile::encodeName(m_path);
         const qsizetype slash = path.lastIndexOf('/');
-        const int parent =
-            ::open(path.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int parent = ::open(path.left(slash).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (parent >= 0) {
             RemoveLinkFolder(parent, path.mid(slash + 1).constData());
             ::close(parent);
@@ -255,8 +254,7 @@ void RemoveStale() {
             !S_ISDIR(st.st_mode) || st.st_uid != user)
             continue;
         const QByteArray lockPath = name + '/' + kLockName;
-        const int lock =
-            ::openat(parent, lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int lock = ::openat(parent, lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (lock < 0) {
             if (errno == ENOENT && now - qint64(st.st_mtime) > kUnlockedGraceSeconds)
                 stale << name;

@@ -55,7 +55,8 @@ QString QuestionedPath(const QString& question) {
 
 // Whether the file at `output` is newer than `source` (both there).
 bool NewerThan(const QString& output, const QString& source) {
-    struct stat out {}, in {};
+    struct stat out {
+    }, in{};
     if (::stat(QFile::encodeName(output).constData(), &out) != 0 ||
         ::stat(QFile::encodeName(source).constData(), &in) != 0)
         return false;
@@ -462,8 +463,7 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
                                  out << "converted to " << detail;
                                  break;
                              case ConversionRun::ItemOutcome::Skipped:
-                                 if (detail.isEmpty() && request.update &&
-                                     outputUpToDate(index)) {
+                                 if (detail.isEmpty() && request.update && outputUpToDate(index)) {
                                      ++upToDate;
                                      out << "up to date, " << job.OutputPath(index)
                                          << " is newer than the source";

@@ -616,12 +616,12 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // A conversion under way is named: exiting stops it.
     const bool converting = m_converter && m_converter->running();
     const QString question =
-        converting
-            ? QStringLiteral("A conversion is running. Exiting '") + AppTitle() +
-                  QStringLiteral("' stops it: the item under way is not converted, and the items "
-                                 "after it are not reached.\r\n\r\nExit anyway?")
-            : QStringLiteral("Are you sure you want to exit '") + AppTitle() +
-                  QStringLiteral("' ?");
+        converting ? QStringLiteral("A conversion is running. Exiting '") + AppTitle() +
+                         QStringLiteral(
+                             "' stops it: the item under way is not converted, and the items "
+                             "after it are not reached.\r\n\r\nExit anyway?")
+                   : QStringLiteral("Are you sure you want to exit '") + AppTitle() +
+                         QStringLiteral("' ?");
     if (m_services.messages->YesNo(question, QString(), this) == Messages::No) {
         Quitting = false;
         event->ignore();

@@ -4,6 +4,7 @@
 #include "frmMain.h"
 
 #include "AppFolder.h"
+#include "ConversionRun.h"
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
@@ -24,7 +25,6 @@
 #include "frmItemProperties.h"
 #include "frmNotes.h"
 #include "frmOptions.h"
-#include "ConversionRun.h"
 #include "frmVideoConverter.h"
 #include "frmVideoJoiner.h"
 #include "frmVideoSplitter.h"

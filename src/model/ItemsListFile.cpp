@@ -203,7 +203,9 @@ public:
 
     void append(const std::string& ascii) { bytes += ascii; }
     // Bytes as they are (a path that is not UTF-8 text).
-    void appendBytes(QByteArrayView raw) { bytes.append(raw.data(), static_cast<size_t>(raw.size())); }
+    void appendBytes(QByteArrayView raw) {
+        bytes.append(raw.data(), static_cast<size_t>(raw.size()));
+    }
     void append(QStringView text) {
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();

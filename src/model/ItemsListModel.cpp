@@ -78,10 +78,8 @@ QString ItemsListModel::SettledProgress(const QString& text) {
     if (text == QLatin1String(kWaitingText))
         return QStringLiteral("Ready.");
     bool percentage = text.endsWith(QLatin1Char('%'));
-    for (qsizetype i = 0; percentage && i + 1 < text.size(); ++i)
-        percentage = text[i].isDigit();
-    if (percentage || text == QLatin1String("Preparing...") ||
-        text == QLatin1String("Aborting..."))
+    for (qsizetype i = 0; percentage && i + 1 < text.size(); ++i) percentage = text[i].isDigit();
+    if (percentage || text == QLatin1String("Preparing...") || text == QLatin1String("Aborting..."))
         return QStringLiteral("Aborted.");
     return QString();
 }

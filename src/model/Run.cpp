@@ -167,7 +167,7 @@ void Run::ReleaseEvents() {
 }
 
 void Run::beginRun() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     m_startedNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     m_running = true;

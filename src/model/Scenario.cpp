@@ -149,9 +149,10 @@ QString FileProblem(const QString& path) {
             missing << element;
     }
     if (present == 0)
-        return QStringLiteral("The converting scenario file %1 cannot be used: it holds no "
-                              "converting scenario (no field under "
-                              "XML_DIZ_INFO/MASTER_PAD_VERSION_INFO).")
+        return QStringLiteral(
+                   "The converting scenario file %1 cannot be used: it holds no "
+                   "converting scenario (no field under "
+                   "XML_DIZ_INFO/MASTER_PAD_VERSION_INFO).")
             .arg(path);
     if (!missing.isEmpty())
         return QStringLiteral("The converting scenario file %1 cannot be used: it lacks %2.")

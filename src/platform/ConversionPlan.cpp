@@ -1206,8 +1206,8 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
                                             [](const MediaTrack& t) { return t.isDefault; });
             const qsizetype sounds = script || silentTrack ? 1 : tracks.audio.size();
             for (qsizetype i = 0; i < sounds; ++i) {
-                QString m = script || silentTrack ? QStringLiteral("default")
-                                                  : marks(tracks.audio.at(i));
+                QString m =
+                    script || silentTrack ? QStringLiteral("default") : marks(tracks.audio.at(i));
                 if (!marked && i == 0)
                     m = m == QLatin1String("0") ? QStringLiteral("default") : m + "+default";
                 a << QStringLiteral("-disposition:a:%1").arg(i) << m;

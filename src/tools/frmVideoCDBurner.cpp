@@ -176,9 +176,8 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
     });
     // A long text (a refusal of the drive) is read whole in its tip.
     if (m_run) {
-        connect(m_run.get(), &Run::progressChanged, this, [this] {
-            lblProgressCurrent()->setToolTip(lblProgressCurrent()->text());
-        });
+        connect(m_run.get(), &Run::progressChanged, this,
+                [this] { lblProgressCurrent()->setToolTip(lblProgressCurrent()->text()); });
     }
     connect(m_cboDrv, &QComboBox::currentIndexChanged, this, &frmVideoCDBurner::cboDrv_Click);
     connect(m_cmdOpenCD, &QPushButton::clicked, this, &frmVideoCDBurner::cmdOpenCD_Click);

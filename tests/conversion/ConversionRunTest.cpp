@@ -817,12 +817,12 @@ TEST(ConversionRun, TwentyThousandItemsThatEndAtOnce) {
         setup.destination = out;
         setup.outputName = [](const ItemRecord&, int) { return QStringLiteral("same.mp4"); };
         int finished = 0;
-        QObject::connect(&run, &ConversionRun::itemFinished,
-                         [&finished, &c](int index, ConversionRun::ItemOutcome outcome,
-                                         const QString&) {
-                             ++finished;
-                             EXPECT_EQ(outcome, index == 1 ? c.first : c.others);
-                         });
+        QObject::connect(
+            &run, &ConversionRun::itemFinished,
+            [&finished, &c](int index, ConversionRun::ItemOutcome outcome, const QString&) {
+                ++finished;
+                EXPECT_EQ(outcome, index == 1 ? c.first : c.others);
+            });
         QSignalSpy ended(&run, &Run::ended);
         run.Start(std::move(setup), &list);
         ASSERT_TRUE(!ended.isEmpty() || ended.wait(240000));

@@ -362,16 +362,16 @@ TEST(BatchConvert, KeepTreeLeavesTheDestinationsOutputsAndRefusesABadRoot) {
         QStringList sources;
         QDirIterator found(root, QDir::Files, QDirIterator::Subdirectories);
         while (found.hasNext()) sources << found.next();
-        EXPECT_EQ(b.run(QStringList{"--convert", "--keep-tree", root, "--to", out,
-                                    "--overwrite", "yes"} +
-                        sources),
-                  0)
+        EXPECT_EQ(
+            b.run(QStringList{"--convert", "--keep-tree", root, "--to", out, "--overwrite", "yes"} +
+                  sources),
+            0)
             << b.stderrText.toStdString();
         EXPECT_TRUE(QFileInfo(out + "2019/clip.mp4").isFile());
         EXPECT_FALSE(QFileInfo::exists(out + "converted"));
         if (round == 2) {
-            EXPECT_TRUE(b.stderrText.contains(out + "2019/clip.mp4: is inside the destination " +
-                                              out))
+            EXPECT_TRUE(
+                b.stderrText.contains(out + "2019/clip.mp4: is inside the destination " + out))
                 << b.stderrText.toStdString();
             EXPECT_TRUE(b.stdoutText.contains(
                 "Done: 1 converted, 0 failed, 0 skipped, 1 inside the destination left out."))
@@ -389,9 +389,8 @@ TEST(BatchConvert, KeepTreeLeavesTheDestinationsOutputsAndRefusesABadRoot) {
                {b.media + "loop", "Too many levels of symbolic links"}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.says);
-        EXPECT_EQ(b.run({"--convert", "--keep-tree", c.root, "--to", b.out,
-                         root + "2019/clip.avi"}),
-                  2);
+        EXPECT_EQ(
+            b.run({"--convert", "--keep-tree", c.root, "--to", b.out, root + "2019/clip.avi"}), 2);
         EXPECT_TRUE(b.stderrText.contains("--keep-tree " + c.root + ": " + c.says))
             << b.stderrText.toStdString();
     }
@@ -419,13 +418,20 @@ TEST(BatchConvert, UpdateCountsAnOutputNewerThanItsSourceAsDone) {
         const char* says;
         bool converted;
     } cases[] = {
-        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {"--update"}, 0,
-         "up to date, " , false},
-        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {"--update", "--overwrite", "yes"}, 0,
-         "up to date, ", false},
+        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {"--update"}, 0, "up to date, ", false},
+        {"2001-01-01T00:00:00",
+         "2002-01-01T00:00:00",
+         {"--update", "--overwrite", "yes"},
+         0,
+         "up to date, ",
+         false},
         {"2003-01-01T00:00:00", "2002-01-01T00:00:00", {"--update"}, 1, "skipped, ", false},
-        {"2003-01-01T00:00:00", "2002-01-01T00:00:00", {"--update", "--overwrite", "yes"}, 0,
-         "converted to ", true},
+        {"2003-01-01T00:00:00",
+         "2002-01-01T00:00:00",
+         {"--update", "--overwrite", "yes"},
+         0,
+         "converted to ",
+         true},
         {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {}, 1, "skipped, ", false},
     };
     for (const auto& c : cases) {
@@ -486,11 +492,12 @@ TEST(BatchConvert, DotDotAfterALinkIsReadAsTheSystemReadsIt) {
     MediaInfo info;
     ASSERT_EQ(ProbeMediaFile(elsewhere + "dest/evil.mp4", info), 0) << b.stdoutText.toStdString();
     EXPECT_NEAR(info.durationSeconds, 2.0, 0.3);
-    EXPECT_TRUE(b.stdoutText.contains(elsewhere + "evil.mp4: converted to " + elsewhere +
-                                      "dest/evil.mp4"))
+    EXPECT_TRUE(
+        b.stdoutText.contains(elsewhere + "evil.mp4: converted to " + elsewhere + "dest/evil.mp4"))
         << b.stdoutText.toStdString();
     // A destination through a link that no ".." follows keeps the link's name.
-    EXPECT_EQ(b.run({"--convert", root + "linkout/./../evil.mp4", "--to", root + "linkout/out"}), 0);
+    EXPECT_EQ(b.run({"--convert", root + "linkout/./../evil.mp4", "--to", root + "linkout/out"}),
+              0);
     EXPECT_TRUE(b.stdoutText.contains("converted to " + root + "linkout/out/evil.mp4"))
         << b.stdoutText.toStdString();
 }
@@ -661,8 +668,8 @@ TEST(BatchConvert, TwoRunsOfOneOutputNameKeepBothOutputs) {
             environment.insert("FAKE_FFMPEG_GATE", gate);
         }
         p.setProcessEnvironment(environment);
-        p.start(QStringLiteral(VIDTROVE_EXE), {"--home", env.folder(), "--convert", source, "--to",
-                                               out, "--overwrite", "yes"});
+        p.start(QStringLiteral(VIDTROVE_EXE),
+                {"--home", env.folder(), "--convert", source, "--to", out, "--overwrite", "yes"});
     };
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
@@ -670,8 +677,8 @@ TEST(BatchConvert, TwoRunsOfOneOutputNameKeepBothOutputs) {
         QProcess slow, quick;
         start(slow, env.path("x/clip.mov"), true);
         // The slow run converts (its temporary output is there) ...
-        for (int i = 0; i < 1200 && QDir(out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty();
-             ++i)
+        for (int i = 0;
+             i < 1200 && QDir(out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty(); ++i)
             QThread::msleep(50);
         ASSERT_FALSE(QDir(out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
         // ... while the quick one converts and ends; then the slow one ends.
@@ -793,9 +800,12 @@ TEST(BatchConvert, LinksOfAKilledRunAreRemovedAtTheNextStart) {
     environment.insert("FAKE_FFMPEG_GATE", env.path("never"));
     killed.setProcessEnvironment(environment);
     killed.setWorkingDirectory(env.folder());
-    killed.start("/bin/sh", {"-c", "exec \"$0\" --home \"$1\" --convert \"$(printf 'latin\\351.avi')\" --to out",
-                             QStringLiteral(VIDTROVE_EXE), env.folder()});
-    for (int i = 0; i < 1200 && QDir(env.path("out")).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty();
+    killed.start(
+        "/bin/sh",
+        {"-c", "exec \"$0\" --home \"$1\" --convert \"$(printf 'latin\\351.avi')\" --to out",
+         QStringLiteral(VIDTROVE_EXE), env.folder()});
+    for (int i = 0;
+         i < 1200 && QDir(env.path("out")).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty();
          ++i)
         QThread::msleep(50);
     ASSERT_EQ(links().size(), 2);

@@ -459,11 +459,10 @@ TEST(ItemsListFile, FuzzedFilesReadAsThePlainRulesSay) {
                 const ItemRecord& item = read.items[i];
                 // A path that is not UTF-8 text is reached through a link
                 // that keeps its bytes.
-                const QString value = column == COL_PROGRESS && item.sourceMissing
-                                          ? item.heldProgress
-                                      : column == COL_SOURCE
-                                          ? DecodeText(PathLinks::Original(item.source))
-                                          : item.text(column);
+                const QString value =
+                    column == COL_PROGRESS && item.sourceMissing ? item.heldProgress
+                    : column == COL_SOURCE ? DecodeText(PathLinks::Original(item.source))
+                                           : item.text(column);
                 if (column != COL_PERCENT) {
                     ASSERT_EQ(value, reference[i][k])
                         << "field " << k << " in " << bytes.toStdString();

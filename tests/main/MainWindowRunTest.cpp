@@ -6,8 +6,8 @@
 #include "ConversionRun.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
-#include "ItemsLists.h"
 #include "ItemsListModel.h"
+#include "ItemsLists.h"
 #include "MediaProbe.h"
 #include "ProductIdentity.h"
 #include "RunFixtures.h"
@@ -287,8 +287,8 @@ TEST(MainWindowRun, RowsAndTextsSayWhatThisRunDid) {
 
     // Exit while a run goes on: the question names it, and Yes stops it.
     QTest::mouseClick(f.button("cmdConvert"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return f.grid()->CellText(1, COL_PROGRESS).endsWith('%'); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return f.grid()->CellText(1, COL_PROGRESS).endsWith('%'); }, 20000));
     f.env.messages.clear();
     f.env.messages.script.enqueue(Messages::Yes);
     f.exit();

@@ -185,9 +185,9 @@ TEST(ItemsListModel, AListInAnEightBitCodePageKeepsItsPathsByteForByte) {
     ASSERT_EQ(::rename((media + "clip.avi").constData(), (media + "bytes\xe9.avi").constData()), 0);
     WriteTextFile("sound", f.media + QString::fromUtf8("renamed\xc3\xa9.wav"));
     const struct {
-        const char* name;    // in the list, Latin-1
-        bool found;          // the item's file is there
-        const char* saved;   // the source's bytes after a save
+        const char* name;   // in the list, Latin-1
+        bool found;         // the item's file is there
+        const char* saved;  // the source's bytes after a save
     } cases[] = {
         {"bytes\xe9.avi", true, "bytes\xe9.avi"},
         {"renamed\xe9.wav", true, "renamed\xc3\xa9.wav"},

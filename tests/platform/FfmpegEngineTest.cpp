@@ -217,13 +217,45 @@ TEST_F(EngineTest, SubtitleMarksAndTagsAreTheSourcesOwn) {
     const QString font = dir() + "font.ttf";
     writeAll(font, QByteArray(64, 'f'));
     const QString source = dir() + "marks.mkv";
-    ASSERT_TRUE(TestMedia::RunFfmpeg(
-        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
-         "sine=sample_rate=48000:duration=1", "-i", "file:" + subtitles, "-i", "file:" + subtitles,
-         "-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "mpeg4", "-c:a", "aac",
-         "-c:s", "srt", "-attach", font, "-metadata:s:t", "mimetype=font/ttf",
-         "-metadata:s:s:0", "language=eng", "-metadata:s:s:1", "language=fre",
-         "-disposition:s:0", "0", "-disposition:s:1", "forced", "file:" + source}));
+    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f",
+                                      "lavfi",
+                                      "-i",
+                                      "testsrc=size=160x120:rate=25:duration=1",
+                                      "-f",
+                                      "lavfi",
+                                      "-i",
+                                      "sine=sample_rate=48000:duration=1",
+                                      "-i",
+                                      "file:" + subtitles,
+                                      "-i",
+                                      "file:" + subtitles,
+                                      "-map",
+                                      "0",
+                                      "-map",
+                                      "1",
+                                      "-map",
+                                      "2",
+                                      "-map",
+                                      "3",
+                                      "-c:v",
+                                      "mpeg4",
+                                      "-c:a",
+                                      "aac",
+                                      "-c:s",
+                                      "srt",
+                                      "-attach",
+                                      font,
+                                      "-metadata:s:t",
+                                      "mimetype=font/ttf",
+                                      "-metadata:s:s:0",
+                                      "language=eng",
+                                      "-metadata:s:s:1",
+                                      "language=fre",
+                                      "-disposition:s:0",
+                                      "0",
+                                      "-disposition:s:1",
+                                      "forced",
+                                      "file:" + source}));
     // How the streams of a file are marked: "audio:default subtitle:0 ...".
     auto marks = [](const QString& path) {
         QProcess ffprobe;
@@ -236,7 +268,8 @@ TEST_F(EngineTest, SubtitleMarksAndTagsAreTheSourcesOwn) {
              QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = line.split(',');
             if (f.size() == 3 && (f[0] == "audio" || f[0] == "subtitle"))
-                found << f[0] + ":" + (f[1] == "1" ? "default" : "") + (f[2] == "1" ? "forced" : "");
+                found << f[0] + ":" + (f[1] == "1" ? "default" : "") +
+                             (f[2] == "1" ? "forced" : "");
         }
         return found.join(' ');
     };
@@ -274,11 +307,11 @@ TEST_F(EngineTest, SubtitleMarksAndTagsAreTheSourcesOwn) {
     // A phone's MPEG-4 file: its brands and the place under "location-eng"
     // stay with it; the place itself goes along.
     const QString phone = dir() + "phone.mp4";
-    ASSERT_TRUE(TestMedia::RunFfmpeg(
-        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
-         "sine=sample_rate=48000:duration=1", "-c:v", "libx264", "-c:a", "aac", "-metadata",
-         "location=+48.8577+002.2950/", "-metadata", "location-eng=+48.8577+002.2950/",
-         "file:" + phone}));
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f",
+                              "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:v", "libx264",
+                              "-c:a", "aac", "-metadata", "location=+48.8577+002.2950/",
+                              "-metadata", "location-eng=+48.8577+002.2950/", "file:" + phone}));
     auto tags = [](const QString& path) {
         QProcess ffprobe;
         ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of",
@@ -296,8 +329,8 @@ TEST_F(EngineTest, SubtitleMarksAndTagsAreTheSourcesOwn) {
         const ConvertRun run = RunConversion(engine);
         ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
         const QString found = tags(out);
-        for (const char* gone : {"major_brand", "minor_version", "compatible_brands",
-                                 "location-eng"})
+        for (const char* gone :
+             {"major_brand", "minor_version", "compatible_brands", "location-eng"})
             EXPECT_FALSE(found.contains(gone)) << found.toStdString();
         if (QString(extension) != "mp3")
             EXPECT_TRUE(found.contains("location=+48.8577+002.2950/")) << found.toStdString();

@@ -113,18 +113,18 @@ TEST(FormatSweep, ACopiedSoundIsRefusedByNameOrDecodes) {
     const struct {
         const char* encoder;
         const char* codec;  // as the probe names it
-    } sources[] = {{"aac", "aac"},   {"libvorbis", "vorbis"}, {"libopus", "opus"},
-                   {"libmp3lame", "mp3"}, {"ac3", "ac3"},      {"flac", "flac"}};
+    } sources[] = {{"aac", "aac"},        {"libvorbis", "vorbis"}, {"libopus", "opus"},
+                   {"libmp3lame", "mp3"}, {"ac3", "ac3"},          {"flac", "flac"}};
     const int copy = ChoiceFor(AudioCodecs(), kCopy);
     ASSERT_GT(copy, 0);
     FfmpegEngine engine;
     int converted = 0, refused = 0;
     for (const auto& s : sources) {
         const QString source = dir.filePath(QStringLiteral("%1.mkv").arg(s.codec));
-        ASSERT_TRUE(TestMedia::RunFfmpeg(
-            {"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=0.4", "-f", "lavfi", "-i",
-             "sine=sample_rate=48000:duration=0.4", "-ac", "2", "-c:v", "ffv1", "-c:a", s.encoder,
-             "file:" + source}));
+        ASSERT_TRUE(
+            TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=0.4",
+                                  "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=0.4", "-ac",
+                                  "2", "-c:v", "ffv1", "-c:a", s.encoder, "file:" + source}));
         for (int f = 1; f <= Formats().size(); ++f) {
             const FormatChoice& format = Format(f);
             SCOPED_TRACE((QString(s.codec) + " into " + format.text).toStdString());
