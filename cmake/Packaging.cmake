@@ -9,6 +9,7 @@
 #   share/mime/packages/vidtrove.xml   the effects scripts' MIME type
 #   share/man/man1/vidtrove.1.gz
 #   share/doc/vidtrove/copyright, changelog.gz
+#   share/doc/vidtrove/examples/vidtrove-array.sbatch   the Slurm array job of the README
 
 # Hardening, as Debian builds its packages: fortified string and memory
 # functions, a stack protector, position-independent code and a program whose
@@ -73,6 +74,8 @@ install(FILES ${_desktop}/vidtrove-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}
 install(FILES ${PROJECT_BINARY_DIR}/vidtrove.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_package}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vidtrove)
+install(FILES ${PROJECT_SOURCE_DIR}/contrib/vidtrove-array.sbatch
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vidtrove/examples)
 foreach(_size 16 24 32 48 64 128 256)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/app/AAA-${_size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps

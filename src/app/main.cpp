@@ -7,6 +7,7 @@
 #include "LinuxCdBurner.h"
 #include "QtMessages.h"
 #include "MpvScreenPlayer.h"
+#include "PathLinks.h"
 #include "PowerOff.h"
 #include "ProductIdentity.h"
 #include "PulseWaveRecorder.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -93,8 +95,11 @@ int ConvertWithoutWindows(int argc, char** argv, const QStringList& arguments,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Links that a killed run of this user left behind go first.
+    PathLinks::RemoveStale();
     // Names that are not UTF-8 text are reached through links while
-    // converting without windows; what is printed names them as given.
+    // converting without windows (and those of lists, by either mode); what
+    // is printed names them as given.
     ByteNameLinks links;
     ShownNamesOutput shownOut(stdout, links);
     ShownNamesOutput shownErr(stderr, links);
@@ -133,8 +138,8 @@ int main(int argc, char** argv) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     CommandLineRequest request = ParseCommandLine(arguments);
-    if (!links.isEmpty())
-        request.shownPath = [&links](const QString& path) { return links.Shown(path); };
+    // Lists read later may bring links of their own.
+    request.shownPath = [&links](const QString& path) { return links.Shown(path); };
     switch (request.mode) {
         case CommandLineRequest::Help:
             out << CommandLineHelp();
@@ -153,7 +158,25 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // Without a display the toolkit would abort with its own words about
+    // plugins: say what is missing and what works without one.
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+                std::fprintf(stderr,
+                             "vidtrove: no display was found, so the window cannot open (DISPLAY "
+                             "and WAYLAND_DISPLAY name none that answers).\n"
+                             "Converting needs no display: vidtrove --convert FILE... (see "
+                             "vidtrove --help).\n");
+                std::_Exit(2);
+            }
+            // The platform's own attempts are said above in one line.
+            if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0)
+                return;
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        });
     QApplication app(argc, argv);
+    qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(QStringLiteral("Vidtrove"));
     QApplication::setOrganizationName(QStringLiteral("Vidtrove"));
 

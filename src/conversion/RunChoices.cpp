@@ -101,8 +101,11 @@ void RunChoices::EditScenario(frmConvertProperites& editor) {
     SetAsDefault();
 }
 
-bool ConfirmScenarioEdits(frmConvertProperites* editor) {
+bool ConfirmScenarioEdits(frmConvertProperites* editor, const QStringList& runScenarios) {
     if (!editor || !editor->isVisible() || !editor->UnsavedChanges())
+        return true;
+    // Changes to a scenario the run does not use are none of its business.
+    if (!runScenarios.isEmpty() && !runScenarios.contains(editor->cboScens()->currentText()))
         return true;
     return editor->AskToSaveChanges() != Messages::Cancel;
 }

@@ -71,10 +71,11 @@ private:
     QLabel* m_lblSetAsDefaultFormat = nullptr;
 };
 
-// Before a run takes its scenario: when the scenario editor (may be null) is
-// open with unsaved changes, asks whether to save them. False when the user
-// cancelled (the run does not start).
-bool ConfirmScenarioEdits(frmConvertProperites* editor);
+// Before a run takes its scenarios (`runScenarios`, by name; empty: any):
+// when the scenario editor (may be null) is open with unsaved changes to one
+// of them, asks whether to save them. False when the user cancelled (the run
+// does not start).
+bool ConfirmScenarioEdits(frmConvertProperites* editor, const QStringList& runScenarios = {});
 
 // The scenario of that name for a run, checked: one that does not exist,
 // does not read as written or cannot be read is refused with the reason

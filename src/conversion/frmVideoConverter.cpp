@@ -87,8 +87,9 @@ void frmVideoConverter::cmdStart_Click() {
     if (!AskToCreateFolder(*m_services.messages, this, path,
                            QStringLiteral(" not exist.\r\nWould you like to create it?")))
         return;
-    // Changes waiting in the open editor are saved or left, as the user says.
-    if (!ConfirmScenarioEdits(m_editor))
+    // Changes waiting in the open editor to the run's scenario are saved or
+    // left, as the user says.
+    if (!ConfirmScenarioEdits(m_editor, {m_choices->ScenarioName()}))
         return;
     // 3-4. The scenario, found by its name and read as its file holds it; one
     // that does not read as written is refused: a run never converts with

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -104,13 +105,33 @@ QString GetFolder(const QString& path) {
     return i < 0 ? QString() : path.left(i + 1);
 }
 
+QString SystemPath(const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('/'));
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (parts[i] == QLatin1String(".."))
+            last = i;
+    if (last < 0)
+        return QDir::cleanPath(path);
+    // "link/.." is the folder above the link's target, as the system reads
+    // it, not the folder that holds the link.
+    char* real =
+        ::realpath(QFile::encodeName(parts.mid(0, last + 1).join(QLatin1Char('/'))), nullptr);
+    if (!real)
+        return QDir::cleanPath(path);
+    const QString resolved = QFile::decodeName(real);
+    std::free(real);
+    const QString rest = parts.mid(last + 1).join(QLatin1Char('/'));
+    return QDir::cleanPath(rest.isEmpty() ? resolved : resolved + QLatin1Char('/') + rest);
+}
+
 QString AbsoluteUserPath(const QString& typed, const QString& base) {
     if (typed.isEmpty())
         return typed;
     QString path = typed;
     if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
         path = QDir::homePath() + path.mid(1);
-    path = QDir::cleanPath(QDir(base).absoluteFilePath(path));
+    path = SystemPath(QDir(base).absoluteFilePath(path));
     if (typed.endsWith(QLatin1Char('/')) && !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
     return path;

@@ -28,9 +28,15 @@ QString GetBaseName(
     const QString& name);                // dot-parts before the last, joined: my.clip.avi -> myclip
 QString GetFolder(const QString& path);  // "/a/b.avi" -> "/a/"; no "/" -> ""
 bool IsValidFolderName(const QString& name);
+// An absolute path as the system reads it: "." and repeated "/" go, and a
+// ".." goes up from where the path has reached, through symbolic links
+// ("a/link/../b" is "b" beside the link's target, not "a/b"; the part up to
+// the last ".." is resolved by the system when it is there). Links not
+// followed by ".." keep their names.
+QString SystemPath(const QString& path);
 // A folder path as the user typed it, made absolute: a leading "~" (alone or
 // before "/") is the home folder, a relative path is taken from `base`. The
-// result is cleaned ("a/../b" -> "b") and keeps a trailing "/" when the text
+// result is read as SystemPath does and keeps a trailing "/" when the text
 // had one; the empty text stays empty.
 QString AbsoluteUserPath(const QString& typed, const QString& base);
 

@@ -41,9 +41,11 @@ struct ConversionJob {
     double sizeLimitMB = 0;        // megabytes of 1,048,576 bytes; 0 = no limit
     bool writeTags = false;
     QString title, author, comment;
-    // Whether the output may replace a file that has its name (the user said
-    // so when the item started). Otherwise a file that comes to the name
-    // while it converts is never replaced (DestinationTaken).
+    // Whether the output may replace the file that has its name when the
+    // conversion is prepared (the user said so when the item started). A
+    // file that has come to its name since (another program wrote it), or
+    // any file when this is false, is never replaced: DestinationTaken
+    // follows, and the converted file waits for ResolveTaken.
     bool replaceExisting = false;
 
     // --- for parts joined one after the other -------------------------------

@@ -2,6 +2,7 @@
 
 #include "ChoiceTable.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSize>
 
@@ -41,6 +42,28 @@ bool formatHoldsCodec(const FormatChoice& format, bool video, const QString& cod
     static const QStringList general{"avi", "asf", "mov",      "mp4", "3gp",
                                      "3g2", "wav", "matroska", "webm"};
     if (!general.contains(format.muxer))
+        return false;
+    const QString name = QLatin1String(codec->name);
+    // FFmpeg writes any codec with a RIFF tag into a WAV file, but what it
+    // (or any player) reads back from one is PCM and a few others: AAC,
+    // Vorbis or ALAC copied there make a file nothing decodes.
+    if (format.muxer == QLatin1String("wav")) {
+        static const QStringList readable{"mp1", "mp2", "mp3", "ac3", "eac3", "flac"};
+        if (!readable.contains(name) && !name.startsWith(QLatin1String("pcm_")) &&
+            !name.startsWith(QLatin1String("adpcm_")))
+            return false;
+    }
+    // Pairs FFmpeg's tables allow but its writer refuses when it starts
+    // (Opus and FLAC in QuickTime, FLAC in MP4 without experimental
+    // features), or writes so that its own reader fails on every packet
+    // (FLAC in AVI and ASF).
+    static const QHash<QString, QStringList> unwritable{
+        {QStringLiteral("mov"), {QStringLiteral("opus"), QStringLiteral("flac")}},
+        {QStringLiteral("mp4"), {QStringLiteral("flac")}},
+        {QStringLiteral("avi"), {QStringLiteral("flac")}},
+        {QStringLiteral("asf"), {QStringLiteral("flac")}},
+    };
+    if (unwritable.value(format.muxer).contains(name))
         return false;
     const AVOutputFormat* muxer =
         av_guess_format(format.muxer.toLatin1().constData(), nullptr, nullptr);
@@ -205,6 +228,16 @@ Streams ChooseStreams(const ConversionSettings& s, const MediaInfo& info, bool s
             return refuse(QStringLiteral("The source's audio codec \"%1\" cannot be copied into "
                                          "\"%2\" files.")
                               .arg(info.audioCodec, format.text));
+        // A Flash movie's sound runs at 44.1 kHz or its halves only.
+        static const QList<int> flashRates{44100, 22050, 11025};
+        if (audio == kCopy && format.muxer == QLatin1String("swf") &&
+            !flashRates.contains(info.sampleRate))
+            return refuse(QStringLiteral("The source's audio codec \"%1\" at %2 Hz cannot be "
+                                         "copied into \"%3\" files: they take 44100, 22050 or "
+                                         "11025 Hz.")
+                              .arg(info.audioCodec)
+                              .arg(info.sampleRate)
+                              .arg(format.text));
     } else if (audio != kNone && !format.audioEncoders.contains(audio)) {
         // Raw PCM: the container's own variant of the same sample size.
         QString fitting;
@@ -274,6 +307,8 @@ bool muxerTakes(const QString& muxer, const QString& codecName) {
     return codec && format && avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) == 1;
 }
 
+bool isQuickTime(const QString& muxer);
+
 bool canDecode(const QString& codecName) {
     const AVCodecDescriptor* codec =
         avcodec_descriptor_get_by_name(codecName.toLatin1().constData());
@@ -339,6 +374,15 @@ Tracks PlanTracks(const Streams& streams, const MediaInfo& info, const FormatCho
         else
             out.subtitles << Tracks::Subtitle{t, encoder};
     }
+    // MPEG-4 and QuickTime files always show one subtitle track (their
+    // writer marks the first when none is): said, as it is not the source's.
+    if (isQuickTime(muxer) && !out.subtitles.isEmpty() &&
+        std::none_of(out.subtitles.begin(), out.subtitles.end(),
+                     [](const Tracks::Subtitle& t) { return t.track.isDefault; }))
+        out.notes << QStringLiteral(
+                         "No subtitle track of the source is shown by default, but \"%1\" files "
+                         "show their first one.")
+                         .arg(format.text);
     // A sound file without subtitles goes without saying.
     if (!leftOut.isEmpty() && (streams.video != kNone || !textEncoder.isEmpty()))
         out.notes << QStringLiteral("Subtitle tracks left out: %1 (\"%2\" files cannot hold %3).")
@@ -347,6 +391,12 @@ Tracks PlanTracks(const Streams& streams, const MediaInfo& info, const FormatCho
                                                     : QStringLiteral("these"));
     if (HoldsAttachments(muxer))
         out.attachments = info.attachments;
+    else if (!info.attachments.isEmpty() && streams.video != kNone)
+        out.notes << QStringLiteral(
+                         "Attached files left out: %1 (the fonts of the subtitles, say; \"%2\" "
+                         "files cannot hold them).")
+                         .arg(info.attachments.size())
+                         .arg(format.text);
 
     // Covers go with the sound; only JPEG and PNG pictures are taken
     // everywhere that keeps one.
@@ -996,6 +1046,12 @@ QStringList MetadataArguments(const MediaInfo& info, const Tracks& tracks, const
     // itself: mapped by hand they come whole.
     QStringList a{QStringLiteral("-map_metadata"), QStringLiteral("0"),
                   QStringLiteral("-map_chapters"), QStringLiteral("0")};
+    // What only says how an MPEG-4 file was written (its brands) or repeats
+    // a tag under a language's name is no tag of the recording: it does not
+    // go into other files (an MPEG-4 output writes brands of its own).
+    for (const char* containerOnly :
+         {"major_brand", "minor_version", "compatible_brands", "location-eng"})
+        a << "-metadata" << QLatin1String(containerOnly) + QLatin1Char('=');
     if (isQuickTime(muxer)) {
         // The place under the name the MPEG-4 writer stores (a phone's own
         // key is not written there).
@@ -1203,6 +1259,38 @@ ConversionPlan PlanConversion(const ConversionSettings& s, const MediaInfo& info
     if (!tracks.subtitles.isEmpty() && oneSubtitleCodec)
         a << "-c:s" << tracks.subtitles.first().encoder;
     plan.subtitleTracks = int(tracks.subtitles.size());
+    // Subtitles keep what their source says of them: none of them is shown
+    // by default unless one was (the converter otherwise marks the first
+    // one of each kind). Once one stream's marks are given, every stream's
+    // must be: the picture is the default, and a sound that was not marked
+    // gets the mark on its first track as players expect.
+    if (!tracks.subtitles.isEmpty()) {
+        auto marks = [](const MediaTrack& t) {
+            QStringList m;
+            if (t.isDefault)
+                m << QStringLiteral("default");
+            if (t.forced)
+                m << QStringLiteral("forced");
+            return m.isEmpty() ? QStringLiteral("0") : m.join(QLatin1Char('+'));
+        };
+        if (plan.expectVideo)
+            a << "-disposition:v:0"
+              << "default";
+        if (plan.expectAudio) {
+            const bool marked = std::any_of(tracks.audio.begin(), tracks.audio.end(),
+                                            [](const MediaTrack& t) { return t.isDefault; });
+            const qsizetype sounds = script || silentTrack ? 1 : tracks.audio.size();
+            for (qsizetype i = 0; i < sounds; ++i) {
+                QString m =
+                    script || silentTrack ? QStringLiteral("default") : marks(tracks.audio.at(i));
+                if (!marked && i == 0)
+                    m = m == QLatin1String("0") ? QStringLiteral("default") : m + "+default";
+                a << QStringLiteral("-disposition:a:%1").arg(i) << m;
+            }
+        }
+        for (qsizetype i = 0; i < tracks.subtitles.size(); ++i)
+            a << QStringLiteral("-disposition:s:%1").arg(i) << marks(tracks.subtitles.at(i).track);
+    }
     for (int attachment : tracks.attachments) a << "-map" << QStringLiteral("0:%1").arg(attachment);
     if (!tracks.attachments.isEmpty())
         a << "-c:t"

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/stat.h>
+
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -65,6 +67,20 @@ QStringList withThreads(const QStringList& arguments, int threads) {
         out << arguments.at(i);
     }
     return out;
+}
+
+// What tells one file at a name from another that came there since: its
+// device, inode and change time (a rename or a rewrite in place changes it);
+// empty when there is nothing of that name.
+QString FileStamp(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_ctim.tv_sec))
+        .arg(qint64(st.st_ctim.tv_nsec));
 }
 
 QString crlfJoin(const QStringList& lines) {
@@ -219,6 +235,7 @@ void FfmpegEngine::Prepare(const ConversionJob& job) {
     m_plan = ConversionPlan{};
     m_convertNotes.clear();
     m_finalName = m_destinationFile;
+    m_replaceStamp = m_job.replaceExisting ? FileStamp(m_finalName) : QString();
     m_sizeAttempt = 1;
     m_sizeBudget = 1.0;
     m_rateBudget = 1.0;
@@ -608,11 +625,18 @@ void FfmpegEngine::onFinished(int exitCode, QProcess::ExitStatus status) {
         return;
     }
 
-    // A file that has come to the name since the item started is never
-    // replaced without asking: the output waits for the caller's answer.
-    const bool renamed = m_job.replaceExisting ? m_temporary.renameTo(m_finalName)
-                                               : m_temporary.renameToFreeName(m_finalName);
-    if (!renamed && !m_job.replaceExisting && m_temporary.nameTaken()) {
+    saveOutput();
+}
+
+void FfmpegEngine::saveOutput() {
+    // Only the file the caller allowed replacing is replaced; one that has
+    // come to the name since the item started (another program, another run
+    // writing the same name) is never replaced without asking: the output
+    // waits for the caller's answer.
+    const bool replace = m_job.replaceExisting && FileStamp(m_finalName) == m_replaceStamp;
+    const bool renamed =
+        replace ? m_temporary.renameTo(m_finalName) : m_temporary.renameToFreeName(m_finalName);
+    if (!renamed && !replace && m_temporary.nameTaken()) {
         m_waitingTaken = true;
         emit DestinationTaken(m_finalName);
         return;
@@ -646,6 +670,15 @@ void FfmpegEngine::ResolveTaken(Taken answer) {
         return;
     }
     finishSaved();
+}
+
+void FfmpegEngine::ResolveTakenAs(const QString& path, bool replace) {
+    if (!std::exchange(m_waitingTaken, false))
+        return;
+    m_finalName = path;
+    m_job.replaceExisting = replace;
+    m_replaceStamp = replace ? FileStamp(path) : QString();
+    saveOutput();
 }
 
 void FfmpegEngine::restartTowardsLimit(qint64 size) {

@@ -108,6 +108,7 @@ public:
     void Start() override;
     void Abort() override;
     void ResolveTaken(Taken answer) override;
+    void ResolveTakenAs(const QString& path, bool replace) override;
     void Shutdown() override;
 
     // True from Start() until ConvertDone.
@@ -141,6 +142,8 @@ private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
     void onProcessError(QProcess::ProcessError error);
     void endItem(bool produced);
+    // Gives the checked output its name (or waits for ResolveTaken).
+    void saveOutput();
     // The output has its name: the item is done.
     void finishSaved();
     void removeTemporary();
@@ -167,6 +170,9 @@ private:
     // A finished output waits for ResolveTaken.
     bool m_waitingTaken = false;
     QString m_finalName;
+    // The file at the final name that the output may replace (its device,
+    // inode and change time when the conversion was prepared).
+    QString m_replaceStamp;
     int m_sizeAttempt = 0;
     double m_sizeBudget = 1.0;
     double m_rateBudget = 1.0;

@@ -32,6 +32,10 @@ public:
     // output in DestinationFile); Skip: it is deleted (ConvertDone follows with
     // no output). Does nothing when no output waits.
     virtual void ResolveTaken(Taken answer) {}
+    // Or the output takes another name (a numbered one), replacing a file
+    // there only with `replace` and only while it is the one there now; when
+    // that name is taken too, DestinationTaken follows again.
+    virtual void ResolveTakenAs(const QString& path, bool replace) {}
 
     // --- the opened source -------------------------------------------------
     // Opens and inspects `path`; 0 when it opened.

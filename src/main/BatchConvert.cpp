@@ -7,9 +7,9 @@
 #include "ItemsListFile.h"
 #include "ItemsListModel.h"
 #include "MediaProbe.h"
-#include "RunQuestions.h"
 #include "Options.h"
 #include "ProductIdentity.h"
+#include "RunQuestions.h"
 #include "Scenario.h"
 #include "SettingsStore.h"
 #include "Startup.h"
@@ -27,26 +27,47 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_terminated{false};
 
 extern "C" void onInterrupt(int) {
     g_interrupted = true;
 }
 
+extern "C" void onTerminate(int) {
+    g_terminated = true;
+}
+
+// Whether the file at `output` is newer than `source` (both there).
+bool NewerThan(const QString& output, const QString& source) {
+    struct stat out {
+    }, in{};
+    if (::stat(QFile::encodeName(output).constData(), &out) != 0 ||
+        ::stat(QFile::encodeName(source).constData(), &in) != 0)
+        return false;
+    return out.st_mtim.tv_sec > in.st_mtim.tv_sec ||
+           (out.st_mtim.tv_sec == in.st_mtim.tv_sec && out.st_mtim.tv_nsec > in.st_mtim.tv_nsec);
+}
+
 // The command line's answers to what a run and adding files ask, by the
 // options it was given: an output replaces a file of its name only with
-// "--overwrite yes"; a file named twice is converted once; a file that cannot
-// be added is reported and the others go on; what the user must see is
-// printed.
+// "--overwrite yes" (with --update not one newer than its source); a file
+// named twice is converted once; a file that cannot be added is reported and
+// the others go on; what the user must see is printed.
 class ConsoleQuestions : public RunQuestions, public AddQuestions {
 public:
     ConsoleQuestions(QTextStream& err, bool overwrite) : m_err(err), m_overwrite(overwrite) {}
 
-    Overwrite AskOverwrite(const QString&) override {
+    Overwrite AskOverwrite(const QString& path) override {
+        if (upToDate && upToDate(path))
+            return Overwrite::Keep;
         return m_overwrite ? Overwrite::Replace : Overwrite::Keep;
     }
     // The command line stops a run on a signal, never by asking.
@@ -60,6 +81,8 @@ public:
     Duplicate AskDuplicate(const QString&) override { return Duplicate::Skip; }
 
     int refused = 0;
+    // Whether an output asked about counts as done (--update).
+    std::function<bool(const QString& output)> upToDate;
 
 private:
     void print(QString text) {
@@ -108,17 +131,21 @@ public:
         line = line.left(m_width);
         if (line == m_shown)
             return;
-        m_out << '\r' << line.leftJustified(m_shown.size()) << Qt::flush;
+        m_out << '\r' << line << kEraseToEnd << Qt::flush;
         m_shown = line;
     }
+    // Before any other line: the live line is erased, and with it what the
+    // terminal echoed after it ("^C").
     void clear() {
         if (!m_terminal || m_shown.isEmpty())
             return;
-        m_out << '\r' << QString(m_shown.size(), QLatin1Char(' ')) << '\r' << Qt::flush;
+        m_out << '\r' << kEraseToEnd << Qt::flush;
         m_shown.clear();
     }
 
 private:
+    // The terminal's "erase to the end of the line".
+    static constexpr char kEraseToEnd[] = "\x1b[K";
     QTextStream& m_out;
     bool m_terminal = false;
     int m_width = 79;
@@ -126,7 +153,7 @@ private:
 };
 
 QString absolute(const QString& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    return SystemPath(QDir::current().absoluteFilePath(path));
 }
 
 // What a path names when it is neither a regular file nor a folder ("a FIFO
@@ -232,11 +259,28 @@ QString ChooseDestination(const CommandLineRequest& request, QTextStream& err) {
     return destination;
 }
 
+// Why --keep-tree's root cannot be used (it is not there, or no folder), or
+// the empty text.
+QString KeepTreeRootProblem(const CommandLineRequest& request) {
+    if (request.keepTree.isEmpty())
+        return QString();
+    const QString given = AbsoluteUserPath(request.keepTree, QDir::currentPath());
+    struct stat st {};
+    if (::stat(QFile::encodeName(given).constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("there is no such folder")
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is not a folder");
+    return QString();
+}
+
 // The items a request converts, and how many of what it named are not among
 // them.
 struct BatchItems {
     std::vector<RunItem> items;
     int missing = 0;
+    // Sources inside the destination (--keep-tree): earlier outputs.
+    int leftOut = 0;
     // --keep-tree's root, as the user named it and ending in "/"; empty
     // without the option.
     QString root;
@@ -245,8 +289,9 @@ struct BatchItems {
 // The items: a list of the lists folder, or files checked as Add does; with
 // --keep-tree only those below its root. Nothing when the request cannot be
 // carried out (printed).
-std::optional<BatchItems> GatherItems(const CommandLineRequest& request, VideoEngine& engine,
-                                      AddQuestions& questions, QTextStream& err) {
+std::optional<BatchItems> GatherItems(const CommandLineRequest& request, const QString& destination,
+                                      VideoEngine& engine, AddQuestions& questions,
+                                      QTextStream& err) {
     BatchItems batch;
     ItemsListModel items;
     if (!request.listName.isEmpty()) {
@@ -303,9 +348,16 @@ std::optional<BatchItems> GatherItems(const CommandLineRequest& request, VideoEn
     if (!request.keepTree.isEmpty()) {
         batch.root = WithTrailingSlash(
             ShownPath(request, AbsoluteUserPath(request.keepTree, QDir::currentPath())));
+        const QString outputs = ShownPath(request, destination);
         std::vector<RunItem> below;
         for (RunItem& runItem : batch.items) {
-            if (MirroredFolder(batch.root, ShownPath(request, runItem.item.source))) {
+            // The destination inside the root holds the outputs of earlier
+            // runs: they are no sources.
+            if (ShownPath(request, runItem.item.source).startsWith(outputs)) {
+                err << runItem.item.source << ": is inside the destination " << destination
+                    << " (an output of an earlier run), so it is not converted" << Qt::endl;
+                ++batch.leftOut;
+            } else if (MirroredFolder(batch.root, ShownPath(request, runItem.item.source))) {
                 below.push_back(std::move(runItem));
             } else {
                 err << runItem.item.source << ": is not below " << batch.root
@@ -321,6 +373,8 @@ std::optional<BatchItems> GatherItems(const CommandLineRequest& request, VideoEn
 // How the items of a run ended.
 struct BatchTally {
     int converted = 0, skipped = 0, failed = 0;
+    // Outputs newer than their sources (--update): done before.
+    int upToDate = 0;
     // A write found no space left.
     bool diskFull = false;
     bool aborted = false;
@@ -332,24 +386,45 @@ struct BatchTally {
 BatchTally ConvertItems(const CommandLineRequest& request, const Scenario& settings,
                         const QString& destination, BatchItems batch,
                         const std::function<std::unique_ptr<VideoEngine>()>& createEngine,
-                        VideoEngine& engine, RunQuestions& questions, QTextStream& out,
+                        VideoEngine& engine, ConsoleQuestions& questions, QTextStream& out,
                         QTextStream& err) {
     const int rows = static_cast<int>(batch.items.size());
     ConversionRun job(engine, questions);
     job.lastErrorFile = AppFolder() + QStringLiteral("last_error.txt");
+    // Other runs may write the same names at the same time (the jobs of a
+    // parallel conversion): what comes to a name meanwhile is never replaced.
+    job.setClash(Run::Clash::Number);
     // Items at once: --jobs, else the option; never more runners than items.
     int atOnce = request.jobs == CommandLineRequest::kJobsAuto
                      ? AutoItemsAtOnce(settings, QThread::idealThreadCount())
                  : request.jobs > 0 ? request.jobs
                                     : g_Options.General.ItemsAtOnce;
     atOnce = qBound(1, qMin(atOnce, rows), kMaxItemsAtOnce);
+    // Every engine of the run, for a stop at once.
+    std::vector<VideoEngine*> allEngines{&engine};
     if (atOnce > 1) {
         std::vector<std::unique_ptr<VideoEngine>> engines;
-        for (int k = 1; k < atOnce; ++k) engines.push_back(createEngine());
+        for (int k = 1; k < atOnce; ++k) {
+            engines.push_back(createEngine());
+            allEngines.push_back(engines.back().get());
+        }
         job.SetRunners(std::move(engines));
         out << "Up to " << atOnce << " items at once." << Qt::endl;
     }
     BatchTally tally;
+    // --update: the output of an item, when it is there and newer than the
+    // item's source.
+    const auto outputUpToDate = [&job](int index) {
+        return NewerThan(job.OutputPath(index), job.item(index).item.source);
+    };
+    if (request.update) {
+        questions.upToDate = [&job, outputUpToDate](const QString& output) {
+            for (int index = 1; index <= job.items(); ++index)
+                if (job.OutputPath(index) == output)
+                    return outputUpToDate(index);
+            return false;
+        };
+    }
     // The engine's words for a write that found no space left.
     static const QString kDiskFull = QStringLiteral("The disk is full");
     // On a terminal a live line shows where the run stands; elsewhere (a
@@ -359,52 +434,75 @@ BatchTally ConvertItems(const CommandLineRequest& request, const Scenario& setti
         if (p.item >= 1 && p.item <= job.items())
             progressLine.show(p, rows, GetFileName(job.item(p.item).item.source));
     });
-    QObject::connect(
-        &job, &ConversionRun::itemFinished,
-        [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
-            out << "[" << index << "/" << rows << "] " << job.item(index).item.source << ": ";
-            switch (outcome) {
-                case ConversionRun::ItemOutcome::Converted:
-                    ++tally.converted;
-                    out << "converted to " << detail;
-                    break;
-                case ConversionRun::ItemOutcome::Skipped:
-                    ++tally.skipped;
-                    if (detail.isEmpty())
-                        out << "skipped, " << job.OutputPath(index) << " exists";
-                    else
-                        out << "skipped: " << detail;
-                    break;
-                case ConversionRun::ItemOutcome::Failed:
-                    ++tally.failed;
-                    tally.diskFull = tally.diskFull || detail.startsWith(kDiskFull);
-                    out << "FAILED: " << detail;
-                    break;
-                case ConversionRun::ItemOutcome::Aborted:
-                    out << "aborted";
-                    break;
-            }
-            out << Qt::endl;
-            // What the format could not hold of the source.
-            for (const QString& note : job.ItemNotes(index)) out << "    " << note << Qt::endl;
-        });
+    QObject::connect(&job, &ConversionRun::itemFinished,
+                     [&](int index, ConversionRun::ItemOutcome outcome, const QString& detail) {
+                         // The live line goes before the item's own line.
+                         progressLine.clear();
+                         out << "[" << index << "/" << rows << "] " << job.item(index).item.source
+                             << ": ";
+                         switch (outcome) {
+                             case ConversionRun::ItemOutcome::Converted:
+                                 ++tally.converted;
+                                 out << "converted to " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Skipped:
+                                 if (detail.isEmpty() && request.update && outputUpToDate(index)) {
+                                     ++tally.upToDate;
+                                     out << "up to date, " << job.OutputPath(index)
+                                         << " is newer than the source";
+                                     break;
+                                 }
+                                 ++tally.skipped;
+                                 if (detail.isEmpty())
+                                     out << "skipped, " << job.OutputPath(index) << " exists";
+                                 else
+                                     out << "skipped: " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Failed:
+                                 ++tally.failed;
+                                 tally.diskFull = tally.diskFull || detail.startsWith(kDiskFull);
+                                 out << "FAILED: " << detail;
+                                 break;
+                             case ConversionRun::ItemOutcome::Aborted:
+                                 out << "aborted";
+                                 break;
+                         }
+                         out << Qt::endl;
+                         // What the format could not hold of the source.
+                         for (const QString& note : job.ItemNotes(index))
+                             out << "    " << note << Qt::endl;
+                     });
 
     QEventLoop loop;
     QObject::connect(&job, &Run::ended, &loop, &QEventLoop::quit);
     g_interrupted = false;
+    g_terminated = false;
     auto previousInt = std::signal(SIGINT, onInterrupt);
-    auto previousTerm = std::signal(SIGTERM, onInterrupt);
+    // A kill (TERM) stops at once: a job runner that sends KILL shortly after
+    // (GNU parallel) finds nothing of the item left behind.
+    auto previousTerm = std::signal(SIGTERM, onTerminate);
 #ifdef SIGHUP
     auto previousHup = std::signal(SIGHUP, onInterrupt);
 #endif
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&job, &err] {
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (g_terminated.exchange(false) && job.running()) {
+            // Every converter is killed and its temporary output removed
+            // before the line is printed.
+            for (VideoEngine* e : allEngines) e->Shutdown();
+            job.Abort();
+            progressLine.clear();
+            err << "Terminated: stopped, nothing of the items under way is left." << Qt::endl;
+            loop.quit();
+            return;
+        }
         if (g_interrupted.exchange(false) && job.running() && !job.aborted()) {
+            progressLine.clear();
             err << "Interrupted: stopping." << Qt::endl;
             job.Abort();
         }
     });
-    watch.start(100);
+    watch.start(20);
     ConversionRun::Setup setup =
         ConversionRun::ForScenario(std::move(batch.items), settings, destination);
     if (!batch.root.isEmpty()) {
@@ -429,19 +527,23 @@ BatchTally ConvertItems(const CommandLineRequest& request, const Scenario& setti
 }
 
 // The summary line, and the exit status.
-int Report(const BatchTally& tally, int rows, int notAdded, const QString& destination,
+int Report(const BatchTally& tally, int rows, int notAdded, int leftOut, const QString& destination,
            QTextStream& out) {
     out << "Done: " << tally.converted << " converted, " << tally.failed << " failed, "
         << tally.skipped << " skipped";
+    if (tally.upToDate > 0)
+        out << ", " << tally.upToDate << " up to date";
     if (notAdded > 0)
         out << ", " << notAdded << " not added";
+    if (leftOut > 0)
+        out << ", " << leftOut << " inside the destination left out";
     if (tally.aborted)
         out << ", aborted";
     out << "." << Qt::endl;
     if (tally.diskFull)
         out << "The disk is full: no space is left for the outputs in " << destination << Qt::endl;
     const bool allConverted = !tally.aborted && tally.failed == 0 && tally.skipped == 0 &&
-                              notAdded == 0 && tally.converted == rows;
+                              notAdded == 0 && tally.converted + tally.upToDate == rows;
     return allConverted ? kAllConverted : kSomeNotConverted;
 }
 
@@ -481,19 +583,24 @@ int RunBatchConversion(const CommandLineRequest& request, const QStringList& arg
     const QString destination = ChooseDestination(request, err);
     if (destination.isEmpty())
         return kRequestFailed;
+    if (const QString why = KeepTreeRootProblem(request); !why.isEmpty()) {
+        err << "--keep-tree " << request.keepTree << ": " << why << "." << Qt::endl;
+        return kRequestFailed;
+    }
 
     ConsoleQuestions questions(err, request.overwrite == CommandLineRequest::Yes);
     std::unique_ptr<VideoEngine> engine = createEngine();
-    std::optional<BatchItems> batch = GatherItems(request, *engine, questions, err);
+    std::optional<BatchItems> batch = GatherItems(request, destination, *engine, questions, err);
     if (!batch)
         return kRequestFailed;
     const int rows = static_cast<int>(batch->items.size());
     const int notAdded = batch->missing + questions.refused;
-    out << "Converting " << rows << (rows == 1 ? " item" : " items") << " with \""
-        << settings->name << "\" to " << destination << Qt::endl;
+    const int leftOut = batch->leftOut;
+    out << "Converting " << rows << (rows == 1 ? " item" : " items") << " with \"" << settings->name
+        << "\" to " << destination << Qt::endl;
 
     const BatchTally tally = ConvertItems(request, *settings, destination, std::move(*batch),
                                           createEngine, *engine, questions, out, err);
     engine->Shutdown();
-    return Report(tally, rows, notAdded, destination, out);
+    return Report(tally, rows, notAdded, leftOut, destination, out);
 }

@@ -94,6 +94,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
                 r.overwrite = CommandLineRequest::No;
             else
                 return fail(QStringLiteral("--overwrite takes yes or no, not \"%1\"").arg(answer));
+        } else if (a == QLatin1String("--update")) {
+            r.update = true;
         } else if (is("--jobs")) {
             QString count;
             if (!value(QStringLiteral("--jobs"), &count))
@@ -128,10 +130,10 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments) {
     if (!convert) {
         if (!r.listName.isEmpty() || !r.scenario.isEmpty() || !r.scenarioFile.isEmpty() ||
             !r.destination.isEmpty() || !r.keepTree.isEmpty() ||
-            r.overwrite != CommandLineRequest::Ask || r.jobs != 0)
+            r.overwrite != CommandLineRequest::Ask || r.update || r.jobs != 0)
             return fail(
                 QStringLiteral("--list, --scenario, --scenario-file, --to, --keep-tree, "
-                               "--overwrite and --jobs go with --convert"));
+                               "--overwrite, --update and --jobs go with --convert"));
         return r;
     }
     if (!r.listName.isEmpty() && !r.files.isEmpty())
@@ -150,7 +152,8 @@ QString CommandLineHelp() {
         "Usage: vidtrove [--home DIR] [--full-edition] [-st] [--] [FILE...]\n"
         "       vidtrove [--home DIR] --convert [--list NAME | FILE...]\n"
         "                [--scenario NAME | --scenario-file PATH] [--to DIR]\n"
-        "                [--keep-tree ROOT] [--overwrite yes|no] [--jobs N|auto]\n"
+        "                [--keep-tree ROOT] [--overwrite yes|no] [--update]\n"
+        "                [--jobs N|auto]\n"
         "\n"
         "Vidtrove converts video and audio files with named converting scenarios.\n"
         "Without options it opens its window; -st starts it with the window hidden.\n"
@@ -159,9 +162,10 @@ QString CommandLineHelp() {
         "\n"
         "Options:\n"
         "  --convert            convert without windows and exit: status 0 when every\n"
-        "                       item converted, 1 when any failed or was skipped, 2\n"
-        "                       when the request cannot be carried out (a usage\n"
-        "                       error, a settings file that cannot be used)\n"
+        "                       item converted, 1 when any item failed, was refused or\n"
+        "                       was skipped or the run was interrupted, 2 when the\n"
+        "                       request cannot be carried out (a usage error, a\n"
+        "                       scenario or a settings file that cannot be used)\n"
         "  --list NAME          convert the items list NAME of the lists folder\n"
         "  FILE...              convert these files (checked as the Add command does)\n"
         "  --                   the arguments that follow are files, even those that\n"
@@ -176,20 +180,30 @@ QString CommandLineHelp() {
         "                       relative path is taken from the current folder\n"
         "  --keep-tree ROOT     write each output into the folder below the destination\n"
         "                       that its source's folder has below ROOT (created when\n"
-        "                       missing); a source outside ROOT is not converted\n"
-        "  --overwrite yes|no   replace existing output files, or skip those items\n"
-        "                       (default: no)\n"
-        "  --jobs N|auto        convert up to N items at once (default: the option\n"
-        "                       \"Convert up to N items at once\", 1 at first); auto:\n"
-        "                       one per core, or one per two cores for encoders that\n"
-        "                       use every core themselves (H.264, H.265, VP9, AV1);\n"
-        "                       items side by side share the cores\n"
+        "                       missing); a source outside ROOT, or inside the\n"
+        "                       destination, is not converted\n"
+        "  --overwrite yes|no   replace output files that exist when the run starts, or\n"
+        "                       skip those items (default: no); a file that comes to an\n"
+        "                       output's name while the run goes on is never replaced:\n"
+        "                       the output is numbered (\"name (2).ext\")\n"
+        "  --update             an output that exists and is newer than its source\n"
+        "                       counts as converted and is left as it is (status 0 for\n"
+        "                       it); older outputs follow --overwrite\n"
+        "  --jobs N|auto        convert up to N items at once, N from 1 to 16 (default:\n"
+        "                       the option \"Convert up to N items at once\", 1 at\n"
+        "                       first); auto: one per core, or one per two cores for\n"
+        "                       encoders that use every core themselves (H.264, H.265,\n"
+        "                       VP9, AV1); items side by side share the cores\n"
         "  --full-edition       offer the joiner, the splitter and the audio CD burner\n"
-        "                       too (also the settings value FullEdition = 1 under\n"
+        "                       too (also the settings value FullEdition=1:1 under\n"
         "                       General)\n"
         "  --home DIR           keep the application folder and the settings in DIR\n"
         "                       (also VIDTROVE_HOME)\n"
         "  -st                  start with the main window hidden\n"
         "  -h, --help           show this text\n"
-        "  --version            show the version\n");
+        "  --version            show the version\n"
+        "\n"
+        "Environment:\n"
+        "  VIDTROVE_HOME        the application folder and settings, as --home\n"
+        "  VIDTROVE_FFMPEG      another ffmpeg program to convert with\n");
 }

@@ -17,6 +17,9 @@ struct CommandLineRequest {
     QString destination;   // --to DIR (default: the last destination used)
     QString keepTree;      // --keep-tree ROOT: outputs in the sources' folders below ROOT
     enum Overwrite { Ask, Yes, No } overwrite = Ask;
+    // --update: an output that exists and is newer than its source counts as
+    // converted and is left as it is (a rerun of an archive's conversion).
+    bool update = false;
     // --jobs N|auto: items converted at once (kJobsAuto: chosen for the
     // scenario and the machine; 0: the option "Convert up to N items at once").
     static constexpr int kJobsAuto = -1;

@@ -1,5 +1,7 @@
 #include "InstanceLink.h"
 
+#include "Helpers.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -265,7 +267,7 @@ void InstanceLink::takeConnection() {
 QStringList AbsoluteFiles(const QStringList& files, QStringList* tooLong) {
     QStringList result;
     for (const QString& file : files) {
-        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(file));
+        const QString path = SystemPath(QDir::current().absoluteFilePath(file));
         if (path.toUtf8().size() > InstanceLink::kMaxPathBytes) {
             if (tooLong)
                 *tooLong << file;

@@ -3,6 +3,7 @@
 #include "Workspace.h"
 
 #include "AppFolder.h"
+#include "ConversionRun.h"
 #include "DropDownButton.h"
 #include "EmptyListPanel.h"
 #include "GradientFill.h"
@@ -641,10 +642,25 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // A conversion under way is named: exiting stops it.
+    const bool converting = m_converter && m_converter->running();
     const QString question =
-        QStringLiteral("Are you sure you want to exit '") + AppTitle() + QStringLiteral("' ?");
-    if (m_services.messages->YesNo(question, QString(), this) == Messages::No ||
-        !ConfirmUnsavedList()) {
+        converting ? QStringLiteral("A conversion is running. Exiting '") + AppTitle() +
+                         QStringLiteral(
+                             "' stops it: the item under way is not converted, and the items "
+                             "after it are not reached.\r\n\r\nExit anyway?")
+                   : QStringLiteral("Are you sure you want to exit '") + AppTitle() +
+                         QStringLiteral("' ?");
+    if (m_services.messages->YesNo(question, QString(), this) == Messages::No) {
+        m_quitting = false;
+        event->ignore();
+        return;
+    }
+    if (converting && m_converter->running()) {
+        m_converter->run()->Abort();
+        m_converter->engine()->Shutdown();
+    }
+    if (!ConfirmUnsavedList()) {
         m_quitting = false;
         event->ignore();
         return;

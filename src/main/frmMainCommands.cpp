@@ -4,6 +4,7 @@
 #include "frmMain.h"
 
 #include "AppFolder.h"
+#include "ConversionRun.h"
 #include "Dialogs.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
@@ -158,13 +159,14 @@ void frmMain::RunCommand(const QString& key) {
 void frmMain::RemoveAll() {
     if (listEmpty())
         return;
-    if (m_services.messages->YesNo(QStringLiteral("Remove all the items from the list?"), QString(),
-                                   this) != Messages::Yes)
-        return;
+    // Refused at once while a run holds the items, before any question.
     if (m_items->anyHeld()) {
         ShowRefusal(ItemsListModel::HeldItemsText());
         return;
     }
+    if (m_services.messages->YesNo(QStringLiteral("Remove all the items from the list?"), QString(),
+                                   this) != Messages::Yes)
+        return;
     if (!m_PicControl->g_sVideoFileToPlay().isEmpty())
         m_PicControl->PlayStop();
     m_items->clear();
@@ -428,6 +430,13 @@ frmVideoConverter* frmMain::LoadConverter() {
     Hourglass wait;
     m_converter = new frmVideoConverter(m_services, *this, m_editor.get(), this);
     m_converter->setAttribute(Qt::WA_DeleteOnClose);
+    // The status bar says what the run does, as the converter window does.
+    if (ConversionRun* run = m_converter->run()) {
+        connect(run, &Run::progressChanged, this, [this](const RunProgress& p) {
+            m_panels[2]->setText(p.running ? RunTexts::CurrentCaption(p)
+                                           : QStringLiteral("Ready."));
+        });
+    }
     return m_converter;
 }
 

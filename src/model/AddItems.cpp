@@ -37,7 +37,9 @@ const char* const kFilterEntries[] = {
     "(*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.*.qt;*.mov;*.wmv;*.asf;)",
     "*.avi;*.avs;*.flv;*.hdmov;*.mpg;*.m2v;*.mpeg;*.mpv;*.mp4;*.m4v;*.qt;*.mov;*.wmv;*.asf;"
     "*.wav;*.mp3;*.ogg;*.wma;*.aac;*.ac3;*.mp2;*.m4a;*.flac;"
-    "*.mkv;*.webm;*.ts;*.m2ts;*.mts;*.3gp;*.ogv;*.opus;",
+    "*.mkv;*.webm;*.ts;*.m2ts;*.mts;*.3gp;*.ogv;*.opus;"
+    "*.divx;*.avf;*.vob;*.mpe;*.f4v;*.lrv;*.moov;*.qtvr;*.m2t;*.3gpp;*.3ga;*.mpga;*.oga;*.adts;"
+    "*.f4a;",
     "AVI files (*.avi)",
     "*.avi",
     "AviSynth script files (*.avs)",
@@ -65,6 +67,13 @@ const char* const kFilterEntries[] = {
     "*.3gp;*.ogv",
     "Opus audio files (*.opus)",
     "*.opus",
+    // The other names of the types the desktop entry offers the program for
+    // (a file manager's "Open with"), that FFmpeg reads.
+    "More video and audio files "
+    "(*.divx;*.avf;*.vob;*.mpe;*.f4v;*.lrv;*.moov;*.qtvr;*.m2t;*.3gpp;*.3ga;*.mpga;*.oga;*.adts;"
+    "*.f4a)",
+    "*.divx;*.avf;*.vob;*.mpe;*.f4v;*.lrv;*.moov;*.qtvr;*.m2t;*.3gpp;*.3ga;*.mpga;*.oga;*.adts;"
+    "*.f4a",
 };
 
 QString BuildFilter() {

@@ -58,6 +58,9 @@ inline constexpr int kProgressFormat = FMT_CENTER | FMT_SINGLE_LINE | FMT_END_EL
 // is not mounted, a file moved away).
 inline constexpr char kSourceNotFound[] = "Source file not found.";
 
+// The Progress text of an item a run will convert and has not reached yet.
+inline constexpr char kWaitingText[] = "Waiting...";
+
 // One item of an items list. Columns 1 and 2 carry icon numbers, columns 3 to
 // 25 texts, kept exactly as they were written or read (a list file stores
 // them as text, and what it held is written back unchanged). The typed

@@ -1,6 +1,7 @@
 #include "ItemsListFile.h"
 
 #include "Helpers.h"
+#include "PathLinks.h"
 #include "SafeFiles.h"
 
 #include <QDir>
@@ -25,6 +26,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -196,12 +200,41 @@ QString Escaped(QStringView v) {
     return text;
 }
 
+// The same for a path's bytes that are not UTF-8 text: they stay as they are.
+QByteArray EscapedBytes(QByteArrayView v) {
+    QByteArray bytes;
+    bytes.reserve(v.size() + 16);
+    for (char c : v) {
+        switch (c) {
+            case '%':
+                bytes += "%25";
+                break;
+            case '<':
+                bytes += "%3C";
+                break;
+            case '\r':
+                bytes += "%0D";
+                break;
+            case '\n':
+                bytes += "%0A";
+                break;
+            default:
+                bytes += c;
+        }
+    }
+    return bytes;
+}
+
 // Appends UTF-8 to a byte buffer, ASCII without the encoder.
 class Utf8Writer {
 public:
     std::string bytes;
 
     void append(const std::string& ascii) { bytes += ascii; }
+    // Bytes as they are (a path that is not UTF-8 text).
+    void appendBytes(QByteArrayView raw) {
+        bytes.append(raw.data(), static_cast<size_t>(raw.size()));
+    }
     void append(QStringView text) {
         const char16_t* p = text.utf16();
         const qsizetype n = text.size();
@@ -251,6 +284,21 @@ void AppendBlock(Utf8Writer& out, const ItemRecord& item) {
                                            field == QLatin1String(kSourceNotFound)
                                        ? item.heldProgress
                                        : field;
+            // A path read from a list in bytes that are not UTF-8 text is
+            // written back as those bytes (the very file's name).
+            if (column == COL_SOURCE && PathLinks::Any()) {
+                const QByteArray original = PathLinks::Original(value);
+                if (!IsValidUtf8(original)) {
+                    if (NeedsEscape(DecodeText(original), k)) {
+                        out.append(tags.close[k]);
+                        out.appendBytes(EscapedBytes(original));
+                    } else {
+                        out.appendBytes(original);
+                    }
+                    out.append(tags.close[k]);
+                    continue;
+                }
+            }
             if (NeedsEscape(value, k)) {
                 out.append(tags.close[k]);
                 out.append(Escaped(value));
@@ -273,7 +321,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-QString Unescape(const char* p, qsizetype n) {
+QByteArray UnescapeBytes(const char* p, qsizetype n) {
     QByteArray bytes;
     bytes.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
@@ -288,7 +336,11 @@ QString Unescape(const char* p, qsizetype n) {
         }
         bytes += p[i];
     }
-    return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+QString Unescape(const char* p, qsizetype n) {
+    return DecodeText(UnescapeBytes(p, n));
 }
 
 // Whether the n bytes at `a` and `b` are the same; the short texts of tags
@@ -373,10 +425,13 @@ QString NormaliseLineEnds(const QString& s) {
     return out;
 }
 
-QString PlainValue(const char* p, qsizetype n) {
+// A value of a list that is UTF-8 text as a whole, or else of one in an
+// 8-bit code page (or one whose paths are kept in their bytes): each value is
+// read as UTF-8 where it is that and in the code page where not.
+QString PlainValue(const char* p, qsizetype n, bool eightBit) {
     if (n == 0)
         return QString();
-    QString s = QString::fromUtf8(p, n);
+    QString s = eightBit ? DecodeText(QByteArrayView(p, n)) : QString::fromUtf8(p, n);
     if (std::memchr(p, '\r', n) || std::memchr(p, '\n', n))
         s = NormaliseLineEnds(s);
     return s;
@@ -387,6 +442,8 @@ QString PlainValue(const char* p, qsizetype n) {
 // file's bytes, which outlive the cache.
 class ValueCache {
 public:
+    bool eightBit = false;
+
     QString get(const char* p, qsizetype n) {
         if (n == 0)
             return QString();
@@ -395,14 +452,14 @@ public:
             return m_last;
         QString value;
         if (n > kLongestShared) {
-            value = PlainValue(p, n);
+            value = PlainValue(p, n, eightBit);
         } else {
             const std::string_view key(p, static_cast<size_t>(n));
             const auto found = m_values.find(key);
             if (found != m_values.end()) {
                 value = found->second;
             } else {
-                value = PlainValue(p, n);
+                value = PlainValue(p, n, eightBit);
                 if (m_values.size() < kMostShared)
                     m_values.emplace(key, value);
             }
@@ -427,7 +484,7 @@ private:
 bool PartLongerThan4(const char* p, qsizetype n) {
     if (n > 16)
         return true;
-    return NormaliseLineEnds(QString::fromUtf8(p, n)).size() > 4;
+    return NormaliseLineEnds(DecodeText(QByteArrayView(p, n))).size() > 4;
 }
 
 // Answers as FileExists does. For a folder that many items come from, the
@@ -598,6 +655,64 @@ QString FieldValue(const char* data, qsizetype end, const TagHit& h, ValueCache&
     return Unescape(data + after, q - after);
 }
 
+// The bytes of a field's value, plain (its line ends read as CR LF) or
+// escaped, as FieldValue finds it.
+QByteArray FieldBytes(const char* data, qsizetype end, const TagHit& h) {
+    if (h.openStart < 0 || h.closeStart < 0 || h.closeStart < h.openEnd)
+        return QByteArray();
+    if (h.closeStart > h.openEnd) {
+        const QByteArrayView plain(data + h.openEnd, h.closeStart - h.openEnd);
+        if (!plain.contains('\r') && !plain.contains('\n'))
+            return plain.toByteArray();
+        QByteArray bytes;
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            if (plain[i] == '\r' || plain[i] == '\n') {
+                bytes += "\r\n";
+                if (plain[i] == '\r' && i + 1 < plain.size() && plain[i + 1] == '\n')
+                    ++i;
+            } else {
+                bytes += plain[i];
+            }
+        }
+        return bytes;
+    }
+    const qsizetype after = h.closeEnd;
+    if (after >= end || data[after] == '<')
+        return QByteArray();
+    const void* lt = std::memchr(data + after, '<', static_cast<size_t>(end - after));
+    if (!lt)
+        return QByteArray();
+    const qsizetype q = static_cast<const char*>(lt) - data;
+    const std::string_view close = std::string_view(data + h.closeStart, h.closeEnd - h.closeStart);
+    if (end - q < static_cast<qsizetype>(close.size()) ||
+        std::string_view(data + q, close.size()) != close)
+        return QByteArray();
+    return UnescapeBytes(data + after, q - after);
+}
+
+// A source path whose bytes are not UTF-8 text (a list of a program of an
+// 8-bit code page, or the name of an old archive's file): the very file,
+// reached through a link that keeps the bytes, so that a save writes them
+// back as they were. A file since renamed to the name's text in UTF-8 (by
+// convmv, say) is that file.
+QString EightBitSource(const QByteArray& bytes) {
+    // A list's paths are absolute; anything else is only text.
+    if (!bytes.startsWith('/'))
+        return DecodeText(bytes);
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(bytes.constData(), &st) != 0) {
+        const QString text = DecodeText(bytes);
+        if (FileExists(text))
+            return text;
+    }
+#endif
+    const QString reached = PathLinks::Reach(bytes, PathLinks::Missing::Link);
+    return reached.isEmpty() ? DecodeText(bytes) : reached;
+}
+
+ItemsListContent Parse(QByteArrayView bytes, bool eightBit, const ItemsListProgress& progress);
+
 }  // namespace
 
 const ItemsListField* ItemsListTags() {
@@ -641,6 +756,12 @@ bool WriteItemsList(const std::vector<ItemRecord>& items, const QString& path, Q
 }
 
 ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& progress) {
+    return Parse(bytes, !IsValidUtf8(bytes), progress);
+}
+
+namespace {
+
+ItemsListContent Parse(QByteArrayView bytes, bool eightBit, const ItemsListProgress& progress) {
     ItemsListContent result;
     const char* data = bytes.data();
     qsizetype size = bytes.size();
@@ -681,6 +802,7 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
     const QString sourceNotFound = QLatin1String(kSourceNotFound);
     std::array<TagHit, kItemsListFields> hits;
     std::array<ValueCache, kItemsListFields> caches;
+    for (ValueCache& cache : caches) cache.eightBit = eightBit;
     ExistenceCheck existence;
     for (int p = 0; p < parts; ++p) {
         const qsizetype begin = p == 0 ? 0 : starts[p] + static_cast<qsizetype>(kItemMark.size());
@@ -692,10 +814,19 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
             LocateTags(data, begin, end, hits);
 
         const TagHit& sourceTags = hits[kSourceField];
-        QString source = FieldValue(data, end, sourceTags, caches[kSourceField]);
+        const bool plainSource =
+            sourceTags.openStart >= 0 && sourceTags.closeStart > sourceTags.openEnd;
+        QString source;
+        if (plainSource && !eightBit) {
+            source = FieldValue(data, end, sourceTags, caches[kSourceField]);
+        } else {
+            const QByteArray raw = FieldBytes(data, end, sourceTags);
+            source = IsValidUtf8(raw) ? FieldValue(data, end, sourceTags, caches[kSourceField])
+                                      : EightBitSource(raw);
+        }
         // A plain value without line ends is the path as UTF-8 already.
         QByteArrayView sourceBytes;
-        if (sourceTags.openStart >= 0 && sourceTags.closeStart > sourceTags.openEnd) {
+        if (plainSource && !eightBit) {
             sourceBytes = QByteArrayView(data + sourceTags.openEnd,
                                          sourceTags.closeStart - sourceTags.openEnd);
             if (std::memchr(sourceBytes.data(), '\r', static_cast<size_t>(sourceBytes.size())) ||
@@ -749,6 +880,8 @@ ItemsListContent ParseItemsList(QByteArrayView bytes, const ItemsListProgress& p
     return result;
 }
 
+}  // namespace
+
 ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& progress) {
     // Read, not mapped: another program may shorten the file meanwhile, and
     // what was read stays readable.
@@ -762,10 +895,9 @@ ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& pro
         return empty;
     }
     // A list written in an 8-bit code page is read as the text it holds (its
-    // next save writes that text in UTF-8), never with characters replaced.
-    // A list in UTF-8 is read where it lies (no copy of it).
-    const QByteArray bytes = IsValidUtf8(read.bytes) ? read.bytes : Utf8FromEightBit(read.bytes);
-    ItemsListContent content = ParseItemsList(QByteArrayView(bytes), progress);
+    // next save writes that text in UTF-8), never with characters replaced;
+    // its source paths keep their bytes (EightBitSource).
+    ItemsListContent content = ParseItemsList(QByteArrayView(read.bytes), progress);
     // Text without a single item block is no list this program wrote (a
     // list of no items is empty or a lone line end): it is left alone.
     if (content.items.empty() && !read.bytes.trimmed().isEmpty() &&

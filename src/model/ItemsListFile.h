@@ -58,7 +58,11 @@ struct ItemsListContent {
 // for Inc "1" (else 0), the Type number as type icon, Progress centred on one
 // line with an end ellipsis, and COL_PERCENT "0". A part without a Source
 // value is no item. An item whose Source names no existing file is kept and shows kSourceNotFound
-// as its Progress (the list's own text is kept aside and saved back). A missing file reads as an
+// as its Progress (the list's own text is kept aside and saved back). A list that is not UTF-8
+// text as a whole (one of an 8-bit code page) has each value read as UTF-8 where it is that and
+// in the code page where not; a Source whose bytes are not UTF-8 text is the very file of those
+// bytes, reached through a link (PathLinks.h), and is written back as those bytes (its file
+// renamed to the UTF-8 name since is that file). A missing file reads as an
 // empty list; a file that is not a regular file, is larger than any list or
 // cannot be read, or that holds text but no item at all (it is no list),
 // reads as an empty list with `error` saying why. The file is
@@ -67,7 +71,7 @@ struct ItemsListContent {
 // every 50 ms after the first call, and once at the end.
 ItemsListContent ReadItemsList(const QString& path, const ItemsListProgress& progress = {});
 
-// The same on a file's bytes (UTF-8).
+// The same on a file's bytes (UTF-8, or an 8-bit code page as ReadItemsList says).
 ItemsListContent ParseItemsList(QByteArrayView data, const ItemsListProgress& progress = {});
 
 // Whether the list file holds at least one item block ("<ITEM>").

@@ -70,7 +70,18 @@ void ItemsListModel::ensureRows(int row) {
 
 QString ItemsListModel::HeldItemsText() {
     return QStringLiteral(
-        "These items are being converted. They can be removed when the run has ended.");
+        "A run holds these items until it ends (those it converted, converts and will convert). "
+        "They can be removed when the run has ended.");
+}
+
+QString ItemsListModel::SettledProgress(const QString& text) {
+    if (text == QLatin1String(kWaitingText))
+        return QStringLiteral("Ready.");
+    bool percentage = text.endsWith(QLatin1Char('%'));
+    for (qsizetype i = 0; percentage && i + 1 < text.size(); ++i) percentage = text[i].isDigit();
+    if (percentage || text == QLatin1String("Preparing...") || text == QLatin1String("Aborting..."))
+        return QStringLiteral("Aborted.");
+    return QString();
 }
 
 bool ItemsListModel::refuseIfHeld(const QList<int>& rows, QString* why) const {
@@ -243,6 +254,14 @@ bool ItemsListModel::open(const QString& path, ItemsListContent* content,
         return false;
     }
     ItemsListContent read = ReadItemsList(path, progress);
+    // What a run writes while it goes on never outlives it: a list saved by
+    // a program that was closed or killed in the middle of a run says that
+    // the items under way were stopped and the others were not reached.
+    for (ItemRecord& item : read.items) {
+        QString& text = item.sourceMissing ? item.heldProgress : item.progress;
+        if (const QString settled = SettledProgress(text); !settled.isNull())
+            text = settled;
+    }
     emit aboutToReset();
     m_items = std::move(read.items);
     m_ids.clear();

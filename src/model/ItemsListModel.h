@@ -130,6 +130,11 @@ public:
     // The refusal's text for a run that would start on items `holder` holds
     // (empty: a run without a name).
     static QString HeldByOtherRunText(const QString& holder);
+    // A Progress text that only a run under way shows (a percentage,
+    // "Preparing...", "Aborting...", kWaitingText) as it reads once no run
+    // goes on ("Aborted.", or "Ready." for an item never reached); null for
+    // any other text. A list opened applies it to every item.
+    static QString SettledProgress(const QString& text);
 
 signals:
     void aboutToInsert(int first, int last);

@@ -54,6 +54,13 @@ ScenarioValues Scenario::Defaults() {
 
 namespace Scenarios {
 
+bool OptionalField(const QString& element) {
+    static const QStringList editorOnly = {
+        QStringLiteral("ManualRes"), QStringLiteral("ManualResX"), QStringLiteral("ManualResY"),
+        QStringLiteral("AudioSample"), QStringLiteral("AudioProfile")};
+    return editorOnly.contains(element);
+}
+
 QString Folder() {
     return AppFolder() + QStringLiteral("Scens/");
 }
@@ -158,11 +165,32 @@ QString FileProblem(const QString& path) {
         return problem;
     static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+([.,]\\d+)?\\s*$"));
     const auto& fields = ScenarioFields();
+    // Every field a conversion reads must be there: a file without them (any
+    // other XML, a field left out by hand) would convert with settings that
+    // are not the scenario's.
+    QStringList missing;
+    int present = 0;
+    for (int i = 0; i < ScenarioFieldCount; ++i) {
+        const QString element = QLatin1String(fields[i].element);
+        if (file.Field(element))
+            ++present;
+        else if (!OptionalField(element))
+            missing << element;
+    }
+    if (present == 0)
+        return QStringLiteral(
+                   "The converting scenario file %1 cannot be used: it holds no "
+                   "converting scenario (no field under "
+                   "XML_DIZ_INFO/MASTER_PAD_VERSION_INFO).")
+            .arg(path);
+    if (!missing.isEmpty())
+        return QStringLiteral("The converting scenario file %1 cannot be used: it lacks %2.")
+            .arg(path, missing.join(QStringLiteral(", ")));
     for (int i = 0; i < ScenarioFieldCount; ++i) {
         const QString element = QLatin1String(fields[i].element);
         const std::optional<QString> value = file.Field(element);
         if (!value)
-            continue;  // the field keeps its default
+            continue;  // an optional field keeps its default
         QString fault;
         switch (fields[i].kind) {
             case ScenarioField::Combo: {

@@ -57,8 +57,14 @@ std::optional<Scenario> Find(const QString& name, QString* error = nullptr);
 // else; the scenario takes the file's name without ".xml".
 std::optional<Scenario> ReadFile(const QString& path, QString* error = nullptr);
 
+// Fields a conversion does not read (the editor's manual size, sample
+// choice and AAC profile): a file may leave them out, and they take their
+// defaults. Every other field must be in a file a run uses.
+bool OptionalField(const QString& element);
+
 // Why the named scenario cannot be used for a run, naming its file and the
-// value at fault: the file cannot be read or is no well-formed XML, a list
+// value at fault: the file cannot be read or is no well-formed XML, it lacks
+// a field a conversion reads (another XML file, a field left out), a list
 // value is not an entry of its list (a misspelt format, a codec of another
 // version), the check value is not 0 or 1, or a number box holds no number.
 // The empty text when it can be used. A run never converts with settings

@@ -71,9 +71,12 @@ CdBurnRun::CdBurnRun(VideoEngine& engine, AudioCdBurner& burner, RunQuestions& q
                         m_written.insert(detail);
                         break;
                     case ItemOutcome::Skipped:
-                        // "No" at the overwrite question keeps the WAV there; a
-                        // source that is not there made none.
+                        // "No" at the overwrite question keeps the WAV there
+                        // (under the name the item took); a source that is
+                        // not there made none.
                         m_made[index - 1] = detail.isEmpty();
+                        if (detail.isEmpty())
+                            m_wavs[index - 1] = OutputPath(index);
                         break;
                     default:
                         m_made[index - 1] = false;
@@ -131,6 +134,23 @@ void CdBurnRun::Start(ItemsListModel& list, const Choice& choice) {
         emit log(problem);
         m_questions.Tell(problem);
         return;
+    }
+    // A disc image has room for 99:59:74 (the two seconds before the first
+    // track included): a list longer than that is known now, before hours
+    // of converting.
+    if (m_burner.WritesImage(m_choice.drive)) {
+        qint64 seconds = 2;
+        for (const ItemRecord& item : list.items()) seconds += TimeStringAsSeconds(item.time);
+        if (seconds * kCdSectorsPerSecond > kCdLastAddressableSectors) {
+            const QString tooLong =
+                QStringLiteral(
+                    "The items last %1, more than a disc image holds: an audio CD (and its CUE "
+                    "sheet) counts at most to 99:59:74. Remove some items.")
+                    .arg(SecondsAsTimeString(static_cast<qint32>(seconds - 2)));
+            emit log(tooLong);
+            m_questions.Tell(tooLong);
+            return;
+        }
     }
     if (readyToBurn && !readyToBurn(m_choice.drive, true))
         return;

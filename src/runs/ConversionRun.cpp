@@ -91,21 +91,18 @@ ConversionRun::Setup ConversionRun::ForScenario(std::vector<RunItem> items,
     return setup;
 }
 
-QString ConversionRun::OutputPath(int index) const {
-    if (!m_setup)
-        return QString();
-    if (index < 1 || index > items() || !m_setup->outputName)
-        return m_setup->destination;
-    return m_setup->destination + m_setup->outputName(item(index).item, index);
-}
-
 struct ConversionRun::Shared {
     int next = 1;      // the next item to start
     int count = 0;     // items of the run
     int finished = 0;  // items that ended
     bool errorShown = false;
-    QSet<QString> sources;  // FileIdentity of every source of the run
-    QSet<QString> claimed;  // outputs of items converted or converting, case folded
+    QSet<QString> sources;        // FileIdentity of every source of the run
+    QSet<QString> claimed;        // outputs the items took, case folded
+    QHash<int, QString> outputs;  // the output each item took, by item
+    // The last number given to a name (case folded), where the search for
+    // the next free one goes on, so that many items of one name take no
+    // longer each than the first.
+    QHash<QString, int> numbered;
     // What the format could not hold of each converted item's source, by item
     // (only items with something left out).
     QHash<int, QStringList> notes;
@@ -114,6 +111,19 @@ struct ConversionRun::Shared {
     // The next item to start, or 0 when none is left.
     int take() { return next <= count ? next++ : 0; }
 };
+
+QString ConversionRun::OutputPath(int index) const {
+    if (!m_setup)
+        return QString();
+    if (index < 1 || index > items() || !m_setup->outputName)
+        return m_setup->destination;
+    if (m_shared) {
+        if (const auto taken = m_shared->outputs.constFind(index);
+            taken != m_shared->outputs.constEnd())
+            return *taken;
+    }
+    return m_setup->destination + m_setup->outputName(item(index).item, index);
+}
 
 void ConversionRun::SetRunners(std::vector<std::unique_ptr<VideoEngine>> engines) {
     if (running())
@@ -168,10 +178,27 @@ void ConversionRun::Start(Setup setup, ItemsListModel* list) {
         if (!identity.isEmpty())
             shared->sources.insert(identity);
     }
+    // The rows the run will convert show that they wait, not what an earlier
+    // run left there ("Done.", "Aborted.", a percentage); a missing source
+    // keeps saying so.
+    if (list) {
+        for (const RunItem& i : setup.items) {
+            const int row = i.id ? list->rowOf(i.id) : 0;
+            if (row && list->text(row, COL_PROGRESS) != QLatin1String(kSourceNotFound))
+                list->setProgress(row, QLatin1String(kWaitingText), false);
+        }
+    }
+    // Runners side by side do not all stand still for an error box: the
+    // failed item says so in its row and the log, and the box comes when the
+    // run has ended.
+    gate().deferTell = !m_lanes.empty();
     auto frozen = std::make_shared<const Setup>(std::move(setup));
     m_ownDone = false;
     m_lanesRunning = static_cast<int>(m_lanes.size());
-    for (const auto& lane : m_lanes) lane->lastErrorFile = lastErrorFile;
+    for (const auto& lane : m_lanes) {
+        lane->lastErrorFile = lastErrorFile;
+        lane->setClash(clash());
+    }
     startOn(frozen, shared, list);
     for (const auto& lane : m_lanes) lane->startOn(frozen, shared, list);
 }
@@ -234,9 +261,9 @@ void ConversionRun::failBeforeStart(const QString& text, const QString& logText)
 }
 
 void ConversionRun::itemEnded(int index, ItemOutcome outcome, const QString& detail) {
-    // A name is kept for the output made; an item that made none leaves it.
-    if (outcome != ItemOutcome::Converted)
-        m_shared->claimed.remove(m_claimed);
+    // An item keeps the name it took for the rest of the run, whatever became
+    // of it: the file there (kept at the overwrite question, or an earlier
+    // run's) is its own, and a later item of the same name never replaces it.
     m_claimed.clear();
     // Kept here, as a runner's engine moves on to its next item at once.
     if (outcome == ItemOutcome::Converted) {
@@ -244,9 +271,36 @@ void ConversionRun::itemEnded(int index, ItemOutcome outcome, const QString& det
         if (!notes.isEmpty())
             m_shared->notes.insert(index, notes);
     }
-    ++m_shared->finished;
+    // An item stopped by the user is not done: the overall bar and the
+    // total count only what ended with a result.
+    if (outcome != ItemOutcome::Aborted)
+        ++m_shared->finished;
     m_current = 0;
     emit itemFinished(index, outcome, detail);
+}
+
+bool ConversionRun::clashesWithAnotherRun(const QString& path) const {
+    return clash() == Clash::Number && cameDuringRun(path);
+}
+
+QString ConversionRun::numberedInstead(const QString& taken) {
+    if (!busy() || !m_setup->outputName)
+        return QString();
+    const QString base =
+        m_setup->destination + m_setup->outputName(item(m_current).item, m_current);
+    int& last = m_shared->numbered[base.toCaseFolded()];
+    for (int number = qMax(2, last + 1); number < last + 100000; ++number) {
+        const QString name = NumberedName(base, number);
+        if (name.compare(taken, Qt::CaseInsensitive) == 0 ||
+            m_shared->claimed.contains(name.toCaseFolded()) || clashesWithAnotherRun(name))
+            continue;
+        last = number;
+        m_claimed = name.toCaseFolded();
+        m_shared->claimed.insert(m_claimed);
+        m_shared->outputs.insert(m_current, name);
+        return name;
+    }
+    return QString();
 }
 
 QStringList ConversionRun::ItemNotes(int index) const {
@@ -299,16 +353,24 @@ void ConversionRun::NextItem() {
     // would share a name get "name (2).ext", "name (3).ext", ... A numbered
     // name already on disk (from an earlier run of the same items) is asked
     // about like any other output, so a rerun gives the same names again.
-    if (m_shared->claimed.contains(path.toCaseFolded())) {
+    // With Clash::Number a file that came to the name while the run went on
+    // (another run writing the same name) is passed over the same way.
+    const bool claimed = m_shared->claimed.contains(path.toCaseFolded());
+    if (claimed || clashesWithAnotherRun(path)) {
         QString free;
-        for (int number = 2;; ++number) {
+        int& last = m_shared->numbered[path.toCaseFolded()];
+        for (int number = qMax(2, last + 1);; ++number) {
             free = NumberedName(path, number);
-            if (!m_shared->claimed.contains(free.toCaseFolded()))
+            if (!m_shared->claimed.contains(free.toCaseFolded()) && !clashesWithAnotherRun(free)) {
+                last = number;
                 break;
+            }
         }
         emit log(QStringLiteral(" - ") + GetFileName(path) +
-                 QStringLiteral(" was written by an earlier item of this run; this one is "
-                                "written as ") +
+                 (claimed ? QStringLiteral(" was written by an earlier item of this run; this "
+                                           "one is written as ")
+                          : QStringLiteral(" came to its name while this run went on; this one "
+                                           "is written as ")) +
                  GetFileName(free));
         path = free;
     }
@@ -316,6 +378,7 @@ void ConversionRun::NextItem() {
     // takes the next free one.
     m_claimed = path.toCaseFolded();
     m_shared->claimed.insert(m_claimed);
+    m_shared->outputs.insert(index, path);
     // A name the file system cannot hold is known now, not after converting.
     if (const QString problem = OutputNameProblem(path); !problem.isEmpty()) {
         failBeforeStart(QStringLiteral("The output name is too long."), problem);
@@ -466,9 +529,25 @@ void ConversionRun::finish() {
     m_ownDone = false;
     if (!m_abort && !errorReported())
         emit log(QStringLiteral(" - Done."));
-    // Each item's outcome is kept in the list's file.
-    if (ItemsListModel* list = heldList())
+    if (ItemsListModel* list = heldList()) {
+        // Rows the run never reached (it was aborted) wait no longer.
+        for (int index = 1; index <= items(); ++index) {
+            const int row = list->rowOf(item(index).id);
+            if (row && list->text(row, COL_PROGRESS) == QLatin1String(kWaitingText))
+                list->setProgress(row, QStringLiteral("Ready."), false);
+        }
+        // Each item's outcome is kept in the list's file.
         list->save();
+    }
+    gate().TellDeferred();
+    // An aborted run counts the items it finished, not the one it stopped.
+    if (m_abort) {
+        RunProgress& p = record();
+        p.item = m_shared->finished;
+        p.overallValue = 100 * m_shared->finished;
+        p.overallMaximum = 100 * items();
+        p.overallPercent = RunTexts::TotalPercent(p.overallValue, items());
+    }
     allConverted();
 }
 
@@ -500,7 +579,7 @@ RunProgress ConversionRun::published() const {
     }
     const int n = items();
     p.items = n;
-    p.item = qBound(0, m_shared->next - 1, n);
+    p.item = !running() && aborted() ? m_shared->finished : qBound(0, m_shared->next - 1, n);
     int value = 100 * m_shared->finished;
     for (const ConversionRun* r : all) {
         if (r->running() && r->busy())

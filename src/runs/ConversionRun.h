@@ -36,7 +36,8 @@ int AutoItemsAtOnce(const Scenario& scenario, int cores);
 // Beyond asking before overwriting, a run protects what is on disk: an item
 // whose source is not there is skipped (kSourceNotFound), an output is never
 // written over a source file of the run, and two items whose outputs would
-// share a name get "name (2).ext", ... rather than one replacing the other.
+// share a name get "name (2).ext", ... rather than one replacing the other
+// (also when the first was skipped or failed: each keeps the name it took).
 class ConversionRun : public Run {
     Q_OBJECT
 public:
@@ -84,7 +85,8 @@ public:
     // The item under way (from 1), or 0.
     int currentIndex() const { return m_current; }
     const RunItem& item(int index) const { return m_setup->items[static_cast<size_t>(index - 1)]; }
-    // The output an item would be written to, by the run's naming.
+    // The output an item took ("name (2).ext" when an earlier item of the
+    // run has "name.ext"), or before it started the one the naming gives.
     QString OutputPath(int index) const;
     // What the format could not hold of a converted item's source (tracks
     // left out), whichever runner converted it.
@@ -106,6 +108,7 @@ protected:
     double laterSeconds() const override;
     RunProgress published() const override;
     bool& errorShownFlag() override;
+    QString numberedInstead(const QString& taken) override;
 
 private:
     struct Shared;
@@ -116,6 +119,8 @@ private:
     void itemEnded(int index, ItemOutcome outcome, const QString& detail);
     void drawProgress(const QString& text, bool percent);
     void finish();
+    // Clash::Number and the file at `path` came while the run went on.
+    bool clashesWithAnotherRun(const QString& path) const;
     void conversionAborting() override;
     void laneEnded(ConversionRun* lane, bool aborted);
     bool busy() const { return m_current > 0; }

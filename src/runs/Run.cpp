@@ -3,12 +3,16 @@
 #include "Helpers.h"
 #include "VideoEngine.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <cmath>
+#include <ctime>
 #include <utility>
+
+#include <sys/stat.h>
 
 Run::Run(VideoEngine& engine, RunQuestions& questions, QObject* parent)
     : QObject(parent),
@@ -117,6 +121,9 @@ void Run::ReleaseEvents() {
 }
 
 void Run::beginRun() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    m_startedNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     m_running = true;
     m_abort = false;
     m_abortSent = false;
@@ -174,6 +181,14 @@ Run::Overwrite Run::askOverwrite(const QString& path) {
         m_abort = true;
     conversionEnded(true);
     return cancel ? Overwrite::Cancel : Overwrite::Skip;
+}
+
+bool Run::cameDuringRun(const QString& path) const {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    // A rename to the name or a write changes the file's change time.
+    return qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec >= m_startedNs;
 }
 
 bool Run::openSource(const QString& source) {
@@ -283,6 +298,29 @@ void Run::onTaken(const QString& path) {
     if (m_held.asking) {
         m_held.taken = path;
         return;
+    }
+    // A clash with another run: the output takes a numbered name; one left
+    // there by an earlier run is asked about like any output.
+    if (m_clash == Clash::Number) {
+        if (const QString instead = numberedInstead(path); !instead.isEmpty()) {
+            emit log(QStringLiteral(" - ") + path +
+                     QStringLiteral(" came while converting; this one is written as ") +
+                     GetFileName(instead));
+            bool replace = false;
+            if (QFileInfo::exists(instead) || QFileInfo(instead).isSymLink()) {
+                const RunQuestions::Overwrite answer = m_questions.AskOverwrite(instead);
+                if (answer != RunQuestions::Overwrite::Replace) {
+                    m_takenSkipped = true;
+                    if (answer == RunQuestions::Overwrite::Cancel)
+                        m_abort = true;
+                    m_engine.ResolveTaken(VideoEngine::Taken::Skip);
+                    return;
+                }
+                replace = true;
+            }
+            m_engine.ResolveTakenAs(instead, replace);
+            return;
+        }
     }
     // The same question as when the item started, for the file that has come
     // since: it is replaced only on Yes.

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "RunQuestions.h"
 
@@ -65,6 +66,16 @@ public:
     bool AskAbort();
     // Stops without asking. An aborted conversion is no error.
     virtual void Abort();
+
+    // What a run does with a file that has come to an output's name since
+    // the run started (another program or another run writing the same
+    // name): Ask, as about any file there (the windows); or Number: it is no
+    // earlier output, so the output takes the next free numbered name, as
+    // two items of one run do (the command line, whose answers are fixed
+    // beforehand). Set before Start.
+    enum class Clash { Ask, Number };
+    void setClash(Clash clash) { m_clash = clash; }
+    Clash clash() const { return m_clash; }
 
     // Holds the run's events (errors, a taken name, the end of a conversion,
     // its next step) as while "Abort operation?" is open, and hands them back.
@@ -146,6 +157,11 @@ protected:
     // conversion goes on is asked about again when the output is whole, and
     // never replaced without a Yes.
     Overwrite askOverwrite(const QString& path);
+    // Whether the file at `path` came to its name after the run started.
+    bool cameDuringRun(const QString& path) const;
+    // Clash::Number: the name an output goes to instead of `taken`, which
+    // was taken while it converted (empty: none, the question is asked).
+    virtual QString numberedInstead(const QString& taken) { return {}; }
     // Opens the source; on failure the box "Error opening the source file.",
     // the same log line and an error of the run. True when it opened.
     bool openSource(const QString& source);
@@ -205,6 +221,8 @@ private:
     HeldRunEvents m_held;
     RunProgress m_progress;
     bool m_running = false;
+    Clash m_clash = Clash::Ask;
+    qint64 m_startedNs = 0;  // when the run started (the system's clock)
     bool m_jobError = false;
     bool m_converting = false;
     bool m_abortSent = false;

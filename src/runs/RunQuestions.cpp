@@ -2,6 +2,8 @@
 
 #include "Messages.h"
 
+#include <utility>
+
 QString BoxRunQuestions::OverwriteQuestion(const QString& path) {
     return QStringLiteral("The file: \r\n") + path +
            QStringLiteral("\r\nis already exists, overwrite it?");
@@ -50,8 +52,19 @@ bool QuestionGate::ConfirmAbort() {
 }
 
 void QuestionGate::Tell(const QString& text) {
+    if (deferTell) {
+        if (!m_deferred.contains(text))
+            m_deferred << text;
+        return;
+    }
     through([&] {
         m_questions.Tell(text);
         return 0;
     });
+}
+
+void QuestionGate::TellDeferred() {
+    deferTell = false;
+    const QStringList texts = std::exchange(m_deferred, {});
+    for (const QString& text : texts) Tell(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -58,6 +59,11 @@ public:
     std::function<void()> opened;
     std::function<void()> closed;
     bool open() const { return m_depth > 0; }
+    // While set, what the user is told (an error report) waits instead of
+    // stopping every runner until its OK: each text is kept once, in order,
+    // and told by TellDeferred (when the run has ended).
+    bool deferTell = false;
+    void TellDeferred();
 
     Overwrite AskOverwrite(const QString& path) override;
     bool ConfirmAbort() override;
@@ -69,4 +75,5 @@ private:
 
     RunQuestions& m_questions;
     int m_depth = 0;
+    QStringList m_deferred;
 };

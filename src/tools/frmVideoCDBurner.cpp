@@ -144,6 +144,27 @@ frmVideoCDBurner::frmVideoCDBurner(Services& services, MainWindowHost& host, QWi
         const int count = m_burner->DriveCount();
         for (int i = 1; i <= count; ++i) m_cboDrv->addItem(m_burner->DriveName(i));
     }
+    // The data size follows the list while no run goes on (a run converts
+    // the list as it was at Start).
+    ItemsListModel* items = &m_host.workspace().items();
+    auto listChanged = [this, items] {
+        if (m_run && m_run->state() != CdBurnRun::State::Idle)
+            return;
+        SetDataSize(MeasureCdData(*items));
+        lblProgressTotal()->setText(QStringLiteral("Total (0/%1)").arg(items->count()));
+    };
+    connect(items, &ItemsListModel::inserted, this, listChanged);
+    connect(items, &ItemsListModel::removed, this, listChanged);
+    connect(items, &ItemsListModel::wasReset, this, listChanged);
+    connect(items, &ItemsListModel::changed, this, [listChanged](int, int first, int last) {
+        if (first <= COL_TIME && last >= COL_TIME)
+            listChanged();
+    });
+    // A long text (a refusal of the drive) is read whole in its tip.
+    if (m_run) {
+        connect(m_run.get(), &Run::progressChanged, this,
+                [this] { lblProgressCurrent()->setToolTip(lblProgressCurrent()->text()); });
+    }
     connect(m_cboDrv, &QComboBox::currentIndexChanged, this, &frmVideoCDBurner::cboDrv_Click);
     connect(m_cmdOpenCD, &QPushButton::clicked, this, &frmVideoCDBurner::cmdOpenCD_Click);
     connect(m_cmdClose, &QPushButton::clicked, this, &frmVideoCDBurner::cmdClose_Click);

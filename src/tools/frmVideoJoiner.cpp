@@ -129,7 +129,7 @@ void frmVideoJoiner::cmdStart_Click() {
         return;
     }
     // Both scenarios are taken by name now and must read as written.
-    if (!ConfirmScenarioEdits(&m_editor))
+    if (!ConfirmScenarioEdits(&m_editor, {m_cboBridges->currentText(), m_choices->ScenarioName()}))
         return;
     std::optional<Scenario> bridge = scenarioForRun(m_cboBridges->currentText());
     if (!bridge)

@@ -103,7 +103,7 @@ void frmVideoSplitter::cmdStart_Click() {
     if (!AskToCreateFolder(*m_services.messages, this, path,
                            QStringLiteral(" not exist.\r\nWould you like to create it?")))
         return;
-    if (!ConfirmScenarioEdits(&m_editor))
+    if (!ConfirmScenarioEdits(&m_editor, {m_choices->ScenarioName()}))
         return;
     std::optional<Scenario> scenario = scenarioForRun(m_choices->ScenarioName());
     if (!scenario)

@@ -214,6 +214,19 @@ TEST(ConversionWindow, AnUnsavedEditorChangeIsAskedAboutNeverReverted) {
     const QString ask = "Save current values to the 'A General' scenario?";
 
     {
+        // A run of another scenario is not asked about this one's changes.
+        f.main->mainScenarioCombo()->setCurrentText("Audio MP3 - MPEG-1 Audio Layer 3");
+        f.main->cmdConvert_Click();
+        frmVideoConverter* w = f.main->converterWindow();
+        ASSERT_NE(w, nullptr);
+        QSignalSpy finished(w, &frmVideoConverter::runFinished);
+        ASSERT_TRUE(!w->running() || finished.wait(60000));
+        EXPECT_FALSE(f.env.messages.texts().contains(ask));
+        EXPECT_TRUE(QFileInfo::exists(f.out + "a.mp3"));
+        EXPECT_TRUE(editor->UnsavedChanges());
+        f.main->mainScenarioCombo()->setCurrentText("A General");
+    }
+    {
         // Cancel: nothing runs, the change stays in the editor.
         f.env.messages.script.clear();
         f.env.messages.script.enqueue(Messages::Cancel);
@@ -221,7 +234,7 @@ TEST(ConversionWindow, AnUnsavedEditorChangeIsAskedAboutNeverReverted) {
         EXPECT_EQ(f.env.messages.texts().last(), ask);
         EXPECT_FALSE(f.main->converterWindow() && f.main->converterWindow()->running());
         EXPECT_EQ(editor->cboConvertTo()->currentText(), "AVI - Audio-Video Interleave");
-        EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Ready.");
+        EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Done.");
     }
     {
         // No: the run converts with the scenario's file; the editor keeps the
@@ -395,6 +408,33 @@ TEST(ConversionRun, OverwriteQuestionSkipsOrEndsTheRun) {
     }
 }
 
+// Two items of one name whose outputs an earlier run made ("clip.mp4" and
+// "clip (2).mp4"): No for the first keeps its file, and the second is asked
+// about its own "clip (2).mp4", never about the first one's.
+TEST(ConversionRun, ASkippedItemKeepsItsNameFromALaterItemOfTheSameName) {
+    ListRunFixture f;
+    QDir().mkpath(f.out);
+    QDir().mkpath(f.media + "a");
+    QDir().mkpath(f.media + "b");
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a/Clip.mp4", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "b/Clip.mp4", 2.0).isEmpty());
+    f.addItem(f.media + "a/Clip.mp4", "0:00:01");
+    f.addItem(f.media + "b/Clip.mp4", "0:00:02");
+    WriteTextFile("the first item's", f.out + "clip.mp4");
+    WriteTextFile("the second item's", f.out + "clip (2).mp4");
+
+    f.env.messages.script.enqueue(Messages::No);
+    f.env.messages.script.enqueue(Messages::Yes);
+    ASSERT_TRUE(f.convert());
+    ASSERT_EQ(f.env.messages.shown.size(), 2);
+    EXPECT_EQ(f.env.messages.shown.at(1).text,
+              "The file: \r\n" + f.out + "clip (2).mp4\r\nis already exists, overwrite it?");
+    EXPECT_EQ(ReadTextFile(f.out + "clip.mp4"), "the first item's");
+    EXPECT_NEAR(probedSeconds(f.out + "clip (2).mp4"), 2.0, 0.3);
+    EXPECT_EQ(f.run->OutputPath(1), f.out + "clip.mp4");
+    EXPECT_EQ(f.run->OutputPath(2), f.out + "clip (2).mp4");
+}
+
 // A file that comes to the output's name while the item converts is never
 // replaced behind the user: the question comes again when the output is whole.
 TEST(ConversionRun, AnOutputNameTakenWhileConvertingIsAskedAboutAgain) {
@@ -456,9 +496,15 @@ TEST(ConversionRun, SeveralItemsAtOnceAskOneQuestionAtATime) {
     ASSERT_EQ(f.run->runners(), 3);
 
     // A user who takes their time over every box: the runners go on meanwhile.
+    // The error box waits for the end of the run, so that no runner stands
+    // still for it: when it opens every other item has ended.
     int open = 0, mostOpen = 0;
-    f.env.messages.whileAsked = [&](const QString&) {
+    QStringList atErrorBox;
+    f.env.messages.whileAsked = [&](const QString& text) {
         mostOpen = qMax(mostOpen, ++open);
+        if (text == "Error opening the source file.")
+            for (int row = 1; row <= f.items.count(); ++row)
+                atErrorBox << f.items.text(row, COL_PROGRESS);
         QTest::qWait(300);
         --open;
     };
@@ -480,6 +526,9 @@ TEST(ConversionRun, SeveralItemsAtOnceAskOneQuestionAtATime) {
     EXPECT_EQ(mostOpen, 1);
     EXPECT_EQ(f.env.messages.texts().count("Error opening the source file."), 1);
     EXPECT_EQ(f.env.messages.count(), 3);  // the two questions and the error
+    EXPECT_EQ(f.env.messages.texts().last(), "Error opening the source file.");
+    EXPECT_EQ(atErrorBox, QStringList({"Done.", "Done.", "Error opening the source file.", "Done.",
+                                       "Done.", "Done."}));
     for (int row = 1; row <= names.size(); ++row) {
         const QString& name = names.at(row - 1);
         SCOPED_TRACE(name.toStdString());
@@ -530,6 +579,10 @@ TEST(ConversionRun, CancelAtAnyRunnersQuestionStopsTheWholeRun) {
         EXPECT_EQ(f.items.text(3, COL_PROGRESS), "Ready.");
         EXPECT_EQ(f.items.text(4, COL_PROGRESS), "Ready.");
         EXPECT_EQ(ReadTextFile(f.out + asking + ".mp4"), "old");
+        // Nothing was converted, and nothing is counted as done.
+        EXPECT_EQ(RunTexts::CurrentCaption(f.record.last), "Aborted");
+        EXPECT_EQ(RunTexts::TotalCaption(f.record.last), "Total (0/4)");
+        EXPECT_EQ(RunTexts::OverallBarText(f.record.last), "0 %");
     }
 }
 
@@ -731,13 +784,19 @@ TEST(ConversionRun, TwentyThousandItemsThatEndAtOnce) {
     QDir().mkpath(out);
     WriteTextFile("old", out + "same.mp4");
     WriteTextFile("x", env.path("source.avi"));
+    // One output name for every item: the first keeps the file there (No),
+    // the others take numbered names and fail on a source that is no media.
     const struct {
         const char* name;
         QString source;
+        ConversionRun::ItemOutcome first, others;
         QString progress;
     } cases[] = {
-        {"outputs exist, not overwritten", env.path("source.avi"), "Done."},
-        {"sources missing", env.path("drive/none.avi"), "Source file not found."},
+        {"one output name, the file there kept", env.path("source.avi"),
+         ConversionRun::ItemOutcome::Skipped, ConversionRun::ItemOutcome::Failed,
+         "Error opening the source file."},
+        {"sources missing", env.path("drive/none.avi"), ConversionRun::ItemOutcome::Skipped,
+         ConversionRun::ItemOutcome::Skipped, "Source file not found."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -758,11 +817,12 @@ TEST(ConversionRun, TwentyThousandItemsThatEndAtOnce) {
         setup.destination = out;
         setup.outputName = [](const ItemRecord&, int) { return QStringLiteral("same.mp4"); };
         int finished = 0;
-        QObject::connect(&run, &ConversionRun::itemFinished,
-                         [&finished](int, ConversionRun::ItemOutcome outcome, const QString&) {
-                             ++finished;
-                             EXPECT_EQ(outcome, ConversionRun::ItemOutcome::Skipped);
-                         });
+        QObject::connect(
+            &run, &ConversionRun::itemFinished,
+            [&finished, &c](int index, ConversionRun::ItemOutcome outcome, const QString&) {
+                ++finished;
+                EXPECT_EQ(outcome, index == 1 ? c.first : c.others);
+            });
         QSignalSpy ended(&run, &Run::ended);
         run.Start(std::move(setup), &list);
         ASSERT_TRUE(!ended.isEmpty() || ended.wait(240000));

@@ -615,7 +615,14 @@ TEST_P(EveryTrackTheFormatHolds, ComesOutOfAConversion) {
         EXPECT_EQ(title.isEmpty() ? tag(audio[1], "handler_name") : title, "Commentary");
         EXPECT_EQ(flag(audio[0], "default"), 1);
         EXPECT_EQ(flag(audio[1], "default"), 0);
-        EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+        // The MPEG-4 writer shows the first subtitle track, which the source
+        // did not: said so, and nothing else.
+        if (QString(c.subtitleCodec) == "mov_text")
+            EXPECT_TRUE(notes.startsWith("No subtitle track of the source is shown by default") &&
+                        !notes.contains(". "))
+                << notes.toStdString();
+        else
+            EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
     } else {
         // The default track, with a word on the one left out.
         const QString volume = RunTool(
@@ -636,6 +643,8 @@ TEST_P(EveryTrackTheFormatHolds, ComesOutOfAConversion) {
         EXPECT_EQ(subtitles[0]["codec_name"].toString(), c.subtitleCodec);
         EXPECT_EQ(tag(subtitles[0], "language"), "eng");
         EXPECT_EQ(flag(subtitles[0], "forced"), 1);
+        // Not shown by default, as in the source, where the format can say so.
+        EXPECT_EQ(flag(subtitles[0], "default"), QString(c.subtitleCodec) == "mov_text" ? 1 : 0);
     }
     EXPECT_EQ(probe["chapters"].toArray().size(), c.chapters);
 

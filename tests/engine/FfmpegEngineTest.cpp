@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -201,6 +202,137 @@ TEST_F(EngineTest, ProbeListsTheTracksAndTakesTheDefaultSound) {
     // Nothing of it carries over to the next item.
     ASSERT_EQ(engine.OpenSource(clip()), 0);
     EXPECT_TRUE(engine.ConvertNotes().isEmpty());
+}
+
+// What a stream or a file says of itself goes along as the source has it:
+// subtitles none of which is shown by default stay so (a forced one stays
+// forced), and an MPEG-4 source's brands and its place repeated under a
+// language's name are no tags of the output. What a format cannot keep is
+// said.
+TEST_F(EngineTest, SubtitleMarksAndTagsAreTheSourcesOwn) {
+    const QString subtitles = dir() + "s.srt";
+    writeAll(subtitles, "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
+    const QString font = dir() + "font.ttf";
+    writeAll(font, QByteArray(64, 'f'));
+    const QString source = dir() + "marks.mkv";
+    ASSERT_TRUE(TestMedia::RunFfmpeg({"-f",
+                                      "lavfi",
+                                      "-i",
+                                      "testsrc=size=160x120:rate=25:duration=1",
+                                      "-f",
+                                      "lavfi",
+                                      "-i",
+                                      "sine=sample_rate=48000:duration=1",
+                                      "-i",
+                                      "file:" + subtitles,
+                                      "-i",
+                                      "file:" + subtitles,
+                                      "-map",
+                                      "0",
+                                      "-map",
+                                      "1",
+                                      "-map",
+                                      "2",
+                                      "-map",
+                                      "3",
+                                      "-c:v",
+                                      "mpeg4",
+                                      "-c:a",
+                                      "aac",
+                                      "-c:s",
+                                      "srt",
+                                      "-attach",
+                                      font,
+                                      "-metadata:s:t",
+                                      "mimetype=font/ttf",
+                                      "-metadata:s:s:0",
+                                      "language=eng",
+                                      "-metadata:s:s:1",
+                                      "language=fre",
+                                      "-disposition:s:0",
+                                      "0",
+                                      "-disposition:s:1",
+                                      "forced",
+                                      "file:" + source}));
+    // How the streams of a file are marked: "audio:default subtitle:0 ...".
+    auto marks = [](const QString& path) {
+        QProcess ffprobe;
+        ffprobe.start("ffprobe", {"-v", "error", "-show_entries",
+                                  "stream=codec_type:stream_disposition=default,forced", "-of",
+                                  "csv=p=0", "file:" + path});
+        ffprobe.waitForFinished(30000);
+        QStringList found;
+        for (const QString& line :
+             QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(',');
+            if (f.size() == 3 && (f[0] == "audio" || f[0] == "subtitle"))
+                found << f[0] + ":" + (f[1] == "1" ? "default" : "") +
+                             (f[2] == "1" ? "forced" : "");
+        }
+        return found.join(' ');
+    };
+    ASSERT_EQ(marks(source).toStdString(), "audio: subtitle: subtitle:forced");
+
+    const struct {
+        int format;
+        const char* extension;
+        const char* marks;
+        const char* notes;  // in the notes, "" for nothing on subtitles or files
+    } cases[] = {
+        {19, "mkv", "audio:default subtitle: subtitle:forced", ""},
+        {20, "webm", "audio:default subtitle: subtitle:forced", "Attached files left out: 1"},
+        // The MPEG-4 writer marks the first subtitle track: said.
+        {7, "mp4", "audio:default subtitle:default subtitle:forced",
+         "No subtitle track of the source is shown by default"},
+        {4, "mov", "audio:default subtitle:default subtitle:forced", "show their first one"},
+    };
+    FfmpegEngine engine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        const QString out = dir() + "marked." + c.extension;
+        load(engine, source, out);
+        job.format = Pick::Format(c.format);
+        const ConvertRun run = RunConversion(engine, job);
+        ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
+        EXPECT_EQ(marks(out).toStdString(), c.marks);
+        const QString notes = engine.ConvertNotes().join(' ');
+        if (*c.notes)
+            EXPECT_TRUE(notes.contains(c.notes)) << notes.toStdString();
+        else
+            EXPECT_TRUE(notes.isEmpty()) << notes.toStdString();
+    }
+
+    // A phone's MPEG-4 file: its brands and the place under "location-eng"
+    // stay with it; the place itself goes along.
+    const QString phone = dir() + "phone.mp4";
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f",
+                              "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:v", "libx264",
+                              "-c:a", "aac", "-metadata", "location=+48.8577+002.2950/",
+                              "-metadata", "location-eng=+48.8577+002.2950/", "file:" + phone}));
+    auto tags = [](const QString& path) {
+        QProcess ffprobe;
+        ffprobe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of",
+                                  "default=nw=1", "file:" + path});
+        ffprobe.waitForFinished(30000);
+        return QString::fromUtf8(ffprobe.readAllStandardOutput()).toLower();
+    };
+    ASSERT_TRUE(tags(phone).contains("major_brand"));
+    for (const auto& [format, extension] :
+         {std::pair{19, "mkv"}, std::pair{20, "webm"}, std::pair{12, "mp3"}}) {
+        SCOPED_TRACE(extension);
+        const QString out = dir() + "phone." + extension;
+        load(engine, phone, out);
+        job.format = Pick::Format(format);
+        const ConvertRun run = RunConversion(engine, job);
+        ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
+        const QString found = tags(out);
+        for (const char* gone :
+             {"major_brand", "minor_version", "compatible_brands", "location-eng"})
+            EXPECT_FALSE(found.contains(gone)) << found.toStdString();
+        if (QString(extension) != "mp3")
+            EXPECT_TRUE(found.contains("location=+48.8577+002.2950/")) << found.toStdString();
+    }
 }
 
 TEST_F(EngineTest, BadSourcesAreRefusedQuickly) {

@@ -37,6 +37,16 @@ QString DecodeErrors(const QString& path) {
     return errors;
 }
 
+// How many bytes of sound ffmpeg decodes from the file (mono, 8 kHz, 16 bit).
+qint64 DecodedSoundBytes(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", "file:" + path, "-vn", "-ac", "1",
+                            "-ar", "8000", "-f", "s16le", "-"});
+    if (!ffmpeg.waitForFinished(60000))
+        return -1;
+    return ffmpeg.readAllStandardOutput().size();
+}
+
 TEST(FormatSweep, EveryAcceptedPairGivesAFileFfmpegDecodes) {
     QTemporaryDir dir;
     // H.263's smallest frame, so that no encoder has to change the size.
@@ -93,6 +103,59 @@ TEST(FormatSweep, EveryAcceptedPairGivesAFileFfmpegDecodes) {
     }
     // The sweep wrote files, not just refusals.
     EXPECT_GT(converted, 80);
+}
+
+// "Same Audio Codec" copies the source's sound as it is: into every format,
+// from sources of the common codecs, the engine refuses the copy by the
+// codec's and the format's names or writes a file whose sound decodes (a WAV
+// takes AAC or Vorbis from FFmpeg's writer, but nothing reads it back).
+TEST(FormatSweep, ACopiedSoundIsRefusedByNameOrDecodes) {
+    QTemporaryDir dir;
+    const struct {
+        const char* encoder;
+        const char* codec;  // as the probe names it
+    } sources[] = {{"aac", "aac"},        {"libvorbis", "vorbis"}, {"libopus", "opus"},
+                   {"libmp3lame", "mp3"}, {"ac3", "ac3"},          {"flac", "flac"}};
+    const AudioCodecChoice* copy = ChoiceFor(AudioCodecs(), kCopy);
+    ASSERT_NE(copy, nullptr);
+    FfmpegEngine engine;
+    int converted = 0, refused = 0;
+    for (const auto& s : sources) {
+        const QString source = dir.filePath(QStringLiteral("%1.mkv").arg(s.codec));
+        ASSERT_TRUE(
+            TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=128x96:rate=25:duration=0.4",
+                                  "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=0.4", "-ac",
+                                  "2", "-c:v", "ffv1", "-c:a", s.encoder, "file:" + source}));
+        for (int f = 1; f <= Formats().size(); ++f) {
+            const FormatChoice& format = Pick::Format(f);
+            SCOPED_TRACE((QString(s.codec) + " into " + format.text).toStdString());
+            const QString out =
+                dir.filePath(QStringLiteral("%1_%2.%3").arg(s.codec).arg(f).arg(format.extension));
+            ASSERT_EQ(engine.OpenSource(source), 0);
+            ConversionJob job;
+            job.source = source;
+            job.output = out;
+            job.format = format;
+            job.audioCodec = *copy;
+            const ConvertRun run = RunConversion(engine, job, 60000);
+            ASSERT_TRUE(run.done);
+            if (!run.errorCodes.isEmpty()) {
+                ++refused;
+                EXPECT_EQ(run.errorCodes, QList<int>{FfmpegEngine::SettingsCannotWork})
+                    << run.errorMessages.join("\n").toStdString();
+                const QString said = run.errorMessages.value(0);
+                EXPECT_TRUE(said.contains(format.text) && said.contains(s.codec))
+                    << said.toStdString();
+                continue;
+            }
+            ++converted;
+            EXPECT_EQ(DecodeErrors(out).toStdString(), "");
+            EXPECT_GT(DecodedSoundBytes(out), 4000);
+        }
+    }
+    // Copies were both written and refused.
+    EXPECT_GT(converted, 30);
+    EXPECT_GT(refused, 10);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ p=$work/moved
 for f in bin/vidtrove "share/vidtrove/Scens/A General.xml" share/vidtrove/credits.txt \
     share/applications/vidtrove.desktop share/metainfo/org.vidtrove.Vidtrove.metainfo.xml \
     share/man/man1/vidtrove.1.gz share/mime/packages/vidtrove.xml \
-    share/doc/vidtrove/copyright share/doc/vidtrove/changelog.gz; do
+    share/doc/vidtrove/copyright share/doc/vidtrove/changelog.gz \
+    share/doc/vidtrove/examples/vidtrove-array.sbatch; do
     [ -f "$p/$f" ] || fail "missing $f"
 done
 for size in 16 24 32 48 64 128 256; do

@@ -1,6 +1,9 @@
 #include "AddFiles.h"
+#include "AddItems.h"
 #include "Dialogs.h"
+#include "ItemsListModel.h"
 #include "TestEnvironment.h"
+#include "VideoEngine.h"
 
 #include <QSet>
 
@@ -41,14 +44,72 @@ TEST(AddFiles, SupportedFormatsFollowTheFilterText) {
         {"song.opus", true},
         {"clip.mk", false},
         {"clip.3g", false},
+        // The other names of the types "Open with" offers the program for.
+        {"dvd.VOB", true},
+        {"old.divx", true},
+        {"flash.f4v", true},
+        {"phone.3gpp", true},
+        {"voice.3ga", true},
+        {"song.oga", true},
+        {"song.mpga", true},
+        {"tv.m2t", true},
+        {"clip.mpe", true},
+        {"song.adts", true},
+        {"song.f4a", true},
+        {"movie.moov", true},
+        {"subtitles.ass", false},  // audio/aac's odd name: no media
+        {"disc.mpls", false},      // a Blu-ray playlist, no media
     };
     for (const auto& c : cases)
         EXPECT_EQ(CheckFormatSupported(QString::fromUtf8(c.name)), c.supported) << c.name;
 }
 
+// Files of the other names of the offered types, as the programs that make
+// them write them, are added (FFmpeg reads them all).
+TEST(AddFiles, TheOtherNamesOfTheOfferedTypesAreAdded) {
+    TestEnvironment env;
+    const struct {
+        const char* name;
+        QStringList options;
+    } cases[] = {
+        {"dvd.vob", {"-f", "vob"}},
+        {"old.divx", {"-f", "avi", "-c:v", "mpeg4", "-c:a", "libmp3lame"}},
+        {"old.avf", {"-f", "avi"}},
+        {"flash.f4v", {"-f", "f4v", "-c:v", "libx264", "-c:a", "aac"}},
+        {"phone.3gpp", {"-f", "3gp", "-c:v", "h263", "-c:a", "aac", "-ar", "8000", "-ac", "1"}},
+        {"voice.3ga", {"-vn", "-f", "3gp", "-c:a", "aac"}},
+        {"song.oga", {"-vn", "-f", "ogg", "-c:a", "libvorbis"}},
+        {"song.mpga", {"-vn", "-f", "mp3"}},
+        {"tv.m2t", {"-f", "mpegts"}},
+        {"clip.mpe", {"-f", "mpeg"}},
+        {"song.adts", {"-vn", "-f", "adts", "-c:a", "aac"}},
+        {"song.f4a", {"-vn", "-f", "ipod", "-c:a", "aac"}},
+        {"movie.moov", {"-f", "mov"}},
+        {"pano.qtvr", {"-f", "mov"}},
+        {"gopro.lrv", {"-f", "mp4"}},
+    };
+    QStringList paths;
+    for (const auto& c : cases) {
+        const QString path = env.path(c.name);
+        ASSERT_TRUE(TestMedia::RunFfmpeg(
+            QStringList{"-f", "lavfi", "-i", "testsrc=size=176x144:rate=25:duration=1", "-f",
+                        "lavfi", "-i", "sine=sample_rate=44100:duration=1"} +
+            c.options + QStringList{"file:" + path}))
+            << c.name;
+        paths << path;
+    }
+    ItemsListModel items;
+    std::unique_ptr<VideoEngine> engine = env.services.createEngine();
+    AddMediaFiles(paths, items, *engine, env.addQuestions);
+    EXPECT_EQ(env.messages.texts(), QStringList());
+    ASSERT_EQ(items.count(), paths.size());
+    for (int row = 1; row <= items.count(); ++row)
+        EXPECT_EQ(items.at(row).time, "0:00:01") << items.at(row).fileName.toStdString();
+}
+
 TEST(AddFiles, TheFilterKeepsItsWordingAndItsPatternsMatchWhatIsAccepted) {
     const QStringList parts = SupportedFormatsFilter().split(QChar(0));
-    ASSERT_EQ(parts.size(), 29);  // fourteen pairs, each text followed by a NUL
+    ASSERT_EQ(parts.size(), 31);  // fifteen pairs, each text followed by a NUL
     EXPECT_EQ(parts.last(), "");
     EXPECT_EQ(
         parts[0],
@@ -67,11 +128,12 @@ TEST(AddFiles, TheFilterKeepsItsWordingAndItsPatternsMatchWhatIsAccepted) {
     // The newer entries follow the older ones.
     EXPECT_EQ(parts[20], "Matroska and WebM files (*.mkv;*.webm)");
     EXPECT_EQ(parts[26], "Opus audio files (*.opus)");
+    EXPECT_TRUE(parts[28].startsWith("More video and audio files (*.divx;"));
 
     // What the open dialog gets: each pattern is one the add routine takes,
     // and the first entry holds them all.
     const QStringList dialogFilters = FilterToNameFilters(SupportedFormatsFilter());
-    ASSERT_EQ(dialogFilters.size(), 14);
+    ASSERT_EQ(dialogFilters.size(), 15);
     QSet<QString> all, others;
     for (qsizetype i = 0; i < dialogFilters.size(); ++i) {
         const QString& f = dialogFilters[i];

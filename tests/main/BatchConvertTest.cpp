@@ -7,12 +7,15 @@
 #include "ItemsListModel.h"
 #include "MediaProbe.h"
 #include "Options.h"
+#include "RunFixtures.h"
 #include "Scenario.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "mdlScens.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
@@ -23,6 +26,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -249,6 +254,11 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
     const QString elsewhere = b.env.path("elsewhere/");
     QDir().mkpath(elsewhere + "a folder.xml");
     ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere + "pipe.xml").constData(), 0600), 0);
+    // The file without one field's line.
+    const auto without = [](QByteArray bytes, const char* element) {
+        const qsizetype at = bytes.indexOf(QByteArray("<") + element);
+        return at < 0 ? bytes : bytes.remove(at, bytes.indexOf("\r\n", at) - at);
+    };
 
     const struct {
         const char* file;
@@ -260,6 +270,15 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
         {"Cut.xml", mp3.left(mp3.size() / 2), 2, "cannot be used"},
         {"Misspelt.xml", QByteArray(mp3).replace("<ConvertTo>MP3 - ", "<ConvertTo>MP5 - "), 2,
          "\"MP5 - MPEG-1 Audio Layer 3\" for ConvertTo, which is not one of its entries"},
+        // Any other XML is no scenario, and one without a field a conversion
+        // reads would convert with settings that are not its own.
+        {"nope.xml", "<nope/>", 2, "holds no converting scenario"},
+        {"page.xml", "<html><body><p>Converted!</p></body></html>", 2,
+         "holds no converting scenario"},
+        {"Short.xml", without(without(mp3, "ConvertTo"), "AudioChannels"), 2,
+         "it lacks ConvertTo, AudioChannels."},
+        // The editor's own fields may be left out.
+        {"Editor.xml", without(without(mp3, "AudioProfile"), "ManualResX"), 0, ""},
         {"missing.xml", {}, 2, "File was not found"},
         {"a folder.xml", {}, 2, "cannot be used"},
         {"pipe.xml", {}, 2, "not a regular file"},
@@ -276,7 +295,8 @@ TEST(BatchConvert, AScenarioFileFromAnywhereIsCheckedLikeTheFolders) {
                   c.status)
             << b.stderrText.toStdString();
         if (c.status == 0) {
-            EXPECT_TRUE(b.stdoutText.contains("with \"My MP3\"")) << b.stdoutText.toStdString();
+            EXPECT_TRUE(b.stdoutText.contains("with \"" + QString(c.file).chopped(4) + "\""))
+                << b.stdoutText.toStdString();
             MediaInfo info;
             ASSERT_EQ(ProbeMediaFile(b.out + "a.mp3", info), 0);
             EXPECT_FALSE(info.hasVideo);
@@ -327,6 +347,105 @@ TEST(BatchConvert, KeepTreeMirrorsTheSourceFolders) {
     EXPECT_FALSE(QFileInfo::exists(b.out + "outside.mp4"));
 }
 
+// A destination inside the root holds the outputs of earlier runs: they are
+// no sources (converted/converted/... grew with every run), and the others
+// convert as usual. A root that is not there, is no folder or loops is a
+// request that cannot be carried out.
+TEST(BatchConvert, KeepTreeLeavesTheDestinationsOutputsAndRefusesABadRoot) {
+    Batch b;
+    const QString root = b.media + "films/";
+    const QString out = root + "converted/";
+    QDir().mkpath(root + "2019");
+    ASSERT_FALSE(TestMedia::VideoWithAudio(root + "2019/clip.avi", 1.0).isEmpty());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QStringList sources;
+        QDirIterator found(root, QDir::Files, QDirIterator::Subdirectories);
+        while (found.hasNext()) sources << found.next();
+        EXPECT_EQ(
+            b.run(QStringList{"--convert", "--keep-tree", root, "--to", out, "--overwrite", "yes"} +
+                  sources),
+            0)
+            << b.stderrText.toStdString();
+        EXPECT_TRUE(QFileInfo(out + "2019/clip.mp4").isFile());
+        EXPECT_FALSE(QFileInfo::exists(out + "converted"));
+        if (round == 2) {
+            EXPECT_TRUE(
+                b.stderrText.contains(out + "2019/clip.mp4: is inside the destination " + out))
+                << b.stderrText.toStdString();
+            EXPECT_TRUE(b.stdoutText.contains(
+                "Done: 1 converted, 0 failed, 0 skipped, 1 inside the destination left out."))
+                << b.stdoutText.toStdString();
+        }
+    }
+
+    WriteTextFile("x", b.media + "plain.txt");
+    ASSERT_TRUE(QFile::link(b.media + "loop", b.media + "loop"));
+    const struct {
+        QString root;
+        const char* says;
+    } bad[] = {{b.media + "gone", "there is no such folder"},
+               {b.media + "plain.txt", "it is not a folder"},
+               {b.media + "loop", "Too many levels of symbolic links"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(
+            b.run({"--convert", "--keep-tree", c.root, "--to", b.out, root + "2019/clip.avi"}), 2);
+        EXPECT_TRUE(b.stderrText.contains("--keep-tree " + c.root + ": " + c.says))
+            << b.stderrText.toStdString();
+    }
+}
+
+// --update: an output newer than its source counts as converted and is left
+// alone, so running the same conversion again ends with status 0; an output
+// older than its source follows --overwrite.
+TEST(BatchConvert, UpdateCountsAnOutputNewerThanItsSourceAsDone) {
+    Batch b;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "a.avi", 1.0).isEmpty());
+    const QStringList convert = {"--convert", b.media + "a.avi", "--to", b.out};
+    ASSERT_EQ(b.run(convert), 0);
+    auto setTime = [](const QString& path, const char* when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromString(when, Qt::ISODate),
+                                     QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char* source;  // modification times
+        const char* output;
+        QStringList options;
+        int status;
+        const char* says;
+        bool converted;
+    } cases[] = {
+        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {"--update"}, 0, "up to date, ", false},
+        {"2001-01-01T00:00:00",
+         "2002-01-01T00:00:00",
+         {"--update", "--overwrite", "yes"},
+         0,
+         "up to date, ",
+         false},
+        {"2003-01-01T00:00:00", "2002-01-01T00:00:00", {"--update"}, 1, "skipped, ", false},
+        {"2003-01-01T00:00:00",
+         "2002-01-01T00:00:00",
+         {"--update", "--overwrite", "yes"},
+         0,
+         "converted to ",
+         true},
+        {"2001-01-01T00:00:00", "2002-01-01T00:00:00", {}, 1, "skipped, ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString() + " " + c.source);
+        setTime(b.media + "a.avi", c.source);
+        setTime(b.out + "a.mp4", c.output);
+        EXPECT_EQ(b.run(convert + c.options), c.status) << b.stdoutText.toStdString();
+        EXPECT_TRUE(b.stdoutText.contains(c.says)) << b.stdoutText.toStdString();
+        EXPECT_EQ(QFileInfo(b.out + "a.mp4").lastModified() >
+                      QDateTime::fromString("2002-01-02T00:00:00", Qt::ISODate),
+                  c.converted);
+    }
+}
+
 // "--to ~/Videos/out" is below the home folder (the shell leaves "~" alone
 // after "="), a relative --to below the current folder; no folder named "~".
 TEST(BatchConvert, TheDestinationTakesHomeAndRelativePaths) {
@@ -350,6 +469,37 @@ TEST(BatchConvert, TheDestinationTakesHomeAndRelativePaths) {
     EXPECT_TRUE(b.stdoutText.contains("to " + here + "out/")) << b.stdoutText.toStdString();
     EXPECT_TRUE(QFileInfo(here + "out/a.mp4").isFile());
     EXPECT_EQ(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"out"});
+}
+
+// ".." after a symbolic link goes up from the link's target, as the system
+// reads the path: "root/linkout/../evil.mp4" is the file beside the target,
+// not "root/evil.mp4", and a destination "root/linkout/../dest" is made
+// there too.
+TEST(BatchConvert, DotDotAfterALinkIsReadAsTheSystemReadsIt) {
+    Batch b;
+    const QString root = b.env.path("root/");
+    const QString elsewhere = b.env.path("elsewhere/");
+    QDir().mkpath(root);
+    QDir().mkpath(elsewhere + "target");
+    ASSERT_TRUE(QFile::link(elsewhere + "target", root + "linkout"));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(root + "evil.mp4", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(elsewhere + "evil.mp4", 2.0).isEmpty());
+    EXPECT_EQ(b.run({"--convert", root + "linkout/../evil.mp4", "--to", root + "linkout/../dest",
+                     "--scenario", "A General"}),
+              0)
+        << b.stderrText.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + "dest"));
+    MediaInfo info;
+    ASSERT_EQ(ProbeMediaFile(elsewhere + "dest/evil.mp4", info), 0) << b.stdoutText.toStdString();
+    EXPECT_NEAR(info.durationSeconds, 2.0, 0.3);
+    EXPECT_TRUE(
+        b.stdoutText.contains(elsewhere + "evil.mp4: converted to " + elsewhere + "dest/evil.mp4"))
+        << b.stdoutText.toStdString();
+    // A destination through a link that no ".." follows keeps the link's name.
+    EXPECT_EQ(b.run({"--convert", root + "linkout/./../evil.mp4", "--to", root + "linkout/out"}),
+              0);
+    EXPECT_TRUE(b.stdoutText.contains("converted to " + root + "linkout/out/evil.mp4"))
+        << b.stdoutText.toStdString();
 }
 
 // Sources that are no media files say what they are; none is waited on.
@@ -496,6 +646,60 @@ bool processGone(qint64 pid) {
     return state == 'Z' || state == 'X';
 }
 
+// Two runs writing one output name at once (jobs of the parallel recipe
+// whose sources differ only by their extension), both with --overwrite yes:
+// the run that finishes second finds the name taken by a file that came
+// while it ran and numbers its output instead of replacing it. On a second
+// round both names hold the first round's outputs, which are replaced, and
+// still no output replaces the other run's.
+TEST(BatchConvert, TwoRunsOfOneOutputNameKeepBothOutputs) {
+    TestEnvironment env;
+    QDir().mkpath(env.path("x"));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("x/clip.avi"), 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("x/clip.mov"), 2.0).isEmpty());
+    const QString out = env.path("out/");
+    const QString gate = env.path("go");
+    auto start = [&](QProcess& p, const QString& source, bool held) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (held) {
+            // Its converter waits at its start until the gate file is there.
+            environment.insert("VIDTROVE_FFMPEG", FakeFfmpegPath());
+            environment.insert("FAKE_FFMPEG_MODE", "gate");
+            environment.insert("FAKE_FFMPEG_GATE", gate);
+        }
+        p.setProcessEnvironment(environment);
+        p.start(QStringLiteral(VIDTROVE_EXE),
+                {"--home", env.folder(), "--convert", source, "--to", out, "--overwrite", "yes"});
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QFile::remove(gate);
+        QProcess slow, quick;
+        start(slow, env.path("x/clip.mov"), true);
+        // The slow run converts (its temporary output is there) ...
+        for (int i = 0;
+             i < 1200 && QDir(out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty(); ++i)
+            QThread::msleep(50);
+        ASSERT_FALSE(QDir(out).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+        // ... while the quick one converts and ends; then the slow one ends.
+        start(quick, env.path("x/clip.avi"), false);
+        ASSERT_TRUE(quick.waitForFinished(120000));
+        EXPECT_EQ(quick.exitCode(), 0) << quick.readAllStandardError().toStdString();
+        WriteTextFile(QString(), gate);
+        ASSERT_TRUE(slow.waitForFinished(120000));
+        const QString said = QString::fromUtf8(slow.readAllStandardOutput());
+        EXPECT_EQ(slow.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains("converted to " + out + "clip (2).mp4")) << said.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"clip (2).mp4", "clip.mp4"}));
+        MediaInfo quickOut, slowOut;
+        ASSERT_EQ(ProbeMediaFile(out + "clip.mp4", quickOut), 0);
+        ASSERT_EQ(ProbeMediaFile(out + "clip (2).mp4", slowOut), 0);
+        EXPECT_NEAR(quickOut.durationSeconds, 1.0, 0.3);
+        EXPECT_NEAR(slowOut.durationSeconds, 2.0, 0.3);
+    }
+}
+
 TEST(BatchConvert, AHangUpStopsCleanlyAndAKillTakesTheConverterAlong) {
     Batch b;
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "clip.avi", 30.0).isEmpty());
@@ -544,6 +748,80 @@ TEST(BatchConvert, AHangUpStopsCleanlyAndAKillTakesTheConverterAlong) {
     ASSERT_FALSE(TestMedia::VideoWithAudio(b.media + "short.avi", 1.0).isEmpty());
     EXPECT_EQ(b.run({"--convert", b.media + "short.avi", "--to", b.out}), 0);
     EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden), QStringList({"short.mp4"}));
+    {
+        // TERM stops at once: when the program says so, its converter is gone
+        // and so is the temporary output, so a KILL that follows (GNU
+        // parallel's stop) leaves nothing behind.
+        QProcess p;
+        ASSERT_EQ(start(p), 1);
+        const QList<qint64> converters = childrenOf(p.processId());
+        ASSERT_EQ(converters.size(), 1);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QByteArray said;
+        while (!said.contains("Terminated:") && p.waitForReadyRead(30000))
+            said += p.readAllStandardError();
+        ASSERT_TRUE(said.contains("Terminated: stopped")) << said.toStdString();
+        EXPECT_TRUE(processGone(converters[0]));
+        EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden), QStringList({"short.mp4"}));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(QDir(b.out).entryList(QDir::Files | QDir::Hidden), QStringList({"short.mp4"}));
+    }
+}
+
+// A run killed while it converts a name that is not UTF-8 text leaves its
+// folder of links; the next start of the program (any start) removes the
+// folders of this user that no running program holds, never what the links
+// lead to, and leaves those of programs still running.
+TEST(BatchConvert, LinksOfAKilledRunAreRemovedAtTheNextStart) {
+    TestEnvironment env;
+    const QByteArray folder = QFile::encodeName(env.path(""));
+    ASSERT_FALSE(TestMedia::VideoWithAudio(env.path("clip.avi"), 1.0).isEmpty());
+    ASSERT_EQ(::rename(QFile::encodeName(env.path("clip.avi")).constData(),
+                       (folder + "latin\xe9.avi").constData()),
+              0);
+    const QString tmp = env.path("tmp/");
+    QDir().mkpath(tmp);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", tmp);
+    auto links = [&] {
+        return QDir(tmp).entryList({"vidtrove-names-*"}, QDir::Dirs | QDir::Hidden);
+    };
+    // A program still running holds its folder.
+    ASSERT_TRUE(QDir().mkpath(tmp + "vidtrove-names-running/1"));
+    const int held = ::open(QFile::encodeName(tmp + "vidtrove-names-running/.lock").constData(),
+                            O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    QProcess killed;
+    environment.insert("VIDTROVE_FFMPEG", FakeFfmpegPath());
+    environment.insert("FAKE_FFMPEG_MODE", "gate");
+    environment.insert("FAKE_FFMPEG_GATE", env.path("never"));
+    killed.setProcessEnvironment(environment);
+    killed.setWorkingDirectory(env.folder());
+    killed.start(
+        "/bin/sh",
+        {"-c", "exec \"$0\" --home \"$1\" --convert \"$(printf 'latin\\351.avi')\" --to out",
+         QStringLiteral(VIDTROVE_EXE), env.folder()});
+    for (int i = 0;
+         i < 1200 && QDir(env.path("out")).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty();
+         ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(links().size(), 2);
+    ::kill(pid_t(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    ASSERT_EQ(links().size(), 2);
+
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.start(QStringLiteral(VIDTROVE_EXE), {"--version"});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(links(), QStringList({"vidtrove-names-running"}));
+    struct stat st {};
+    EXPECT_EQ(::stat((folder + "latin\xe9.avi").constData(), &st), 0);
+    EXPECT_GT(st.st_size, 0);
+    ::close(held);
 }
 
 TEST(BatchConvert, TheProgramAnswersHelpVersionAndConvert) {
@@ -675,7 +953,29 @@ TEST(BatchConvert, ALiveProgressLineOnATerminalOnly) {
         EXPECT_TRUE(shown.contains("\r[1/1] clip.avi ")) << shown.toStdString();
         EXPECT_TRUE(shown.contains(" %  FPS:")) << shown.toStdString();
         EXPECT_TRUE(shown.contains(" left")) << shown.toStdString();
-        EXPECT_TRUE(shown.contains("converted to " + env.path("out/clip.mp4")));
+        // The live line is erased before the item's own line.
+        EXPECT_TRUE(shown.contains("\r\x1b[K[1/1] " + env.path("clip.avi") + ": converted to " +
+                                   env.path("out/clip.mp4")))
+            << shown.toStdString();
+    }
+    {
+        // Ctrl+C typed on the terminal: the live line (and the "^C" the
+        // terminal echoed) is erased before the program says it stops.
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        QStringList quoted;
+        for (const QString& word : command) quoted << "'" + word + "'";
+        p.start("script", {"-qefc", quoted.join(' '), "/dev/null"});
+        QByteArray shown;
+        while (!shown.contains(" %  FPS:") && p.waitForReadyRead(60000))
+            shown += p.readAllStandardOutput();
+        ASSERT_TRUE(shown.contains(" %  FPS:")) << shown.toStdString();
+        p.write("\x03");
+        ASSERT_TRUE(p.waitForFinished(120000));
+        shown += p.readAllStandardOutput();
+        EXPECT_TRUE(shown.contains("\r\x1b[KInterrupted: stopping.")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("leftInterrupted") || shown.contains("left^CInterrupted"))
+            << shown.toStdString();
     }
     {
         QProcess p;

@@ -110,6 +110,31 @@ TEST(CommandLine, AnUnknownOptionEndsTheProgramWithStatusTwo) {
     EXPECT_TRUE(QDir(home.path()).isEmpty());
 }
 
+// The window without a display (none named, or one that does not answer):
+// said in the program's words with what works without one, status 2, and
+// nothing written.
+TEST(CommandLine, TheWindowWithoutADisplaySaysSoWithStatusTwo) {
+    for (const char* display : {"", ":199"}) {
+        SCOPED_TRACE(display);
+        QTemporaryDir home;
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("DISPLAY", QLatin1String(display));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VIDTROVE_EXE), {"--home", home.path()});
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2);
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(said.startsWith("vidtrove: no display was found")) << said.toStdString();
+        EXPECT_TRUE(said.contains("vidtrove --convert")) << said.toStdString();
+        EXPECT_FALSE(said.contains("plugin")) << said.toStdString();
+        EXPECT_TRUE(QDir(home.path()).isEmpty());
+    }
+}
+
 // The manual page's OPTIONS name exactly the options --help lists.
 TEST(CommandLine, TheManualPageNamesTheOptionsOfTheHelp) {
     static const QRegularExpression option(

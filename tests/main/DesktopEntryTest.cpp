@@ -70,6 +70,24 @@ TEST(DesktopEntry, OffersTheProgramForTheTypesItAccepts) {
     sortedListed.sort();
     EXPECT_EQ(sortedListed, expected);
 
+    // Every name the database gives a listed type is one the program accepts
+    // (a file manager offers the program for all of them), but for the few
+    // that name no media of that type (a Blu-ray disc's index and playlist
+    // files among the transport streams' names, ".ass" among AAC's).
+    const QSet<QString> noMedia = {"ass", "cpi", "clpi", "mpl", "mpls", "bdm", "bdmv"};
+    const QStringList accepted = acceptedExtensions();
+    for (const QString& name : listed) {
+        if (name == QLatin1String("text/x-avisynth"))
+            continue;
+        for (const QString& glob : db.mimeTypeForName(name).globPatterns()) {
+            if (!glob.startsWith(QLatin1String("*.")))
+                continue;
+            const QString extension = glob.mid(2).toLower();
+            EXPECT_TRUE(accepted.contains(extension) || noMedia.contains(extension))
+                << name.toStdString() << " " << glob.toStdString();
+        }
+    }
+
     // Every listed type is the name the database knows it by (no alias).
     for (const QString& name : listed) {
         if (name == QLatin1String("text/x-avisynth"))

@@ -2,6 +2,7 @@
 #include "ItemRecord.h"
 #include "ItemsListFile.h"
 #include "ListsChildContent.h"
+#include "PathLinks.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -80,8 +81,7 @@ void expectSameCells(const ItemRecord& read, const ItemRecord& written) {
 }
 
 // "%" and two hex digits stand for that byte; any other "%" stays as it is.
-QString percentDecoded(const QString& text) {
-    const QByteArray in = text.toUtf8();
+QByteArray percentDecoded(const QByteArray& in) {
     QByteArray out;
     for (qsizetype i = 0; i < in.size(); ++i) {
         bool ok = false;
@@ -94,39 +94,69 @@ QString percentDecoded(const QString& text) {
             out += in[i];
         }
     }
-    return QString::fromUtf8(out);
+    return out;
 }
 
-// The reader as the list format describes it, on the text as ReadTextFile
-// gives it: split at "<ITEM>", parts of 4 characters or fewer passed over,
+// The file's bytes as a list is read: every line (ended by CR LF, CR, LF or
+// the end) followed by CR LF, the last CR LF dropped from 3 bytes on.
+QByteArray joinedLines(const QByteArray& raw) {
+    QByteArray text;
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        qsizetype j = i;
+        while (j < raw.size() && raw[j] != '\r' && raw[j] != '\n') ++j;
+        text += raw.mid(i, j - i) + "\r\n";
+        if (j < raw.size() && raw[j] == '\r' && j + 1 < raw.size() && raw[j + 1] == '\n')
+            j += 2;
+        else if (j < raw.size())
+            j += 1;
+        i = j;
+    }
+    if (text.size() >= 3)
+        text.chop(2);
+    return text;
+}
+
+// The reader as the list format describes it, on the file's lines rejoined
+// with CR LF: split at "<ITEM>", parts of 4 characters or fewer passed over,
 // each value between the first opening and the first closing tag; plus the
-// escaped form "<Tag></Tag>%-encoded</Tag>". Parts without a source are no
-// items.
+// escaped form "<Tag></Tag>%-encoded</Tag>". Each value is read as UTF-8
+// where it is that and in the 8-bit code page where not (a list written by
+// a program of such a code page, or one whose paths keep their bytes).
+// Parts without a source are no items.
 std::vector<std::array<QString, kItemsListFields>> referenceRead(const QString& path) {
     std::vector<std::array<QString, kItemsListFields>> items;
-    const QStringList parts = ReadTextFile(path).split(QStringLiteral("<ITEM>"));
-    for (const QString& part : parts) {
-        if (part.size() <= 4)
+    const QByteArray text = joinedLines(readBytes(path));
+    QList<QByteArray> parts;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf("<ITEM>", from);
+        parts << text.mid(from, at < 0 ? -1 : at - from);
+        if (at < 0)
+            break;
+        from = at + 6;
+    }
+    for (const QByteArray& part : parts) {
+        if (DecodeText(part).size() <= 4)
             continue;
         std::array<QString, kItemsListFields> values;
         for (int k = 0; k < kItemsListFields; ++k) {
-            const QString tag = QLatin1String(ItemsListTags()[k].tag);
-            const QString open = "<" + tag + ">";
-            const QString close = "</" + tag + ">";
+            const QByteArray tag = ItemsListTags()[k].tag;
+            const QByteArray open = "<" + tag + ">";
+            const QByteArray close = "</" + tag + ">";
             const qsizetype o = part.indexOf(open);
             const qsizetype c = part.indexOf(close);
             if (o < 0 || c < 0 || c < o)
                 continue;
-            values[k] = part.mid(o + open.size(), c - o - open.size());
+            values[k] = DecodeText(part.mid(o + open.size(), c - o - open.size()));
             if (!values[k].isEmpty())
                 continue;
             const qsizetype after = c + close.size();
             if (after >= part.size() || part[after] == '<')
                 continue;
             const qsizetype q = part.indexOf('<', after);
-            if (q < 0 || !QStringView(part).mid(q).startsWith(close))
+            if (q < 0 || !part.mid(q).startsWith(close))
                 continue;
-            values[k] = percentDecoded(part.mid(after, q - after));
+            values[k] = DecodeText(percentDecoded(part.mid(after, q - after)));
         }
         if (!values[6].isEmpty())
             items.push_back(values);
@@ -436,8 +466,11 @@ TEST(ItemsListFile, FuzzedFilesReadAsThePlainRulesSay) {
                 // An item whose source is missing shows so, and keeps its
                 // own Progress text aside.
                 const ItemRecord& item = read.items[i];
-                const QString& value = column == COL_PROGRESS && item.sourceMissing
-                                           ? item.heldProgress
+                // A path that is not UTF-8 text is reached through a link
+                // that keeps its bytes.
+                const QString value =
+                    column == COL_PROGRESS && item.sourceMissing ? item.heldProgress
+                    : column == COL_SOURCE ? DecodeText(PathLinks::Original(item.source))
                                            : item.text(column);
                 if (column != COL_PERCENT) {
                     ASSERT_EQ(value, reference[i][k])

@@ -6,9 +6,11 @@
 #include "ConversionRun.h"
 #include "Helpers.h"
 #include "ItemsGrid.h"
+#include "ItemsListModel.h"
 #include "ItemsLists.h"
 #include "MediaProbe.h"
 #include "ProductIdentity.h"
+#include "RunFixtures.h"
 #include "Startup.h"
 #include "TestEnvironment.h"
 #include "TimePicker.h"
@@ -239,6 +241,68 @@ TEST(MainWindowRun, TypedDestinationsAreBelowTheHomeFolder) {
     EXPECT_EQ(LoadPathHistory().value(0), home + "Films/");
 }
 
+// What the rows and the window say is this run's: at Convert the rows to
+// convert wait (no "Done." of an earlier run), the status bar says what runs,
+// Remove All is refused at once, an abort leaves the rows it never reached
+// ready and counts nothing as done; exiting names the conversion it stops,
+// and the list opened again shows no percentage of it.
+TEST(MainWindowRun, RowsAndTextsSayWhatThisRunDid) {
+    MainWindowRun f;
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a.avi", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "b.avi", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "c.avi", 1.0).isEmpty());
+    f.main->AddFilesToList({f.media + "a.avi", f.media + "b.avi", f.media + "c.avi"});
+    ASSERT_EQ(f.grid()->Rows(), 3);
+    ItemsListModel& items = *f.main->itemsList();
+    for (int row = 1; row <= 3; ++row) items.setProgress(row, "Done.", false);
+    TypeInto(f.main->mainDestinationCombo(), f.env.path("out"));
+    QDir().mkpath(f.env.path("out"));
+    // A converter that goes on slowly until it is asked to stop.
+    f.env.services.createEngine = [] { return FakeEngine("stall"); };
+
+    QTest::mouseClick(f.button("cmdConvert"), Qt::LeftButton);
+    frmVideoConverter* w = f.main->converterWindow();
+    ASSERT_NE(w, nullptr);
+    QSignalSpy finished(w, &frmVideoConverter::runFinished);
+    EXPECT_EQ(f.grid()->CellText(2, COL_PROGRESS), "Waiting...");
+    EXPECT_EQ(f.grid()->CellText(3, COL_PROGRESS), "Waiting...");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return f.main->statusPanel(3)->text() == "Converting - a.avi"; }, 20000))
+        << f.main->statusPanel(3)->text().toStdString();
+
+    f.env.messages.clear();
+    f.main->RunCommand("Remove All");
+    EXPECT_EQ(f.env.messages.texts(), QStringList({ItemsListModel::HeldItemsText()}));
+    EXPECT_EQ(f.grid()->Rows(), 3);
+
+    f.env.messages.script.enqueue(Messages::Yes);
+    QTest::mouseClick(f.button("cmdAbort"), Qt::LeftButton);
+    ASSERT_TRUE(!finished.isEmpty() || finished.wait(30000));
+    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Aborted.");
+    EXPECT_EQ(f.grid()->CellText(2, COL_PROGRESS), "Ready.");
+    EXPECT_EQ(f.grid()->CellText(3, COL_PROGRESS), "Ready.");
+    EXPECT_EQ(f.main->statusPanel(3)->text(), "Ready.");
+    EXPECT_EQ(w->lblProgressTotal()->text(), "Total (0/3)");
+    EXPECT_EQ(w->totalBar()->text(), "0 %");
+
+    // Exit while a run goes on: the question names it, and Yes stops it.
+    QTest::mouseClick(f.button("cmdConvert"), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return f.grid()->CellText(1, COL_PROGRESS).endsWith('%'); }, 20000));
+    f.env.messages.clear();
+    f.env.messages.script.enqueue(Messages::Yes);
+    f.exit();
+    ASSERT_FALSE(f.env.messages.texts().isEmpty());
+    EXPECT_TRUE(f.env.messages.texts().first().startsWith("A conversion is running."))
+        << f.env.messages.texts().first().toStdString();
+    f.start();
+    ASSERT_EQ(f.grid()->Rows(), 3);
+    EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Aborted.");
+    EXPECT_EQ(f.grid()->CellText(2, COL_PROGRESS), "Ready.");
+    EXPECT_EQ(f.grid()->CellText(3, COL_PROGRESS), "Ready.");
+    EXPECT_TRUE(QDir(f.env.path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST(MainWindowRun, AbortIsNoErrorAndTheQuestionHoldsTheRun) {
     MainWindowRun f;
     ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a.avi", 1.0).isEmpty());
@@ -274,7 +338,7 @@ TEST(MainWindowRun, AbortIsNoErrorAndTheQuestionHoldsTheRun) {
     };
     f.env.messages.script.enqueue(Messages::No);
     QTest::mouseClick(f.button("cmdAbort"), Qt::LeftButton);
-    EXPECT_EQ(duringQuestion, QStringList({"0", "Ready."}));
+    EXPECT_EQ(duringQuestion, QStringList({"0", "Waiting..."}));
     EXPECT_EQ(f.env.messages.texts(), QStringList({"Abort operation?"}));
     EXPECT_EQ(f.grid()->CellText(1, COL_PROGRESS), "Done.");
 
@@ -346,7 +410,9 @@ TEST(MainWindowRun, ItemPropertiesEditsAreKeptInTheListFile) {
                                    "--list",   listName, "--to",         f.env.path("out")};
     QString out, err;
     QTextStream o(&out), e(&err);
-    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments, f.env.services.createEngine, o, e), 0)
+    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments,
+                                 f.env.services.createEngine, o, e),
+              0)
         << err.toStdString();
     const MediaInfo info = Probe(f.env.path("out/party.mp4"));
     EXPECT_EQ(info.title, "Party 1");

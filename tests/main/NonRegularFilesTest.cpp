@@ -147,8 +147,9 @@ TEST(SpecialFiles, ASettingsFileThatCannotBeReadStopsStartUpWithTheReason) {
         const QStringList arguments{"vidtrove", "--home", env.folder(), "--convert", "x.avi"};
         QString outText, errText;
         QTextStream out(&outText), err(&errText);
-        EXPECT_EQ(
-            RunBatchConversion(ParseCommandLine(arguments), arguments, env.services.createEngine, out, err), 2);
+        EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments,
+                                     env.services.createEngine, out, err),
+                  2);
         EXPECT_TRUE(errText.contains(env.settingsFile())) << errText.toStdString();
     }
 }
@@ -170,7 +171,8 @@ TEST(SpecialFiles, APipeNamedLikeAListIsNoListAndIsRefusedByName) {
     const QStringList arguments{"vidtrove", "--home", env.folder(), "--convert", "--list", "x"};
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments, env.services.createEngine, out, err),
+    EXPECT_EQ(RunBatchConversion(ParseCommandLine(arguments), arguments, env.services.createEngine,
+                                 out, err),
               2);
     EXPECT_TRUE(errText.contains("x.flst cannot be read: it is not a regular file"))
         << errText.toStdString();

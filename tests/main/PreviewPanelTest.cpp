@@ -135,8 +135,10 @@ struct Clips {
 };
 
 const Clips& clips() {
-    static Clips* made = [] {
-        auto* c = new Clips;
+    // Kept until the test program ends, which removes its folder.
+    static Clips made;
+    static const bool ready = [] {
+        Clips* c = &made;
         c->a = TestMedia::VideoWithAudio(c->dir.filePath("clip a.mp4"), 5.0);
         c->b = TestMedia::VideoWithAudio(c->dir.filePath("clip-b.avi"), 3.0);
         c->broken = c->dir.filePath("broken.avi");
@@ -144,9 +146,10 @@ const Clips& clips() {
         if (broken.open(QIODevice::WriteOnly))
             broken.write(QByteArray(4096, 'x'));
         c->missing = c->dir.filePath("missing.avi");
-        return c;
+        return true;
     }();
-    return *made;
+    (void)ready;
+    return made;
 }
 
 bool waitUntil(const std::function<bool()>& condition, int ms = 8000) {

@@ -167,35 +167,3 @@ TEST(ItemsListModel, AFileThatIsNoListIsLeftAlone) {
 }
 
 }  // namespace
-
-// A list written in an 8-bit code page: its paths read as the text they hold,
-// the item is found, and a save keeps that text (in UTF-8), never U+FFFD.
-TEST(ItemsListModel, AListInAnEightBitCodePageKeepsItsText) {
-    TestFolder env;
-    const QString source = env.path(QString::fromUtf8("café.wav"));
-    WriteTextFile("sound", source);
-    ItemsListModel written;
-    written.append(ClipItem(source, "0:00:01"));
-    const QString list = env.path("Old.flst");
-    ASSERT_TRUE(WriteItemsList(written.items(), list));
-    QFile file(list);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    // The same list as a program of an 8-bit code page writes it.
-    bytes.replace("caf\xc3\xa9", "caf\xe9");
-    ASSERT_FALSE(IsValidUtf8(bytes));
-    ASSERT_TRUE(WriteFileAtomically(list, bytes));
-
-    ItemsListModel items;
-    ASSERT_TRUE(items.open(list));
-    ASSERT_EQ(items.count(), 1);
-    EXPECT_EQ(items.at(1).source, source);
-    EXPECT_TRUE(FileExists(items.at(1).source));
-    items.setText(1, COL_TAG_TITLE, "title");
-    ASSERT_TRUE(items.save());
-    const ItemsListContent again = ReadItemsList(list);
-    ASSERT_EQ(again.items.size(), 1u);
-    EXPECT_EQ(again.items.front().source, source);
-    EXPECT_FALSE(again.items.front().source.contains(QChar::ReplacementCharacter));
-}

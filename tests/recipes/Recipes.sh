@@ -63,19 +63,36 @@ run_recipe() {
     slurm)
         recipe slurm >"$work/recipe.sh"
         [ -s "$work/recipe.sh" ] || fail "no Slurm recipe in the README"
-        # Stand-ins: sbatch runs each task of --array=A-B here with the
-        # variables Slurm sets, srun runs its command; the status is the
-        # number of tasks that failed.
+        # Stand-ins: sbatch runs each task of --array=SPEC here (ranges,
+        # steps and lists, "0-9:3,20%2") with the variables Slurm sets,
+        # srun runs its command; the status is the number of tasks that
+        # failed.
         cat >"$work/bin/sbatch" <<'SBATCH'
 #!/usr/bin/env bash
 set -u
-range=${1#--array=}
+spec=${1#--array=}
+spec=${spec%%%*}
 shift
-first=${range%-*} last=${range#*-}
+ids=()
+IFS=, read -ra parts <<<"$spec"
+for part in "${parts[@]}"; do
+    step=1 range=$part
+    case $part in *:*) step=${part#*:} range=${part%%:*} ;; esac
+    first=${range%-*} last=${range#*-}
+    for ((t = first; t <= last; t += step)); do ids+=("$t"); done
+done
+mapfile -t ids < <(printf '%s\n' "${ids[@]}" | sort -n -u)
+count=${#ids[@]} min=${ids[0]} max=${ids[count - 1]}
+# The step of ids that are evenly spaced, else 1.
+step=1
+[ "$count" -gt 1 ] && step=$((ids[1] - ids[0]))
+for ((i = 2; i < count; i++)); do
+    [ $((ids[i] - ids[i - 1])) -eq "$step" ] || step=1
+done
 failed=0
-for ((task = first; task <= last; task++)); do
-    SLURM_ARRAY_TASK_ID=$task SLURM_ARRAY_TASK_MIN=$first SLURM_ARRAY_TASK_MAX=$last \
-        SLURM_ARRAY_TASK_COUNT=$((last - first + 1)) SLURM_ARRAY_JOB_ID=1 \
+for task in "${ids[@]}"; do
+    SLURM_ARRAY_TASK_ID=$task SLURM_ARRAY_TASK_MIN=$min SLURM_ARRAY_TASK_MAX=$max \
+        SLURM_ARRAY_TASK_STEP=$step SLURM_ARRAY_TASK_COUNT=$count SLURM_ARRAY_JOB_ID=1 \
         bash "$@" >"vidtrove-1_$task.out" 2>&1 || failed=$((failed + 1))
 done
 exit $failed
@@ -90,7 +107,7 @@ SRUN
             -e "s|/srv/films|$root|g" \
             -e "s|/srv/converted|$out|g" \
             -e "s|/srv/archive.xml|$work/archive.xml|g" \
-            -e "s|--array=0-9|--array=0-2|" \
+            -e "s|--array=0-9|--array=${array:-0-2}|" \
             -e "s|contrib/|$source_dir/contrib/|" "$work/recipe.sh"
         local status=0
         (cd "$work" && bash -e "$work/recipe.sh") >"$work/said" 2>&1 || status=$?
@@ -108,6 +125,39 @@ for folder in 2019 2020 2021; do
 done
 count=$(find "$work/out" -type f | wc -l)
 [ "$count" = 9 ] || fail "$count files in the mirrored tree, not 9"
+
+# Again into the same tree: every output is newer than its source, so every
+# job (task) counts as done and nothing is converted again.
+touch -d '2000-01-01' "$work/stamp"
+find "$work/out" -type f -exec touch -r "$work/stamp" -m {} + 2>/dev/null || true
+find "$root" -type f -exec touch -d '1999-01-01' {} +
+before=$(find "$work/out" -type f -newer "$work/stamp" | wc -l)
+rm -f "$work"/vidtrove-*.out
+status=$(run_recipe "$work/out")
+[ "$status" = 0 ] || fail "status $status on a rerun: $(cat "$work/said" "$work"/vidtrove-*.out 2>/dev/null)"
+after=$(find "$work/out" -type f -newer "$work/stamp" | wc -l)
+[ "$before" = 0 ] && [ "$after" = 0 ] || fail "a rerun converted again ($after outputs rewritten)"
+count=$(find "$work/out" -type f | wc -l)
+[ "$count" = 9 ] || fail "$count files in the mirrored tree after a rerun, not 9"
+
+# Arrays with a step or a list of ids: every source converts, or (ids that
+# are not evenly spaced) none does and every task says why.
+if [ "$mode" = slurm ]; then
+    for spec in 0-9:3 0,5 1-4 0,1,5; do
+        rm -f "$work"/vidtrove-*.out
+        status=$(array=$spec run_recipe "$work/array-$spec")
+        count=$(find "$work/array-$spec" -type f -name '*.mp4' 2>/dev/null | wc -l || true)
+        if [ "$spec" = 0,1,5 ]; then
+            [ "$status" = 3 ] && [ "$count" = 0 ] ||
+                fail "--array=$spec: status $status, $count outputs"
+            grep -q "not evenly spaced" "$work/vidtrove-1_5.out" ||
+                fail "--array=$spec: $(cat "$work"/vidtrove-*.out)"
+        else
+            [ "$status" = 0 ] && [ "$count" = 9 ] ||
+                fail "--array=$spec: status $status, $count outputs, not 9: $(cat "$work/said")"
+        fi
+    done
+fi
 
 # One broken source: that job (task) fails, the others convert.
 printf 'not a movie %.0s' $(seq 2000) >"$root/2020/b.mov"

@@ -12,6 +12,8 @@
 //            size, no work to speak of; then converts with the real ffmpeg
 //   busy     for two seconds works without a word (an encoder's last
 //            pictures): processor time only; then converts with the real ffmpeg
+//   gate     waits until the file FAKE_FFMPEG_GATE is there, then runs the
+//            real ffmpeg with its arguments (a conversion held at its start)
 // Progress goes to standard output in ffmpeg's "-progress pipe:1" form.
 #include <chrono>
 #include <csignal>
@@ -52,6 +54,12 @@ int main(int, char** argv) {
     if (std::strcmp(mode, "busy") == 0) {
         volatile unsigned long work = 0;
         while (std::chrono::steady_clock::now() < until) work = work + 1;
+        return realFfmpeg(argv);
+    }
+    if (std::strcmp(mode, "gate") == 0) {
+        const char* gate = std::getenv("FAKE_FFMPEG_GATE");
+        while (gate && ::access(gate, F_OK) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return realFfmpeg(argv);
     }
     progress(500000);

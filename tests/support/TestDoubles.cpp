@@ -13,6 +13,8 @@ Messages::Answer ScriptedMessages::next(Kind kind, const QString& text, const QS
 
 void ScriptedMessages::Information(const QString& text, const QString& title, QObject*) {
     shown.append({InformationBox, text, title});
+    if (whileAsked)
+        whileAsked(text);
 }
 
 Messages::Answer ScriptedMessages::YesNo(const QString& text, const QString& title, QObject*) {

@@ -28,8 +28,8 @@ public:
     QQueue<Answer> script;
     Answer fallback = Yes;
     QList<Shown> shown;
-    // Runs while a question is open, before it is answered (a user who takes
-    // their time): the program's events go on meanwhile.
+    // Runs while a box is open, before it is answered or its OK pressed (a
+    // user who takes their time): the program's events go on meanwhile.
     std::function<void(const QString& text)> whileAsked;
 
     void Information(const QString& text, const QString& title, QObject* owner) override;

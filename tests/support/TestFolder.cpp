@@ -5,8 +5,19 @@
 #include "ProductIdentity.h"
 #include "SettingsStore.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+int removeEntry(const char* path, const struct stat*, int kind, struct FTW*) {
+    return kind == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+}  // namespace
 
 TestFolder::TestFolder(bool install) {
     QLocale::setDefault(QLocale::c());
@@ -28,6 +39,10 @@ TestFolder::TestFolder(bool install) {
 
 TestFolder::~TestFolder() {
     InstallAppPaths({});
+    // The folder goes by its bytes: names that are not UTF-8 text (the tests
+    // of 8-bit names) are out of the toolkit's reach. Links are removed, not
+    // followed.
+    ::nftw(QFile::encodeName(m_dir.path()).constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString TestFolder::folder() const {

@@ -187,6 +187,39 @@ TEST(CdBurner, DataSizeAgainstEightyMinutes) {
     }
 }
 
+// The data size follows the list while the window is open; a list longer
+// than a disc image holds is refused at Start, before anything converts, in
+// words that are read whole.
+TEST(CdBurner, DataSizeFollowsTheListAndAnImageTooLongIsRefusedAtStart) {
+    BurnerFixture f;
+    f.realBurner();
+    for (int i = 0; i < 3; ++i) f.addItem(f.media + "clip.avi", "0:10:00");
+    auto w = f.window();
+    EXPECT_EQ(w->lblDataSize()->text(), "Data Size: 3 files, 30 Min / 80 Min.");
+    f.addItem(f.media + "clip.avi", "3:30:00");
+    EXPECT_EQ(w->lblDataSize()->text(),
+              "Data is to big (more then 80 min). Please remove some tracks.");
+    EXPECT_EQ(w->lblProgressTotal()->text(), "Total (0/4)");
+
+    w->cboDrv()->setCurrentIndex(w->cboDrv()->findText("Disc image (BIN/CUE)"));
+    f.env.dialogs.folders.enqueue(f.env.path("image"));
+    w->cmdStart_Click();
+    const QString refused =
+        "The items last 4:00:00, more than a disc image holds: an audio CD (and its CUE sheet) "
+        "counts at most to 99:59:74. Remove some items.";
+    EXPECT_EQ(f.env.messages.texts(), QStringList({refused}));
+    EXPECT_TRUE(w->logText().contains(refused));
+    EXPECT_EQ(w->run()->state(), CdBurnRun::State::Idle);
+    EXPECT_FALSE(w->logText().contains(" - Opening"));
+    EXPECT_TRUE(f.wavsInTmpcd().isEmpty());
+    // The folder question was not asked either.
+    EXPECT_EQ(f.env.dialogs.folders.size(), 1);
+
+    // Removing the long item brings the list back within a disc.
+    ASSERT_TRUE(f.grid()->items()->remove({4}));
+    EXPECT_EQ(w->lblDataSize()->text(), "Data Size: 3 files, 30 Min / 80 Min.");
+}
+
 TEST(CdBurner, DriveChoiceShowsSpeedsCapacityAndState) {
     BurnerFixture f;
     f.addItem(f.media + "a.avi", "0:01:00");
@@ -331,6 +364,39 @@ TEST(CdBurner, AnItemThatCannotBeOpenedFailsAndTheOthersAreBurned) {
     EXPECT_EQ(g.env.messages.texts().last(), "Nothing to burn.");
     EXPECT_TRUE(g.fake->burns.isEmpty());
     EXPECT_TRUE(v->cmdStart()->isEnabled());
+}
+
+// Two items of one name whose WAVs an earlier burn left: No keeps the
+// first one's WAV as its track, and the second item converts into its own
+// numbered WAV, so the disc holds each item once.
+TEST(CdBurner, ASkippedItemKeepsItsWavFromALaterItemOfTheSameName) {
+    BurnerFixture f;
+    QDir().mkpath(f.media + "a");
+    QDir().mkpath(f.media + "b");
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "a/Clip.mp4", 1.0).isEmpty());
+    ASSERT_FALSE(TestMedia::VideoWithAudio(f.media + "b/Clip.mp4", 2.0).isEmpty());
+    f.addItem(f.media + "a/Clip.mp4", "0:00:01");
+    f.addItem(f.media + "b/Clip.mp4", "0:00:02");
+    QDir().mkpath(f.tmpcd());
+    writeSparseWave(f.tmpcd() + "clip.mp4.wav", 1);
+    writeSparseWave(f.tmpcd() + "clip.mp4 (2).wav", 5);
+    const QByteArray first = [&] {
+        QFile file(f.tmpcd() + "clip.mp4.wav");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    auto w = f.window();
+    f.env.messages.script.enqueue(Messages::No);
+    f.env.messages.script.enqueue(Messages::Yes);
+    ASSERT_TRUE(f.startAndWait(*w, CdBurnRun::State::Burning));
+    ASSERT_EQ(f.fake->burns.size(), 1);
+    EXPECT_EQ(f.fake->burns.first().tracks,
+              QStringList({f.tmpcd() + "clip.mp4.wav", f.tmpcd() + "clip.mp4 (2).wav"}));
+    QFile kept(f.tmpcd() + "clip.mp4.wav");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), first);
+    // The second WAV is the second item's two seconds, no longer the old five.
+    EXPECT_NEAR(double(QFileInfo(f.tmpcd() + "clip.mp4 (2).wav").size()) / kCdBytesPerSecond, 2.0,
+                0.2);
 }
 
 TEST(CdBurner, AbortWhileConvertingTheSecondItemDeletesTheWavsAndBurnsNothing) {
@@ -514,6 +580,8 @@ TEST(CdBurner, TracksLongerThanTheDiscAreToldAndAnImagePastWhatACueSheetCountsIs
                 "Error:The disc image would last 100.1 minutes; an audio CD (and its CUE sheet) "
                 "counts at most to 99:59:74."))
                 << w->lblProgressCurrent()->text().toStdString();
+            // Longer than the window is wide: its tip holds it whole.
+            EXPECT_EQ(w->lblProgressCurrent()->toolTip(), w->lblProgressCurrent()->text());
             EXPECT_FALSE(w->logText().contains("Finished."));
             EXPECT_TRUE(f.env.sound.played.isEmpty());
             EXPECT_TRUE(QDir(imageFolder).entryList(QDir::Files | QDir::Hidden).isEmpty());
