@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <csignal>
 
 namespace {
@@ -70,9 +72,14 @@ TEST(ConversionWindow, ThreeItemsConvertWithProgressLogAndEvents) {
 
     QStringList totals;
     QStringList captions;
+    // Another destination typed while the run goes on is the next run's: the
+    // end of this one opens the folder it wrote to.
+    bool retyped = false;
     QObject::connect(w->run(), &Run::progressChanged, [&](const RunProgress&) {
         if (totals.isEmpty() || totals.last() != w->lblProgressTotal()->text())
             totals << w->lblProgressTotal()->text();
+        if (!std::exchange(retyped, true))
+            w->txtToPath()->setEditText(f.env.path("elsewhere/"));
     });
     QObject::connect(w.get(), &JobWindow::captionShown, [&](const QString& t) { captions << t; });
     ASSERT_TRUE(f.run(*w));
