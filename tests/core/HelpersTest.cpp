@@ -168,11 +168,13 @@ TEST(TextFiles, WriterKilledMidWayLeavesOldOrNewText) {
     const QString p = env.path("atomic.txt");
     const QByteArray a = QByteArray(200000, 'a') + "\r\n";
     const QByteArray b = QByteArray(300000, 'b') + "\r\n";
+    // The moments of the kills, the same at every run.
+    QRandomGenerator moments(12);
     for (int round = 0; round < 12; ++round) {
         QProcess child;
         child.start(QStringLiteral(CORE_CHILD), {QStringLiteral("text"), p});
         ASSERT_TRUE(child.waitForStarted());
-        QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+        QThread::msleep(20 + moments.bounded(60));
         child.kill();
         child.waitForFinished();
         if (!QFileInfo::exists(p))

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 using namespace ChoiceTable;
 
 TEST(ChoiceTable, EveryListHasTheEditorsEntries) {
@@ -41,10 +46,30 @@ TEST(ChoiceTable, EveryListHasTheEditorsEntries) {
     EXPECT_EQ(ChannelsNamed("Stereo"), 2);
     EXPECT_EQ(ChannelsNamed("Mono"), 1);
     EXPECT_EQ(ChannelsNamed("Quadraphonic"), 0);
-    // Every encoder the table names exists in this FFmpeg.
-    for (const FormatChoice& f : Formats())
-        for (const QString& e : f.videoEncoders + f.audioEncoders)
-            EXPECT_FALSE(e.isEmpty()) << f.text.toStdString();
+    // Every encoder and muxer the table names exists in this FFmpeg.
+    const auto known = [](const QString& encoder) {
+        return encoder == kDefault || encoder == kNone || encoder == kCopy ||
+               avcodec_find_encoder_by_name(encoder.toUtf8().constData()) != nullptr;
+    };
+    int checked = 0;
+    for (const FormatChoice& f : Formats()) {
+        EXPECT_NE(av_guess_format(f.muxer.toUtf8().constData(), nullptr, nullptr), nullptr)
+            << f.muxer.toStdString();
+        for (const QString& e :
+             f.videoEncoders + f.audioEncoders + QStringList{f.videoEncoder, f.audioEncoder}) {
+            EXPECT_TRUE(known(e)) << f.text.toStdString() << ": " << e.toStdString();
+            ++checked;
+        }
+    }
+    for (const VideoCodecChoice& c : VideoCodecs()) {
+        EXPECT_TRUE(known(c.encoder)) << c.text.toStdString();
+        ++checked;
+    }
+    for (const AudioCodecChoice& c : AudioCodecs()) {
+        EXPECT_TRUE(known(c.encoder)) << c.text.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 200);
 }
 
 TEST(ChoiceTable, RateAndSampleChoicesStandForTheirNumbers) {

@@ -344,7 +344,8 @@ TEST_F(EngineTest, BadSourcesAreRefusedQuickly) {
     writeAll(dir() + "truncated.mp4", mp4.left(mp4.size() / 2));
     writeAll(dir() + "empty.avi", {});
     QByteArray noise(200000, '\0');
-    for (char& c : noise) c = char(QRandomGenerator::global()->bounded(256));
+    QRandomGenerator random(7);
+    for (char& c : noise) c = char(random.bounded(256));
     writeAll(dir() + "noise.avi", noise);
     writeAll(dir() + "notes.txt", "Just some words.\r\nNothing to play here.\r\n");
     // An endless source: a FIFO nobody writes to.

@@ -414,7 +414,8 @@ TEST(ItemsListFile, BrokenInputReadsAsTheItemsItHolds) {
 
     // Binary garbage.
     QByteArray garbage(1 << 20, '\0');
-    for (char& ch : garbage) ch = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    QRandomGenerator random(11);
+    for (char& ch : garbage) ch = static_cast<char>(random.bounded(256));
     writeBytes(list, garbage);
     EXPECT_TRUE(ReadItemsList(list).items.empty());
 }
@@ -559,6 +560,8 @@ TEST(ItemsListFile, SaveKilledMidWayLeavesAWholeList) {
     const QByteArray bytesB = ItemsListBytes(b);
 
     int seen = 0;
+    // The moments of the kills, the same at every run.
+    QRandomGenerator moments(15);
     for (int round = 0; round < 15; ++round) {
         QProcess child;
         child.start(QStringLiteral(LISTS_CHILD), {QStringLiteral("save"), list, source});
@@ -567,7 +570,7 @@ TEST(ItemsListFile, SaveKilledMidWayLeavesAWholeList) {
         // The first round lets a save complete, so there is an old list to keep.
         for (int wait = 0; round == 0 && !QFileInfo::exists(list) && wait < 3000; ++wait)
             QThread::msleep(10);
-        QThread::msleep(QRandomGenerator::global()->bounded(100));
+        QThread::msleep(moments.bounded(100));
         child.kill();
         child.waitForFinished();
         if (!QFileInfo::exists(list))

@@ -142,6 +142,7 @@ TEST(ScenarioFileReader, SurvivesMangledFiles) {
             EXPECT_NE(file.errorCode(), 0);
     }
     QRandomGenerator rng(1234);
+    int parsed = 0, refused = 0;
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes = good;
         const int hits = 1 + static_cast<int>(rng.bounded(8));
@@ -150,9 +151,20 @@ TEST(ScenarioFileReader, SurvivesMangledFiles) {
                 static_cast<char>(rng.bounded(256));
         ScenarioFile file;
         if (file.Parse(bytes)) {
+            // A file that still parses answers every field or none of it.
+            ++parsed;
+            EXPECT_EQ(file.errorCode(), 0);
             for (const ScenarioField& f : ScenarioFields()) file.Field(f.element);
+        } else {
+            ++refused;
+            EXPECT_NE(file.errorCode(), 0);
+            EXPECT_FALSE(file.reason().isEmpty());
+            EXPECT_FALSE(file.Field("ConvertTo").has_value());
         }
     }
+    // Both kinds of damage were met.
+    EXPECT_GT(parsed, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(ScenarioFileReader, ReadsTheElementsTextAndIgnoresTheRest) {
