@@ -429,6 +429,13 @@ Tracks PlanTracks(const Streams& streams, const MediaInfo& info, const FormatCho
             out.notes << QStringLiteral("Cover pictures left out: %1 (%2).")
                              .arg(describeAll(leftOut), why);
     }
+    // Data that goes along with a picture (timecodes, a camera's places and
+    // movements) is no track a player shows: never copied, and named.
+    if (!info.dataTracks.isEmpty() && streams.video != kNone)
+        out.notes << QStringLiteral(
+                         "Data tracks left out: %1 (timecodes and the like, which no "
+                         "player shows).")
+                         .arg(describeAll(info.dataTracks));
     return out;
 }
 

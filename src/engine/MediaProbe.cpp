@@ -317,6 +317,10 @@ int ProbeMediaFile(const QString& path, MediaInfo& info, QString* error,
             info.attachments << st->index;
             continue;
         }
+        if (par->codec_type == AVMEDIA_TYPE_DATA) {
+            info.dataTracks << describeTrack(st);
+            continue;
+        }
         if (par->codec_id == AV_CODEC_ID_NONE)
             continue;
         if (par->codec_type == AVMEDIA_TYPE_VIDEO &&

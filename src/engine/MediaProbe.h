@@ -64,6 +64,9 @@ struct MediaInfo {
     // them), the attached files (fonts of styled subtitles), the number of
     // chapters. An effects script has none of these.
     QList<MediaTrack> audioTracks, subtitleTracks;
+    // Streams of data beside them (timecodes, a camera's places and
+    // movements), in file order.
+    QList<MediaTrack> dataTracks;
     QList<int> attachments;
     // Pictures that go with the file rather than make its picture: a cover
     // ("attached picture"), codec "mjpeg" or "png" as a rule.

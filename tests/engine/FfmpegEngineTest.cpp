@@ -209,6 +209,27 @@ TEST_F(EngineTest, ProbeListsTheTracksAndTakesTheDefaultSound) {
 // forced), and an MPEG-4 source's brands and its place repeated under a
 // language's name are no tags of the output. What a format cannot keep is
 // said.
+TEST_F(EngineTest, ADataTrackIsNamedNotCopied) {
+    // A camera's MOV with a timecode track beside its picture and sound.
+    const QString source = dir() + "camera.mov";
+    ASSERT_TRUE(
+        TestMedia::RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f",
+                              "lavfi", "-i", "sine=sample_rate=48000:duration=1", "-c:v", "mpeg4",
+                              "-c:a", "aac", "-timecode", "01:00:00:00", "file:" + source}));
+    EXPECT_EQ(probe(source).dataTracks.size(), 1);
+    FfmpegEngine engine;
+    const QString out = dir() + "camera.mkv";
+    load(engine, source, out);
+    job.format = Pick::Format(19);  // MKV
+    const ConvertRun run = RunConversion(engine, job);
+    ASSERT_TRUE(run.errorCodes.isEmpty()) << run.errorMessages.join('|').toStdString();
+    EXPECT_TRUE(engine.ConvertNotes().join(' ').contains("Data tracks left out: eng (timecodes"))
+        << engine.ConvertNotes().join(' ').toStdString();
+    const MediaInfo made = probe(out);
+    EXPECT_TRUE(made.hasVideo && made.hasAudio);
+    EXPECT_TRUE(made.dataTracks.isEmpty());
+}
+
 TEST_F(EngineTest, SubtitleMarksAndTagsAreTheSourcesOwn) {
     const QString subtitles = dir() + "s.srt";
     writeAll(subtitles, "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
